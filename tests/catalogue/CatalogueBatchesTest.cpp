@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CatalogueBatches.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFixtures = fs::path(MORVANE_SHARED_DIR) / "fixtures" / "catalogue";
+
+std::string Unhex(const std::string& word) {
+  std::string bytes;
+  for (size_t i = 1; i + 1 < word.size(); i += 2)
+    bytes += static_cast<char>(std::stoi(word.substr(i, 2), nullptr, 16));
+  return bytes;
+}
+
+struct GoldenCase {
+  std::string kind, code, text, batch;
+};
+
+// Reads the cases through a small Python helper, which parses the JSON.
+std::vector<GoldenCase> ReadGoldenCases(const fs::path& file) {
+  std::string command = "python3 '" MORVANE_SOURCE_DIR "/tests/catalogue/golden_batches.py' '" +
+                        file.string() + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  std::string output;
+  char buffer[4096];
+  size_t got;
+  while (pipe != nullptr && (got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    output.append(buffer, got);
+  int status = pipe != nullptr ? pclose(pipe) : -1;
+  EXPECT_EQ(status, 0) << command;
+
+  std::vector<GoldenCase> cases;
+  std::istringstream lines(output);
+  std::string kind, code, text, batch;
+  while (lines >> kind >> code >> text >> batch)
+    cases.push_back({Unhex(kind), Unhex(code), Unhex(text), Unhex(batch)});
+  return cases;
+}
+
+uint32 CodeOf(const std::string& chars) {
+  uint32 code = 0;
+  for (unsigned char c : chars)
+    code = code << 8 | c;
+  return chars.size() == 4 ? code : 0;
+}
+
+TEST(CatalogueBatches, EveryGoldenBatchIsBuiltExactlyFromItsCase) {
+  if (!fs::is_directory(kFixtures))
+    GTEST_SKIP() << "fixtures not found at " << kFixtures;
+  int files = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(kFixtures)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.ends_with(".golden.json"))
+      continue;
+    files++;
+    std::vector<GoldenCase> cases = ReadGoldenCases(entry.path());
+    EXPECT_FALSE(cases.empty()) << name;
+    for (const GoldenCase& c : cases) {
+      SCOPED_TRACE(name + ": " + c.kind + " " + c.code + " '" + c.text + "'");
+      if (c.kind == "startup-count") {
+        EXPECT_EQ(kStartupCountBatch, c.batch);
+      } else if (c.kind == "startup-list") {
+        EXPECT_EQ(kListAllBatch, c.batch);
+      } else if (c.kind == "quick") {
+        const QuickFilterInfo* filter = FindQuickFilter(CodeOf(c.code));
+        ASSERT_NE(filter, nullptr);
+        EXPECT_EQ(filter->batch, c.batch);
+        EXPECT_EQ(FindQuickFilter(filter->name), filter);
+      } else if (c.kind == "find") {
+        const SearchFieldInfo* field = FindSearchField(CodeOf(c.code));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(FindBatch(field->field, c.text), c.batch);
+        EXPECT_EQ(FindSearchField(field->name), field);
+      } else {
+        ADD_FAILURE() << "unknown case kind";
+      }
+    }
+  }
+  EXPECT_GT(files, 0) << "no golden files in " << kFixtures;
+}
+
+// Only a lone asterisk lists everything; the developer field matches the text whole.
+TEST(CatalogueBatches, FindBatchQuotesTheTextAndKeepsLikeWildcards) {
+  struct {
+    SearchField field;
+    const char* text;
+    const char* where;
+  } cases[] = {
+      {SearchField::kMIMEType, "*", nullptr},
+      {SearchField::kDeveloper, "*", nullptr},
+      {SearchField::kMIMEType, "*/*", "MIME_TYPE LIKE '%*/*%' ORDER BY EXTENSION, DESCRIPTION"},
+      {SearchField::kDeveloper, "''", "DEVELOPER LIKE '''''' ORDER BY DEVELOPER, EXTENSION, DESCRIPTION"},
+      {SearchField::kApplication, "a_b%\\", "APPLICATION LIKE '%a_b%\\%' ORDER BY APPLICATION, EXTENSION, DESCRIPTION"},
+      {SearchField::kDescription, " * ", "DESCRIPTION LIKE '% * %' ORDER BY EXTENSION, DESCRIPTION"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string expected = c.where == nullptr
+                               ? std::string(kListAllBatch)
+                               : std::string("BEGIN TRANSACTION; SELECT * FROM FILE_EXTENSIONS WHERE ") +
+                                     c.where + "; COMMIT; END TRANSACTION;";
+    EXPECT_EQ(FindBatch(c.field, c.text), expected);
+  }
+}
+
+TEST(CatalogueBatches, UnknownCodesAndNamesFindNothing) {
+  EXPECT_EQ(FindSearchField('Find'), nullptr);
+  EXPECT_EQ(FindSearchField("Extension"), nullptr);
+  EXPECT_EQ(FindQuickFilter('FExt'), nullptr);
+  EXPECT_EQ(FindQuickFilter(""), nullptr);
+  EXPECT_EQ(FindSearchField('FCmp')->field, SearchField::kDeveloper);
+}
+
+}  // namespace
