@@ -1,5 +1,7 @@
 #include "MarkupFormats.h"
 
+#include <array>
+
 #include "Settings.h"
 
 namespace {
@@ -63,14 +65,23 @@ const char* ReferenceFor(char c, bool xmlAttribute) {
   }
 }
 
+// Bytes that may need a reference: bit 0 in every markup text, bit 1 in XML attributes.
+constexpr std::array<unsigned char, 256> kSpecial = [] {
+  std::array<unsigned char, 256> special{};
+  special['&'] = special['<'] = special['"'] = 3;
+  special['\t'] = special['\n'] = special['\r'] = 2;
+  return special;
+}();
+
 }  // namespace
 
 void AppendMarkupEscaped(std::string_view text, bool xmlAttribute, std::string& out) {
+  const unsigned char mask = xmlAttribute ? 2 : 1;
   size_t start = 0;
   for (size_t at = 0; at < text.size(); at++) {
-    const char* reference = ReferenceFor(text[at], xmlAttribute);
-    if (reference == nullptr)
+    if ((kSpecial[static_cast<unsigned char>(text[at])] & mask) == 0)
       continue;
+    const char* reference = ReferenceFor(text[at], xmlAttribute);
     out.append(text.data() + start, at - start);
     out += reference;
     start = at + 1;
