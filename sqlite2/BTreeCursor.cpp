@@ -1,0 +1,79 @@
+#include "BTreeCursor.h"
+
+namespace sqlite2 {
+
+// A page of 1024 bytes holds at most this many 12-byte cells after its header.
+static constexpr uint32_t kMaxCellsPerPage = (kPageSize - kPageHeaderSize) / kCellHeaderSize;
+
+void BTreeCursor::First(uint32_t root)
+{
+    fStack.clear();
+    fVisited.assign(fFile->PageCount() / 8 + 1, 0);
+    Descend(root);
+    Advance();
+}
+
+void BTreeCursor::Next()
+{
+    if (!fStack.empty())
+        Advance();
+}
+
+void BTreeCursor::Descend(uint32_t number)
+{
+    // Page 1 holds the file header and is never part of a tree.
+    if (number < 2)
+        throw CorruptError();
+    const uint8_t *page = fFile->Page(number);
+    uint8_t &bits = fVisited[number / 8];
+    uint8_t mask = uint8_t(1u << (number % 8));
+    if (bits & mask)
+        throw CorruptError();
+    bits |= mask;
+    Frame frame;
+    frame.number = number;
+    frame.page = page;
+    frame.nextCell = fFile->FirstCell(page);
+    fStack.push_back(frame);
+}
+
+void BTreeCursor::Advance()
+{
+    while (!fStack.empty()) {
+        Frame &frame = fStack.back();
+        if (frame.pendingCell != 0) {
+            fCell = fFile->Cell(frame.page, frame.pendingCell);
+            frame.pendingCell = 0;
+            frame.nextCell = fCell.next;
+            fPage = frame.page;
+            fPageNumber = frame.number;
+            return;
+        }
+        if (frame.nextCell != 0) {
+            if (++frame.cells > kMaxCellsPerPage)
+                throw CorruptError();
+            CellHeader cell = fFile->Cell(frame.page, frame.nextCell);
+            if (cell.leftChild != 0) {
+                frame.pendingCell = cell.offset;
+                Descend(cell.leftChild);
+                continue;
+            }
+            fCell = cell;
+            frame.nextCell = cell.next;
+            fPage = frame.page;
+            fPageNumber = frame.number;
+            return;
+        }
+        if (!frame.rightDone) {
+            frame.rightDone = true;
+            uint32_t right = fFile->RightChild(frame.page);
+            if (right != 0) {
+                Descend(right);
+                continue;
+            }
+        }
+        fStack.pop_back();
+    }
+}
+
+}  // namespace sqlite2

@@ -1,0 +1,54 @@
+// An in-order walk over one B-tree of a PageFile: for each cell of a page in
+// key order, the subtree of its left child, then the cell; finally the
+// subtree of the right child. Every page and cell is checked as it is
+// reached; a page reached twice, a cell chain longer than a page can hold
+// or any value out of range throws CorruptError.
+#ifndef MORVANE_SQLITE2_BTREECURSOR_H
+#define MORVANE_SQLITE2_BTREECURSOR_H
+
+#include "PageFile.h"
+
+#include <vector>
+
+namespace sqlite2 {
+
+class BTreeCursor {
+public:
+    // The file must outlive the cursor.
+    explicit BTreeCursor(const PageFile &file) : fFile(&file) {}
+
+    // Positions the cursor on the first entry of the tree rooted at root.
+    void First(uint32_t root);
+    void Next();
+    bool Eof() const { return fStack.empty(); }
+
+    const uint8_t *Page() const { return fPage; }
+    uint32_t PageNumber() const { return fPageNumber; }
+    const CellHeader &Cell() const { return fCell; }
+    // The depth of the current entry's page, the root being 1.
+    uint32_t Depth() const { return uint32_t(fStack.size()); }
+
+private:
+    struct Frame {
+        uint32_t number = 0;
+        const uint8_t *page = nullptr;
+        uint32_t nextCell = 0;     // offset of the next cell to visit, 0 when done
+        uint32_t pendingCell = 0;  // cell whose left subtree is being walked
+        uint32_t cells = 0;        // cells met so far on this page
+        bool rightDone = false;
+    };
+
+    void Descend(uint32_t number);
+    void Advance();
+
+    const PageFile *fFile;
+    std::vector<Frame> fStack;
+    std::vector<uint8_t> fVisited;
+    const uint8_t *fPage = nullptr;
+    uint32_t fPageNumber = 0;
+    CellHeader fCell;
+};
+
+}  // namespace sqlite2
+
+#endif

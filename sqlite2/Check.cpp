@@ -1,0 +1,486 @@
+#include "Check.h"
+
+#include "PageFile.h"
+#include "Record.h"
+#include "Schema.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <optional>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sqlite2 {
+
+namespace {
+
+// Problems reported at most; a badly damaged file would report every page.
+constexpr size_t kMaxProblems = 100;
+// Every interior page of a sound tree has at least two children, so no
+// sound tree of a file of at most 2^32 pages is deeper than this.
+constexpr uint32_t kMaxDepth = 34;
+
+struct Stop {};
+
+using Row = std::vector<std::optional<std::string>>;
+
+struct IndexField {
+    char tag = 0;  // 'a' NULL, 'b' number, 'c' text
+    std::string value;
+};
+
+struct IndexEntry {
+    int32_t rowid = 0;
+    std::vector<IndexField> fields;
+};
+
+int32_t RowNumber(const uint8_t *key)
+{
+    uint32_t value = (uint32_t(key[0]) << 24 | uint32_t(key[1]) << 16 | uint32_t(key[2]) << 8
+                      | uint32_t(key[3])) ^ 0x80000000u;
+    return int32_t(value);
+}
+
+bool IsTextType(const std::string &type)
+{
+    std::string upper;
+    for (char c : type)
+        upper += char(c >= 'a' && c <= 'z' ? c - 32 : c);
+    for (const char *word : {"CHAR", "CLOB", "TEXT", "BLOB"})
+        if (upper.find(word) != std::string::npos)
+            return true;
+    return false;
+}
+
+class Checker {
+public:
+    Checker(const uint8_t *bytes, size_t size) : fFile(bytes, size)
+    {
+        fUse.assign(size_t(fFile.PageCount()) + 1, 0);
+    }
+
+    std::vector<std::string> Run();
+
+private:
+    void Problem(const std::string &text)
+    {
+        fProblems.push_back(text);
+        if (fProblems.size() >= kMaxProblems) {
+            fProblems.push_back("too many problems; stopped");
+            throw Stop();
+        }
+    }
+    void PageProblem(uint32_t page, const std::string &text)
+    {
+        Problem(fWhat + " page " + std::to_string(page) + ": " + text);
+    }
+    bool Use(uint32_t page, const char *role);
+    void CheckFreeList();
+    void CheckTree(const SchemaEntry &entry, const std::vector<SchemaEntry> &schema);
+    void CheckPage(uint32_t number, uint32_t depth);
+    std::optional<std::vector<uint8_t>> ReadPayload(uint32_t number, const uint8_t *page,
+                                                    const CellHeader &cell);
+    void CheckEntry(uint32_t number, const CellHeader &cell, const std::vector<uint8_t> &payload);
+    bool ParseIndexKey(const std::vector<uint8_t> &key, IndexEntry &entry);
+    void CheckIndexMatches(const SchemaEntry &index, const std::vector<SchemaEntry> &schema);
+
+    PageFile fFile;
+    std::vector<uint8_t> fUse;
+    std::vector<std::string> fProblems;
+    std::map<std::string, std::map<int32_t, Row>> fTableRows;
+    std::map<std::string, std::vector<IndexEntry>> fIndexEntries;
+
+    // The tree being checked.
+    std::string fWhat;
+    bool fTable = true;
+    uint32_t fColumns = 0;  // record columns of a table, key columns of an index; 0 unknown
+    std::vector<uint8_t> fPreviousKey;
+    bool fHavePrevious = false;
+    uint32_t fLeafDepth = 0;
+    std::map<int32_t, Row> *fRows = nullptr;
+    std::vector<IndexEntry> *fEntries = nullptr;
+};
+
+bool Checker::Use(uint32_t page, const char *role)
+{
+    if (page == 0 || page > fFile.PageCount()) {
+        Problem(fWhat + ": " + role + " page " + std::to_string(page) + " is not in the file");
+        return false;
+    }
+    if (fUse[page]) {
+        PageProblem(page, std::string("used more than once (as ") + role + ")");
+        return false;
+    }
+    fUse[page] = 1;
+    return true;
+}
+
+std::vector<std::string> Checker::Run()
+{
+    try {
+        fUse[1] = 1;
+        fWhat = "free list";
+        CheckFreeList();
+        std::vector<SchemaEntry> schema;
+        try {
+            schema = ReadSchema(fFile);
+        } catch (const CorruptError &) {
+            Problem("the schema table cannot be read");
+        }
+        SchemaEntry master;
+        master.type = "table";
+        master.name = "sqlite_master";
+        master.rootPage = kSchemaRoot;
+        master.columns.resize(5);
+        CheckTree(master, schema);
+        for (const SchemaEntry &entry : schema) {
+            if (entry.type == "table" || entry.type == "index")
+                CheckTree(entry, schema);
+            else if (entry.rootPage != 0)
+                Problem(entry.type + " " + entry.name + " has a root page");
+        }
+        for (const SchemaEntry &entry : schema)
+            if (entry.type == "index")
+                CheckIndexMatches(entry, schema);
+        fWhat = "file";
+        for (uint32_t page = 1; page <= fFile.PageCount(); ++page)
+            if (!fUse[page])
+                PageProblem(page, "never used");
+    } catch (const Stop &) {
+    }
+    return fProblems;
+}
+
+void Checker::CheckFreeList()
+{
+    uint32_t trunk = fFile.FirstTrunk();
+    uint64_t pages = 0;
+    while (trunk != 0) {
+        if (!Use(trunk, "free-list trunk"))
+            break;
+        ++pages;
+        const uint8_t *page = fFile.Page(trunk);
+        uint32_t count = fFile.Get32(page + 4);
+        if (count > kMaxTrunkEntries) {
+            PageProblem(trunk, "a free-list trunk listing " + std::to_string(count) + " pages");
+            count = kMaxTrunkEntries;
+        }
+        for (uint32_t k = 0; k < count; ++k)
+            if (Use(fFile.Get32(page + 8 + 4 * k), "free"))
+                ++pages;
+        trunk = fFile.Get32(page);
+    }
+    if (pages != fFile.FreeCount())
+        Problem("the header counts " + std::to_string(fFile.FreeCount())
+                + " free pages, the free list holds " + std::to_string(pages));
+}
+
+void Checker::CheckTree(const SchemaEntry &entry, const std::vector<SchemaEntry> &schema)
+{
+    fWhat = entry.type + " " + entry.name;
+    fTable = entry.type == "table";
+    fHavePrevious = false;
+    fLeafDepth = 0;
+    fRows = nullptr;
+    fEntries = nullptr;
+    fColumns = fTable ? uint32_t(entry.columns.size()) : 0;
+    if (fTable && entry.name != "sqlite_master")
+        fRows = &fTableRows[entry.name];
+    if (!fTable) {
+        fEntries = &fIndexEntries[entry.name];
+        for (const SchemaEntry &table : schema)
+            if (table.type == "table" && table.name == entry.table && table.sql && entry.sql)
+                fColumns = uint32_t(IndexedColumns(*table.sql, *entry.sql).size());
+    }
+    if (Use(entry.rootPage, "root"))
+        CheckPage(entry.rootPage, 1);
+    fRows = nullptr;
+    fEntries = nullptr;
+}
+
+void Checker::CheckPage(uint32_t number, uint32_t depth)
+{
+    const uint8_t *page = fFile.Page(number);
+    uint8_t cover[kPageSize] = {};
+    auto mark = [&](uint32_t start, uint32_t length, const char *what) {
+        if (start + length > kPageSize) {
+            PageProblem(number, std::string(what) + " at " + std::to_string(start)
+                                    + " runs past the page");
+            return false;
+        }
+        for (uint32_t k = start; k < start + length; ++k)
+            if (cover[k]) {
+                PageProblem(number, std::string(what) + " at " + std::to_string(start)
+                                        + " overlaps another structure");
+                return false;
+            }
+        memset(cover + start, 1, length);
+        return true;
+    };
+    memset(cover, 1, kPageHeaderSize);
+
+    std::vector<CellHeader> cells;
+    for (uint32_t offset = fFile.FirstCell(page); offset != 0;) {
+        CellHeader cell;
+        try {
+            cell = fFile.Cell(page, offset);
+        } catch (const CorruptError &) {
+            PageProblem(number, "bad cell at " + std::to_string(offset));
+            break;
+        }
+        if (!mark(offset, cell.Size(), "cell"))
+            break;
+        cells.push_back(cell);
+        offset = cell.next;
+    }
+    uint32_t previous = 0;
+    for (uint32_t offset = fFile.FirstFreeBlock(page); offset != 0;) {
+        if (offset % 4 != 0 || offset < kPageHeaderSize || offset > kPageSize - 4
+            || offset <= previous) {
+            PageProblem(number, "bad free block at " + std::to_string(offset));
+            break;
+        }
+        uint32_t size = fFile.Get16(page + offset);
+        if (size < 4 || size % 4 != 0) {
+            PageProblem(number, "free block at " + std::to_string(offset) + " has size "
+                                    + std::to_string(size));
+            break;
+        }
+        if (!mark(offset, size, "free block"))
+            break;
+        previous = offset;
+        offset = fFile.Get16(page + offset + 2);
+    }
+    uint32_t uncovered = 0;
+    for (uint8_t c : cover)
+        uncovered += c == 0;
+    if (uncovered)
+        PageProblem(number, std::to_string(uncovered) + " bytes belong to nothing");
+
+    uint32_t right = fFile.RightChild(page);
+    uint32_t withChild = 0;
+    for (const CellHeader &cell : cells)
+        withChild += cell.leftChild != 0;
+    bool leaf = right == 0 && withChild == 0;
+    if (!leaf && (right == 0 || withChild != cells.size()))
+        PageProblem(number, "some children missing");
+    if (!leaf && depth >= kMaxDepth) {
+        PageProblem(number, "the tree is too deep");
+        return;
+    }
+    for (const CellHeader &cell : cells) {
+        if (cell.leftChild != 0 && Use(cell.leftChild, "child"))
+            CheckPage(cell.leftChild, depth + 1);
+        if (std::optional<std::vector<uint8_t>> payload = ReadPayload(number, page, cell))
+            CheckEntry(number, cell, *payload);
+    }
+    if (right != 0 && Use(right, "child"))
+        CheckPage(right, depth + 1);
+    if (leaf) {
+        if (fLeafDepth == 0)
+            fLeafDepth = depth;
+        else if (fLeafDepth != depth)
+            PageProblem(number, "a leaf at depth " + std::to_string(depth) + ", others at "
+                                    + std::to_string(fLeafDepth));
+    }
+}
+
+std::optional<std::vector<uint8_t>> Checker::ReadPayload(uint32_t number, const uint8_t *page,
+                                                         const CellHeader &cell)
+{
+    uint32_t total = cell.PayloadSize();
+    const uint8_t *local = page + cell.offset + kCellHeaderSize;
+    if (!cell.Overflows())
+        return std::vector<uint8_t>(local, local + total);
+    uint32_t needed = OverflowPages(total);
+    if (needed > fFile.PageCount()) {
+        PageProblem(number, "a cell too large for the file");
+        return std::nullopt;
+    }
+    std::vector<uint8_t> payload(local, local + kMaxLocalPayload);
+    payload.reserve(total);
+    uint32_t next = fFile.Get32(local + kMaxLocalPayload);
+    for (uint32_t k = 0; k < needed; ++k) {
+        if (!Use(next, "overflow"))
+            return std::nullopt;
+        const uint8_t *overflow = fFile.Page(next);
+        uint32_t chunk = total - uint32_t(payload.size());
+        if (chunk > kOverflowPayload)
+            chunk = kOverflowPayload;
+        payload.insert(payload.end(), overflow + 4, overflow + 4 + chunk);
+        next = fFile.Get32(overflow);
+    }
+    if (next != 0)
+        PageProblem(number, "an overflow chain longer than its payload");
+    return payload;
+}
+
+void Checker::CheckEntry(uint32_t number, const CellHeader &cell,
+                         const std::vector<uint8_t> &payload)
+{
+    const uint8_t *key = payload.data();
+    uint32_t keySize = cell.keySize;
+    if (fHavePrevious) {
+        size_t common = keySize < fPreviousKey.size() ? keySize : fPreviousKey.size();
+        int order = common ? memcmp(fPreviousKey.data(), key, common) : 0;
+        if (order > 0 || (order == 0 && fPreviousKey.size() >= keySize))
+            PageProblem(number, "keys out of order at cell " + std::to_string(cell.offset));
+    }
+    fPreviousKey.assign(key, key + keySize);
+    fHavePrevious = true;
+
+    if (fTable) {
+        if (keySize != 4) {
+            PageProblem(number, "a row key of " + std::to_string(keySize) + " bytes");
+            return;
+        }
+        Record record;
+        bool strict = fColumns != 0;
+        if (!record.Decode(key + 4, cell.dataSize, fColumns, strict)) {
+            PageProblem(number, "a malformed record at cell " + std::to_string(cell.offset));
+            return;
+        }
+        if (fRows) {
+            Row row;
+            for (uint32_t k = 0; k < record.Columns(); ++k)
+                if (record[k].text)
+                    row.emplace_back(std::string(record[k].text, record[k].length));
+                else
+                    row.emplace_back(std::nullopt);
+            (*fRows)[RowNumber(key)] = std::move(row);
+        }
+        return;
+    }
+    if (cell.dataSize != 0)
+        PageProblem(number, "index entry with data at cell " + std::to_string(cell.offset));
+    std::vector<uint8_t> keyBytes(key, key + keySize);
+    IndexEntry entry;
+    if (!ParseIndexKey(keyBytes, entry) || (fColumns != 0 && entry.fields.size() != fColumns)) {
+        PageProblem(number, "a malformed index key at cell " + std::to_string(cell.offset));
+        return;
+    }
+    if (fEntries)
+        fEntries->push_back(std::move(entry));
+}
+
+bool Checker::ParseIndexKey(const std::vector<uint8_t> &key, IndexEntry &entry)
+{
+    if (key.size() < 4)
+        return false;
+    size_t end = key.size() - 4;
+    entry.rowid = RowNumber(key.data() + end);
+    for (size_t at = 0; at < end;) {
+        char tag = char(key[at++]);
+        if (tag != 'a' && tag != 'b' && tag != 'c')
+            return false;
+        const void *nul = memchr(key.data() + at, 0, end - at);
+        if (!nul)
+            return false;
+        size_t stop = size_t(static_cast<const uint8_t *>(nul) - key.data());
+        IndexField field;
+        field.tag = tag;
+        field.value.assign(reinterpret_cast<const char *>(key.data() + at), stop - at);
+        if (tag == 'a' && !field.value.empty())
+            return false;
+        entry.fields.push_back(std::move(field));
+        at = stop + 1;
+    }
+    return true;
+}
+
+void Checker::CheckIndexMatches(const SchemaEntry &index, const std::vector<SchemaEntry> &schema)
+{
+    fWhat = "index " + index.name;
+    const SchemaEntry *table = nullptr;
+    for (const SchemaEntry &entry : schema)
+        if (entry.type == "table" && entry.name == index.table)
+            table = &entry;
+    if (!table) {
+        Problem(fWhat + ": its table " + index.table + " does not exist");
+        return;
+    }
+    const std::map<int32_t, Row> &rows = fTableRows[table->name];
+    const std::vector<IndexEntry> &entries = fIndexEntries[index.name];
+    if (entries.size() != rows.size())
+        Problem(fWhat + ": " + std::to_string(entries.size()) + " entries for "
+                + std::to_string(rows.size()) + " rows");
+    std::vector<size_t> positions;
+    if (table->sql && index.sql) {
+        for (const std::string &name : IndexedColumns(*table->sql, *index.sql))
+            for (size_t k = 0; k < table->columns.size(); ++k)
+                if (table->columns[k].name == name)
+                    positions.push_back(k);
+    }
+    std::map<int32_t, int> seen;
+    for (const IndexEntry &entry : entries) {
+        auto row = rows.find(entry.rowid);
+        if (row == rows.end()) {
+            Problem(fWhat + ": an entry for the missing row " + std::to_string(entry.rowid));
+            continue;
+        }
+        if (++seen[entry.rowid] == 2)
+            Problem(fWhat + ": row " + std::to_string(entry.rowid) + " indexed twice");
+        if (positions.size() != entry.fields.size())
+            continue;
+        for (size_t k = 0; k < positions.size(); ++k) {
+            const std::optional<std::string> &value =
+                positions[k] < row->second.size() ? row->second[positions[k]] : std::nullopt;
+            const IndexField &field = entry.fields[k];
+            bool text = IsTextType(table->columns[positions[k]].type);
+            bool ok = !value ? field.tag == 'a'
+                             : (text ? field.tag == 'c' && field.value == *value
+                                     : field.tag == 'b' || field.tag == 'c');
+            if (!ok) {
+                Problem(fWhat + ": the entry for row " + std::to_string(entry.rowid)
+                        + " does not match the row");
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> CheckDatabase(const uint8_t *bytes, size_t size)
+{
+    switch (PageFile::CheckHeader(bytes, size)) {
+    case PageFile::Check::kEmpty:
+        return {};
+    case PageFile::Check::kNotADatabase:
+        return {"not a database of the version-2 format"};
+    case PageFile::Check::kOk:
+        break;
+    }
+    if (size / kPageSize < kSchemaRoot)
+        return {"the file has no schema page"};
+    return Checker(bytes, size).Run();
+}
+
+std::vector<std::string> CheckDatabase(const char *path)
+{
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {std::string("cannot open ") + path + ": " + strerror(errno)};
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return {std::string(path) + " is not a regular file"};
+    }
+    if (st.st_size == 0) {
+        close(fd);
+        return {};
+    }
+    void *map = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (map == MAP_FAILED)
+        return {std::string("cannot read ") + path + ": " + strerror(errno)};
+    std::vector<std::string> problems =
+        CheckDatabase(static_cast<const uint8_t *>(map), size_t(st.st_size));
+    munmap(map, size_t(st.st_size));
+    return problems;
+}
+
+}  // namespace sqlite2

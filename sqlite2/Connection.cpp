@@ -1,0 +1,297 @@
+#include "Connection.h"
+
+#include "TableModule.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sqlite2 {
+
+static const char kNotADatabase[] = "file is encrypted or is not a database";
+static const char kCorrupt[] = "database disk image is malformed";
+static const char kReadOnly[] = "attempt to write a readonly database";
+
+std::unique_ptr<Connection> Connection::Open(const char *path, std::string &error)
+{
+    if (path == nullptr || *path == '\0') {
+        error = "unable to open database file";
+        return nullptr;
+    }
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        int created = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (created >= 0)
+            close(created);
+        fd = open(path, O_RDONLY | O_CLOEXEC);
+    }
+    if (fd < 0) {
+        error = std::string("unable to open database file: ") + strerror(errno);
+        return nullptr;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        error = "unable to open database file";
+        return nullptr;
+    }
+    uint8_t header[kPageSize];
+    ssize_t got = st.st_size > 0 ? pread(fd, header, sizeof header, 0) : 0;
+    if (got < 0) {
+        error = std::string("unable to open database file: ") + strerror(errno);
+        close(fd);
+        return nullptr;
+    }
+    size_t size = got < ssize_t(sizeof header) ? size_t(got) : size_t(st.st_size);
+    if (PageFile::CheckHeader(header, size) == PageFile::Check::kNotADatabase) {
+        close(fd);
+        error = kNotADatabase;
+        return nullptr;
+    }
+    std::unique_ptr<Connection> connection(new Connection);
+    connection->fFd = fd;
+    return connection;
+}
+
+Connection::~Connection()
+{
+    sqlite3_close(fDb);
+    Unmap();
+    if (fFd >= 0)
+        close(fFd);
+}
+
+Connection::LockResult Connection::Lock()
+{
+    struct flock lock = {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    if (fcntl(fFd, F_SETLK, &lock) == 0)
+        return LockResult::kHeld;
+    return errno == EAGAIN || errno == EACCES ? LockResult::kBusy : LockResult::kUnsupported;
+}
+
+void Connection::Unlock()
+{
+    struct flock lock = {};
+    lock.l_type = F_UNLCK;
+    lock.l_whence = SEEK_SET;
+    fcntl(fFd, F_SETLK, &lock);
+}
+
+void Connection::Unmap()
+{
+    if (fMap)
+        munmap(fMap, fMapSize);
+    fMap = nullptr;
+    fMapSize = 0;
+    fFile = PageFile();
+}
+
+int Connection::Refresh(std::string &error)
+{
+    struct stat st;
+    if (fstat(fFd, &st) != 0) {
+        error = "disk I/O error";
+        return SQLITE_IOERR;
+    }
+    if (fLoaded && st.st_size == fSize) {
+        if (fFile.Empty() || fFile.SchemaCookie() == fCookie)
+            return SQLITE_OK;
+    }
+    return Load(st.st_size, error);
+}
+
+int Connection::Load(off_t size, std::string &error)
+{
+    fLoaded = false;
+    sqlite3_close(fDb);
+    fDb = nullptr;
+    fSchema.clear();
+    Unmap();
+    fSize = size;
+    size_t pages = size_t(size) / kPageSize;
+    if (size > 0) {
+        if (pages == 0) {
+            error = kNotADatabase;
+            return SQLITE_NOTADB;
+        }
+        void *map = mmap(nullptr, pages * kPageSize, PROT_READ, MAP_SHARED, fFd, 0);
+        if (map == MAP_FAILED) {
+            error = "disk I/O error";
+            return SQLITE_IOERR;
+        }
+        fMap = static_cast<uint8_t *>(map);
+        fMapSize = pages * kPageSize;
+        if (PageFile::CheckHeader(fMap, size_t(size)) != PageFile::Check::kOk) {
+            Unmap();
+            error = kNotADatabase;
+            return SQLITE_NOTADB;
+        }
+        fFile = PageFile(fMap, fMapSize);
+    }
+    fCookie = fFile.SchemaCookie();
+    try {
+        fSchema = ReadSchema(fFile);
+    } catch (const CorruptError &) {
+        fSchema.clear();
+        error = kCorrupt;
+        return SQLITE_CORRUPT;
+    }
+
+    if (sqlite3_open_v2(":memory:", &fDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr)
+        != SQLITE_OK) {
+        sqlite3_close(fDb);
+        fDb = nullptr;
+        error = "out of memory";
+        return SQLITE_NOMEM;
+    }
+    RegisterTableModule(fDb, this);
+    for (size_t k = 0; k < fSchema.size(); ++k) {
+        const SchemaEntry &entry = fSchema[k];
+        if (entry.type != "table" || entry.columns.empty())
+            continue;
+        std::string name;
+        for (char c : entry.name)
+            name += c == '"' ? std::string("\"\"") : std::string(1, c);
+        std::string create = "CREATE VIRTUAL TABLE main.\"" + name + "\" USING "
+                             + kTableModuleName + "(" + std::to_string(k) + ")";
+        // A table SQLite 3 refuses (a reserved name, a duplicate) stays unseen.
+        sqlite3_exec(fDb, create.c_str(), nullptr, nullptr, nullptr);
+    }
+    sqlite3_limit(fDb, SQLITE_LIMIT_ATTACHED, 0);
+    sqlite3_db_config(fDb, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_set_authorizer(fDb, Authorize, this);
+    fLoaded = true;
+    return SQLITE_OK;
+}
+
+int Connection::Authorize(void *self, int action, const char *name, const char *argument,
+                          const char *, const char *)
+{
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_FUNCTION:
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    case SQLITE_PRAGMA: {
+        // Pragmas that only report; any pragma given a value may write.
+        static const char *const kQueries[] = {"table_info", "table_xinfo", "index_list",
+                                               "index_info", "index_xinfo"};
+        if (name != nullptr)
+            for (const char *query : kQueries)
+                if (sqlite3_stricmp(name, query) == 0)
+                    return SQLITE_OK;
+        if (name != nullptr && argument == nullptr
+            && (sqlite3_stricmp(name, "database_list") == 0
+                || sqlite3_stricmp(name, "table_list") == 0))
+            return SQLITE_OK;
+        break;
+    }
+    default:
+        break;
+    }
+    static_cast<Connection *>(self)->fWriteDenied = true;
+    return SQLITE_DENY;
+}
+
+int Connection::Exec(const char *sql, sqlite_callback callback, void *context, std::string &error)
+{
+    if (sql == nullptr) {
+        error = "library routine called out of sequence";
+        return SQLITE_MISUSE;
+    }
+    LockResult lock = Lock();
+    if (lock == LockResult::kBusy) {
+        error = "database is locked";
+        return SQLITE_BUSY;
+    }
+    int rc = Refresh(error);
+    if (rc == SQLITE_OK)
+        rc = Run(sql, callback, context, error);
+    if (lock == LockResult::kHeld)
+        Unlock();
+    return rc;
+}
+
+int Connection::Run(const char *sql, sqlite_callback callback, void *context, std::string &error)
+{
+    int rc = SQLITE_OK;
+    std::vector<char *> values;
+    std::vector<char *> names;
+    const char *next = sql;
+    while (rc == SQLITE_OK && next && *next) {
+        fCorrupt = false;
+        fWriteDenied = false;
+        sqlite3_stmt *stmt = nullptr;
+        const char *tail = nullptr;
+        rc = sqlite3_prepare_v2(fDb, next, -1, &stmt, &tail);
+        next = tail;
+        if (rc != SQLITE_OK) {
+            if (fWriteDenied || rc == SQLITE_AUTH) {
+                rc = SQLITE_READONLY;
+                error = kReadOnly;
+            } else {
+                error = sqlite3_errmsg(fDb);
+            }
+            break;
+        }
+        if (stmt == nullptr)
+            continue;
+        if (!sqlite3_stmt_readonly(stmt)) {
+            sqlite3_finalize(stmt);
+            rc = SQLITE_READONLY;
+            error = kReadOnly;
+            break;
+        }
+        int columns = sqlite3_column_count(stmt);
+        names.assign(size_t(columns) + 1, nullptr);
+        values.assign(size_t(columns) + 1, nullptr);
+        bool named = false;
+        for (;;) {
+            int step = sqlite3_step(stmt);
+            if (step == SQLITE_DONE)
+                break;
+            if (step != SQLITE_ROW) {
+                rc = fCorrupt ? SQLITE_CORRUPT : sqlite3_errcode(fDb);
+                if (rc == SQLITE_OK)
+                    rc = SQLITE_ERROR;
+                error = fCorrupt ? kCorrupt : sqlite3_errmsg(fDb);
+                break;
+            }
+            if (!callback)
+                continue;
+            if (!named) {
+                for (int k = 0; k < columns; ++k)
+                    names[size_t(k)] = const_cast<char *>(sqlite3_column_name(stmt, k));
+                named = true;
+            }
+            for (int k = 0; k < columns; ++k)
+                values[size_t(k)] = reinterpret_cast<char *>(
+                    const_cast<unsigned char *>(sqlite3_column_text(stmt, k)));
+            if (callback(context, columns, values.data(), names.data()) != 0) {
+                rc = SQLITE_ABORT;
+                error = "callback requested query abort";
+                break;
+            }
+        }
+        sqlite3_finalize(stmt);
+    }
+    // A batch that failed half-way must not leave the next one inside its
+    // transaction: reading holds nothing that needs keeping.
+    if (rc != SQLITE_OK && !sqlite3_get_autocommit(fDb))
+        sqlite3_exec(fDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    return rc;
+}
+
+}  // namespace sqlite2

@@ -1,0 +1,69 @@
+// An open version-2 database: the file, mapped read-only, and an SQLite 3
+// connection (in memory) in which every table of the file appears under its
+// own name as a virtual table whose rows are read from the file on demand.
+#ifndef MORVANE_SQLITE2_CONNECTION_H
+#define MORVANE_SQLITE2_CONNECTION_H
+
+#include "PageFile.h"
+#include "Schema.h"
+#include "sqlite.h"
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace sqlite2 {
+
+class Connection {
+public:
+    // Opens path read-only, creating a missing file empty (mode 0644). On
+    // failure returns null with the reason in error.
+    static std::unique_ptr<Connection> Open(const char *path, std::string &error);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Runs a batch of statements; see sqlite_exec.
+    int Exec(const char *sql, sqlite_callback callback, void *context, std::string &error);
+
+    // For the virtual tables, valid while a batch runs.
+    const PageFile &File() const { return fFile; }
+    const SchemaEntry &Entry(size_t index) const { return fSchema[index]; }
+    size_t EntryCount() const { return fSchema.size(); }
+    void NoteCorrupt() { fCorrupt = true; }
+    bool FromMap(const uint8_t *p) const { return p >= fMap && p < fMap + fMapSize; }
+
+private:
+    Connection() = default;
+
+    enum class LockResult { kHeld, kBusy, kUnsupported };
+    LockResult Lock();
+    void Unlock();
+    // Brings the mapping and the schema up to date with the file.
+    int Refresh(std::string &error);
+    int Load(off_t size, std::string &error);
+    void Unmap();
+    int Run(const char *sql, sqlite_callback callback, void *context, std::string &error);
+    static int Authorize(void *self, int action, const char *, const char *, const char *,
+                         const char *);
+
+    int fFd = -1;
+    uint8_t *fMap = nullptr;
+    size_t fMapSize = 0;
+    PageFile fFile;
+    bool fLoaded = false;
+    off_t fSize = 0;
+    uint32_t fCookie = 0;
+    std::vector<SchemaEntry> fSchema;
+    sqlite3 *fDb = nullptr;
+    bool fCorrupt = false;
+    bool fWriteDenied = false;
+};
+
+}  // namespace sqlite2
+
+#endif

@@ -1,0 +1,139 @@
+// Read access to a version-2 database file, one 1024-byte page at a time.
+//
+// The file is a sequence of 1024-byte pages numbered from 1 (0 = no page);
+// bytes past the last whole page are ignored. Integers in page structures are
+// in the byte order of the machine that wrote the file; the magic integer of
+// page 1 tells which.
+//
+// Page 1:
+//   offset size  meaning
+//   0      48    "** This file contains an SQLite 2.1 database **" and a NUL
+//   48     4     magic 0xdae37528 in the file's byte order
+//   52     4     first free-list trunk page, 0 if none
+//   56     4     number of free pages
+//   60     4     schema cookie (changes whenever the schema changes)
+//   64     4     file format, 4
+//   68     4     suggested cache size
+//   72     4     safety level
+//   76     20    unused, 0
+//
+// B-tree page header (offset 0):
+//   0      4     right child, 0 on a leaf
+//   4      2     offset of the first cell in key order, 0 if none
+//   6      2     offset of the first free block, 0 if none
+//
+// Cell (offset a multiple of 4):
+//   0      4     left child, 0 on a leaf
+//   4      2     key size, low 16 bits
+//   6      2     offset of the next cell in key order, 0 for the last
+//   8      1     key size, bits 16-23
+//   9      1     data size, bits 16-23
+//   10     2     data size, low 16 bits
+//   12     ...   payload (key then data): all of it when key + data <= 236,
+//                else the first 236 bytes and the 4-byte first overflow page
+//
+// Overflow page: 4 bytes next overflow page (0 for the last), then up to 1020
+// payload bytes. Free block: 2 bytes size, 2 bytes next free block (address
+// order). Free-list trunk: 4 bytes next trunk, 4 bytes count c (<= 254), then
+// c page numbers.
+//
+// Every value read from the file is checked before use; a damaged file throws
+// CorruptError.
+#ifndef MORVANE_SQLITE2_PAGEFILE_H
+#define MORVANE_SQLITE2_PAGEFILE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace sqlite2 {
+
+inline constexpr uint32_t kPageSize = 1024;
+inline constexpr uint32_t kPageHeaderSize = 8;
+inline constexpr uint32_t kCellHeaderSize = 12;
+inline constexpr uint32_t kMaxLocalPayload = 236;
+inline constexpr uint32_t kOverflowPayload = kPageSize - 4;
+inline constexpr uint32_t kMaxTrunkEntries = 254;
+inline constexpr uint32_t kMagic = 0xdae37528u;
+inline constexpr uint32_t kFileFormat = 4;
+inline constexpr uint32_t kSchemaRoot = 2;
+extern const char kHeaderText[48];
+
+struct CorruptError : std::runtime_error {
+    CorruptError() : std::runtime_error("database disk image is malformed") {}
+};
+
+// The decoded 12-byte header of a cell, with its offset in its page.
+struct CellHeader {
+    uint32_t offset = 0;
+    uint32_t leftChild = 0;
+    uint32_t next = 0;
+    uint32_t keySize = 0;
+    uint32_t dataSize = 0;
+    uint32_t PayloadSize() const { return keySize + dataSize; }
+    bool Overflows() const { return PayloadSize() > kMaxLocalPayload; }
+    // Bytes the cell takes on its page.
+    uint32_t Size() const
+    {
+        return Overflows() ? kCellHeaderSize + kMaxLocalPayload + 4
+                           : kCellHeaderSize + ((PayloadSize() + 3) & ~3u);
+    }
+};
+
+// A view of the bytes of a mapped file. Does not own the mapping.
+class PageFile {
+public:
+    enum class Check { kOk, kEmpty, kNotADatabase };
+
+    // Checks page 1 of the bytes of a whole file.
+    static Check CheckHeader(const uint8_t *bytes, size_t size);
+
+    PageFile() = default;
+    // bytes must hold size bytes and pass CheckHeader (or be empty).
+    PageFile(const uint8_t *bytes, size_t size);
+
+    bool Empty() const { return fPageCount == 0; }
+    uint32_t PageCount() const { return fPageCount; }
+    bool BigEndian() const { return fBigEndian; }
+
+    // The bytes of page n (1 <= n <= PageCount()), else CorruptError.
+    const uint8_t *Page(uint32_t n) const;
+
+    uint16_t Get16(const uint8_t *p) const;
+    uint32_t Get32(const uint8_t *p) const;
+
+    uint32_t FirstTrunk() const { return HeaderInt(52); }
+    uint32_t FreeCount() const { return HeaderInt(56); }
+    uint32_t SchemaCookie() const { return HeaderInt(60); }
+
+    // The header of the cell at offset in page, checked to lie in the page.
+    CellHeader Cell(const uint8_t *page, uint32_t offset) const;
+    uint32_t RightChild(const uint8_t *page) const { return Get32(page); }
+    uint32_t FirstCell(const uint8_t *page) const { return Get16(page + 4); }
+    uint32_t FirstFreeBlock(const uint8_t *page) const { return Get16(page + 6); }
+
+    // The payload of a cell, from byte `from`, `count` bytes: a pointer into
+    // the page when that range lies on it, else the bytes gathered from the
+    // overflow chain into buffer. The chain is checked to be long enough.
+    const uint8_t *Payload(const uint8_t *page, const CellHeader &cell, uint32_t from,
+                           uint32_t count, std::vector<uint8_t> &buffer) const;
+
+private:
+    uint32_t HeaderInt(size_t offset) const;
+
+    const uint8_t *fBytes = nullptr;
+    uint32_t fPageCount = 0;
+    bool fBigEndian = false;
+};
+
+// The number of overflow pages a payload of n bytes uses.
+inline uint32_t OverflowPages(uint32_t n)
+{
+    return n <= kMaxLocalPayload ? 0 : (n - kMaxLocalPayload + kOverflowPayload - 1) / kOverflowPayload;
+}
+
+}  // namespace sqlite2
+
+#endif

@@ -1,0 +1,45 @@
+// The schema table of a version-2 file, rooted at page 2: one row per table,
+// index, view or trigger with the columns type, name, tbl_name, rootpage
+// (decimal text) and sql.
+#ifndef MORVANE_SQLITE2_SCHEMA_H
+#define MORVANE_SQLITE2_SCHEMA_H
+
+#include "PageFile.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sqlite2 {
+
+struct SchemaColumn {
+    std::string name;
+    std::string type;  // as declared, possibly empty
+};
+
+struct SchemaEntry {
+    std::string type;
+    std::string name;
+    std::string table;
+    uint32_t rootPage = 0;
+    std::optional<std::string> sql;
+    // For a table, its columns, learnt from its CREATE TABLE text; empty when
+    // the text could not be understood.
+    std::vector<SchemaColumn> columns;
+};
+
+// Reads the schema table; an empty file has an empty schema. Throws
+// CorruptError when the table or one of its rows is damaged.
+std::vector<SchemaEntry> ReadSchema(const PageFile &file);
+
+// The columns a single CREATE TABLE statement declares, in order; empty when
+// sql is not exactly one CREATE TABLE statement SQLite 3 understands.
+std::vector<SchemaColumn> DeclaredColumns(const std::string &sql);
+
+// The columns a single CREATE INDEX statement indexes, in order; empty when
+// it is not one, or when its table's statement is not understood.
+std::vector<std::string> IndexedColumns(const std::string &tableSql, const std::string &indexSql);
+
+}  // namespace sqlite2
+
+#endif
