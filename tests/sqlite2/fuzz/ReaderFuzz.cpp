@@ -1,0 +1,70 @@
+// Opens a database from the fuzzer's bytes, runs the program's batches on it
+// and checks its structure. Run from a seed folder holding the catalogue
+// fixtures.
+#include "Check.h"
+#include "sqlite.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+static std::string DatabasePath()
+{
+    static std::string path = [] {
+        char pattern[] = "/tmp/sqlite2-fuzz-XXXXXX";
+        int fd = mkstemp(pattern);
+        if (fd < 0)
+            abort();
+        close(fd);
+        return std::string(pattern);
+    }();
+    return path;
+}
+
+static int Touch(void *, int columns, char **values, char **names)
+{
+    // Reads every delivered byte, as the program's row handler copies them.
+    volatile size_t sum = 0;
+    for (int k = 0; k < columns; ++k) {
+        for (const char *p = values[k]; p && *p; ++p)
+            sum += size_t(*p);
+        for (const char *p = names[k]; p && *p; ++p)
+            sum += size_t(*p);
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const char *const kBatches[] = {
+        "BEGIN TRANSACTION; SELECT COUNT(*) FROM FILE_EXTENSIONS; COMMIT; END TRANSACTION;",
+        "BEGIN TRANSACTION; SELECT * FROM FILE_EXTENSIONS ORDER BY EXTENSION, DESCRIPTION; "
+        "COMMIT; END TRANSACTION;",
+        "BEGIN TRANSACTION; SELECT * FROM FILE_EXTENSIONS WHERE MIME_TYPE LIKE 'image/%' "
+        "ORDER BY EXTENSION; COMMIT; END TRANSACTION;",
+        "BEGIN TRANSACTION; SELECT * FROM FILE_EXTENSIONS GROUP BY EXTENSION HAVING COUNT(*) > 1; "
+        "COMMIT; END TRANSACTION;",
+        "SELECT * FROM OTHER; SELECT rowid, * FROM FILE_EXTENSIONS WHERE rowid > 3;",
+    };
+    std::string path = DatabasePath();
+    FILE *file = fopen(path.c_str(), "wb");
+    if (!file)
+        abort();
+    if (size)
+        fwrite(data, 1, size, file);
+    fclose(file);
+
+    sqlite2::CheckDatabase(data, size);
+    sqlite *db = sqlite_open(path.c_str(), 0, nullptr);
+    if (!db)
+        return 0;
+    for (const char *batch : kBatches) {
+        char *error = nullptr;
+        sqlite_exec(db, batch, Touch, nullptr, &error);
+        sqlite_freemem(error);
+    }
+    sqlite_close(db);
+    return 0;
+}
