@@ -18,6 +18,10 @@ typedef uint64_t uint64;
 typedef int32 status_t;
 typedef int64 bigtime_t;
 typedef uint32 type_code;
+typedef int32 thread_id;
+typedef int32 team_id;
+
+constexpr bigtime_t B_INFINITE_TIMEOUT = INT64_MAX;
 
 #include "Errors.h"
 
