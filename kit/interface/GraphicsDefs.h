@@ -53,4 +53,13 @@ constexpr pattern B_SOLID_HIGH = {{0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xf
 constexpr pattern B_SOLID_LOW = {{0, 0, 0, 0, 0, 0, 0, 0}};
 constexpr pattern B_MIXED_COLORS = {{0xaa, 0x55, 0xaa, 0x55, 0xaa, 0x55, 0xaa, 0x55}};
 
+// A palette of 256 colours with a lookup table from colour to nearest index.
+// index_map is indexed by ((red >> 3) << 10) | ((green >> 3) << 5) | (blue >> 3).
+struct color_map {
+  int32 id = 0;
+  rgb_color color_list[256];
+  uint8 inversion_map[256];
+  uint8 index_map[32768];
+};
+
 #endif

@@ -1,0 +1,62 @@
+#include "FontLibrary.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+FontLibrary& FontLibrary::Default() {
+  static FontLibrary* library = new FontLibrary;
+  return *library;
+}
+
+FontLibrary::FontLibrary() {
+  FT_Library ft = nullptr;
+  if (FT_Init_FreeType(&ft) == 0) fFreeType = ft;
+  FcInit();
+}
+
+FontFace* FontLibrary::FaceForFile(const std::string& path, int index) {
+  for (auto& face : fFaces) {
+    if (face->Path() == path) return face.get();
+  }
+  if (!fFreeType) return nullptr;
+  auto face = std::make_unique<FontFace>(fFreeType, &fFreeTypeLock, path, index);
+  if (face->InitCheck() != B_OK) return nullptr;
+  fFaces.push_back(std::move(face));
+  return fFaces.back().get();
+}
+
+FontFace* FontLibrary::Find(const char* family, bool bold, bool italic) {
+  std::string name = family ? family : "";
+  std::lock_guard<std::mutex> lock(fLock);
+  for (const Entry& e : fEntries) {
+    if (e.bold == bold && e.italic == italic && e.family == name) return e.face;
+  }
+
+  FontFace* found = nullptr;
+  FcPattern* pattern = FcPatternCreate();
+  if (pattern) {
+    if (!name.empty())
+      FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_OBLIQUE : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    if (match) {
+      FcChar8* file = nullptr;
+      int index = 0;
+      if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+        FcPatternGetInteger(match, FC_INDEX, 0, &index);
+        found = FaceForFile(reinterpret_cast<const char*>(file), index);
+      }
+      FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+  }
+  if (!found && !fFaces.empty()) found = fFaces.front().get();
+  fEntries.push_back({name, bold, italic, found});
+  return found;
+}

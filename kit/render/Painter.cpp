@@ -1,0 +1,214 @@
+#include "Painter.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstring>
+
+#include "ColorMap.h"
+#include "FontFace.h"
+#include "Utf8.h"
+
+namespace {
+
+constexpr uint32 Word(rgb_color c) {
+  return 0xFF000000u | (uint32(c.red) << 16) | (uint32(c.green) << 8) | c.blue;
+}
+
+// A coordinate to a pixel index, rounding to the nearest; kept within a range
+// that cannot overflow.
+int32 Pixel(float v) {
+  if (std::isnan(v)) return 0;
+  v = std::clamp(v, -1.0e8f, 1.0e8f);
+  return static_cast<int32>(std::floor(v + 0.5f));
+}
+
+bool Solid(const pattern& p, uint8 value) {
+  for (uint8 b : p.data)
+    if (b != value) return false;
+  return true;
+}
+
+inline uint32 Div255(uint32 x) { return (x + 1 + (x >> 8)) >> 8; }
+
+inline uint32 Blend(uint32 dst, uint32 src, uint32 a) {
+  uint32 na = 255 - a;
+  uint32 r = Div255(((src >> 16) & 0xFF) * a + ((dst >> 16) & 0xFF) * na);
+  uint32 g = Div255(((src >> 8) & 0xFF) * a + ((dst >> 8) & 0xFF) * na);
+  uint32 b = Div255((src & 0xFF) * a + (dst & 0xFF) * na);
+  return 0xFF000000u | (r << 16) | (g << 8) | b;
+}
+
+}  // namespace
+
+Painter::Painter(uint32* bits, int32 width, int32 height, int32 bytesPerRow)
+    : fBits(bits), fWidth(width), fHeight(height), fBytesPerRow(bytesPerRow) {
+  assert(bytesPerRow >= width * 4);
+  fClips.push_back({0, 0, width - 1, height - 1});
+}
+
+Painter::Box Painter::Intersect(const Box& a, const Box& b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+          std::min(a.bottom, b.bottom)};
+}
+
+Painter::Box Painter::ToPixels(BRect r) const {
+  if (!r.IsValid()) return {0, 0, -1, -1};
+  return {Pixel(r.left + fOrigin.x), Pixel(r.top + fOrigin.y), Pixel(r.right + fOrigin.x),
+          Pixel(r.bottom + fOrigin.y)};
+}
+
+void Painter::PushClip(BRect local) { fClips.push_back(Intersect(Clip(), ToPixels(local))); }
+
+void Painter::PopClip() {
+  if (fClips.size() > 1) fClips.pop_back();
+}
+
+BRect Painter::ClipRect() const {
+  Box c = Clip();
+  if (c.Empty()) return BRect();
+  return BRect(c.left, c.top, c.right, c.bottom);
+}
+
+void Painter::FillBox(Box box, const pattern& p) {
+  box = Intersect(box, Clip());
+  if (box.Empty()) return;
+  bool over = fMode == B_OP_OVER;
+  uint32 high = Word(fHigh), low = Word(fLow);
+  int32 count = box.right - box.left + 1;
+  if (Solid(p, 0xFF) || (Solid(p, 0) && !over)) {
+    uint32 word = Solid(p, 0xFF) ? high : low;
+    for (int32 y = box.top; y <= box.bottom; y++) std::fill_n(Row(y) + box.left, count, word);
+    return;
+  }
+  if (over && Solid(p, 0)) return;
+  for (int32 y = box.top; y <= box.bottom; y++) {
+    uint32* row = Row(y);
+    uint8 bits = p.data[y & 7];
+    for (int32 x = box.left; x <= box.right; x++) {
+      bool isHigh = bits & (0x80 >> (x & 7));
+      if (isHigh)
+        row[x] = high;
+      else if (!over)
+        row[x] = low;
+    }
+  }
+}
+
+void Painter::FillRect(BRect rect, const pattern& p) { FillBox(ToPixels(rect), p); }
+
+void Painter::StrokeRect(BRect rect, const pattern& p) {
+  Box b = ToPixels(rect);
+  if (b.Empty() || Intersect(b, Clip()).Empty()) return;
+  FillBox({b.left, b.top, b.right, b.top}, p);
+  if (b.bottom > b.top) FillBox({b.left, b.bottom, b.right, b.bottom}, p);
+  if (b.bottom - b.top > 1) {
+    FillBox({b.left, b.top + 1, b.left, b.bottom - 1}, p);
+    if (b.right > b.left) FillBox({b.right, b.top + 1, b.right, b.bottom - 1}, p);
+  }
+}
+
+void Painter::StrokeLine(BPoint from, BPoint to, const pattern& p) {
+  int32 x0 = Pixel(from.x + fOrigin.x), y0 = Pixel(from.y + fOrigin.y);
+  int32 x1 = Pixel(to.x + fOrigin.x), y1 = Pixel(to.y + fOrigin.y);
+  if (x0 == x1 || y0 == y1) {
+    FillBox({std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)}, p);
+    return;
+  }
+  Box clip = Clip();
+  Box bounds{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+  if (clip.Empty() || Intersect(bounds, clip).Empty()) return;
+  bool over = fMode == B_OP_OVER;
+  uint32 high = Word(fHigh), low = Word(fLow);
+  int64 dx = std::abs(int64(x1) - x0), dy = -std::abs(int64(y1) - y0);
+  int32 sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+  int64 err = dx + dy;
+  for (;;) {
+    if (x0 >= clip.left && x0 <= clip.right && y0 >= clip.top && y0 <= clip.bottom) {
+      bool isHigh = p.data[y0 & 7] & (0x80 >> (x0 & 7));
+      if (isHigh)
+        Row(y0)[x0] = high;
+      else if (!over)
+        Row(y0)[x0] = low;
+    }
+    if (x0 == x1 && y0 == y1) break;
+    int64 e2 = 2 * err;
+    if (e2 >= dy) { err += dy; x0 += sx; }
+    if (e2 <= dx) { err += dx; y0 += sy; }
+  }
+}
+
+float Painter::DrawString(const char* text, size_t length, BPoint baseline, FontFace* face,
+                          float size) {
+  if (!text || !face) return 0;
+  constexpr size_t kChunk = 64;
+  uint32 codes[kChunk];
+  const Glyph* glyphs[kChunk];
+  Box clip = Clip();
+  uint32 high = Word(fHigh);
+  float penX = baseline.x + fOrigin.x;
+  int32 baseY = Pixel(baseline.y + fOrigin.y);
+  float advance = 0;
+  size_t pos = 0;
+  while (pos < length) {
+    size_t n = 0;
+    while (n < kChunk && pos < length) codes[n++] = Utf8::Next(text, length, &pos);
+    face->GetGlyphs(codes, n, size, glyphs);
+    for (size_t i = 0; i < n; i++) {
+      const Glyph& g = *glyphs[i];
+      int32 gx = Pixel(penX + advance) + g.left;
+      int32 gy = baseY + 1 - g.top;  // letters stand on the baseline row
+      advance += g.advance;
+      Box box = Intersect({gx, gy, gx + g.width - 1, gy + g.height - 1}, clip);
+      if (box.Empty()) continue;
+      for (int32 y = box.top; y <= box.bottom; y++) {
+        uint32* row = Row(y);
+        const uint8* cov = g.coverage.data() + static_cast<size_t>(y - gy) * g.width;
+        for (int32 x = box.left; x <= box.right; x++) {
+          uint32 a = cov[x - gx];
+          if (a == 0) continue;
+          row[x] = a == 255 ? high : Blend(row[x], high, a);
+        }
+      }
+    }
+  }
+  return advance;
+}
+
+void Painter::DrawBitmap(const PixelSource& src, BPoint leftTop) {
+  if (!src.bits || src.width <= 0 || src.height <= 0) return;
+  int32 x0 = Pixel(leftTop.x + fOrigin.x), y0 = Pixel(leftTop.y + fOrigin.y);
+  Box box = Intersect({x0, y0, x0 + src.width - 1, y0 + src.height - 1}, Clip());
+  if (box.Empty()) return;
+  bool over = fMode == B_OP_OVER;
+  const uint8* base = static_cast<const uint8*>(src.bits);
+  const uint32* palette = ColorMap::PixelWords();
+  for (int32 y = box.top; y <= box.bottom; y++) {
+    uint32* row = Row(y);
+    const uint8* srow = base + static_cast<ptrdiff_t>(y - y0) * src.bytesPerRow;
+    switch (src.space) {
+      case B_CMAP8:
+        for (int32 x = box.left; x <= box.right; x++) {
+          uint8 index = srow[x - x0];
+          if (over && index == B_TRANSPARENT_MAGIC_CMAP8) continue;
+          row[x] = palette[index] | 0xFF000000u;
+        }
+        break;
+      case B_RGB32:
+      case B_RGBA32: {
+        const uint8* s = srow + static_cast<ptrdiff_t>(box.left - x0) * 4;
+        for (int32 x = box.left; x <= box.right; x++, s += 4) {
+          uint32 word;
+          std::memcpy(&word, s, 4);
+          if (over && (src.space == B_RGB32 ? word == B_TRANSPARENT_MAGIC_RGBA32
+                                            : (word >> 24) == 0))
+            continue;
+          row[x] = word | 0xFF000000u;
+        }
+        break;
+      }
+      default:
+        return;
+    }
+  }
+}

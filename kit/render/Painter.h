@@ -1,0 +1,103 @@
+// A software rasterizer into a 32-bit buffer.
+//
+// Pixels are 32-bit words 0xAARRGGBB, which in memory on a little-endian
+// machine are the bytes blue, green, red, alpha (B_RGB32). Every pixel the
+// painter writes is opaque (alpha 255); the alpha byte of a colour is ignored,
+// as copy mode does not blend.
+//
+// Coordinates are local: the origin is added to every point and rectangle.
+// Rectangles are inclusive, (0, 0, 9, 9) covering 10 x 10 pixels; edges are
+// rounded to the nearest pixel. Drawing is confined to the intersection of the
+// buffer and every rectangle on the clip stack.
+//
+// Drawing modes: B_OP_COPY paints both the high and the low colour of a
+// pattern; B_OP_OVER paints the high colour only and skips transparent bitmap
+// pixels (index B_TRANSPARENT_MAGIC_CMAP8 in B_CMAP8, the word
+// B_TRANSPARENT_MAGIC_RGBA32 in B_RGB32, alpha 0 in B_RGBA32). Text blends the
+// high colour over what is there by each glyph pixel's coverage, in either
+// mode. The other modes draw as B_OP_COPY.
+//
+// Patterns are aligned to the buffer: bit (7 - x % 8) of byte y % 8 set means
+// the high colour.
+#ifndef KIT_RENDER_PAINTER_H
+#define KIT_RENDER_PAINTER_H
+
+#include <vector>
+
+#include "GraphicsDefs.h"
+#include "Rect.h"
+
+class FontFace;
+
+// Pixels a painter can draw from; not owned.
+struct PixelSource {
+  const void* bits = nullptr;
+  int32 width = 0;
+  int32 height = 0;
+  int32 bytesPerRow = 0;
+  color_space space = B_NO_COLOR_SPACE;
+};
+
+class Painter {
+ public:
+  // Draws into `bits`, which the caller keeps.
+  Painter(uint32* bits, int32 width, int32 height, int32 bytesPerRow);
+
+  void SetOrigin(BPoint origin) { fOrigin = origin; }
+  BPoint Origin() const { return fOrigin; }
+
+  // Pushes the intersection of the local rectangle and the current clip.
+  void PushClip(BRect local);
+  void PopClip();
+  int32 ClipDepth() const { return static_cast<int32>(fClips.size()) - 1; }
+  // The current clip in buffer coordinates; invalid when nothing can be drawn.
+  BRect ClipRect() const;
+
+  void SetHighColor(rgb_color c) { fHigh = c; }
+  rgb_color HighColor() const { return fHigh; }
+  void SetLowColor(rgb_color c) { fLow = c; }
+  rgb_color LowColor() const { return fLow; }
+  void SetDrawingMode(drawing_mode mode) { fMode = mode; }
+  drawing_mode DrawingMode() const { return fMode; }
+
+  void FillRect(BRect rect, const pattern& p = B_SOLID_HIGH);
+  // The one-pixel outline of the rectangle.
+  void StrokeRect(BRect rect, const pattern& p = B_SOLID_HIGH);
+  // A one-pixel line; both end points are drawn.
+  void StrokeLine(BPoint from, BPoint to, const pattern& p = B_SOLID_HIGH);
+  // Draws UTF-8 text with its pen starting at `baseline` and returns the
+  // advance, the same as the face's StringWidth. Letters stand on the
+  // baseline's row: the bottom row of an "E" is baseline.y, and a glyph
+  // without side bearing starts at column baseline.x.
+  float DrawString(const char* text, size_t length, BPoint baseline, FontFace* face,
+                   float size);
+  // Draws the pixels with their top-left corner at `leftTop`.
+  void DrawBitmap(const PixelSource& source, BPoint leftTop);
+
+ private:
+  struct Box {
+    int32 left, top, right, bottom;  // inclusive; empty when left > right
+    bool Empty() const { return left > right || top > bottom; }
+  };
+
+  Box ToPixels(BRect local) const;
+  Box Clip() const { return fClips.back(); }
+  static Box Intersect(const Box& a, const Box& b);
+  void FillBox(Box box, const pattern& p);
+  uint32* Row(int32 y) const {
+    return reinterpret_cast<uint32*>(reinterpret_cast<uint8*>(fBits) +
+                                     static_cast<ptrdiff_t>(y) * fBytesPerRow);
+  }
+
+  uint32* fBits;
+  int32 fWidth;
+  int32 fHeight;
+  int32 fBytesPerRow;
+  BPoint fOrigin;
+  std::vector<Box> fClips;
+  rgb_color fHigh = make_color(0, 0, 0);
+  rgb_color fLow = make_color(255, 255, 255);
+  drawing_mode fMode = B_OP_COPY;
+};
+
+#endif

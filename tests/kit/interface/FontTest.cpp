@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "Font.h"
+#include "FontFace.h"
+
+namespace {
+
+TEST(Fonts, GlobalFontsAreDejaVuAtTenPoints) {
+  struct Case {
+    const BFont* font;
+    const char* family;
+    uint16 face;
+  };
+  const Case cases[] = {{be_plain_font, "DejaVu Sans", B_REGULAR_FACE},
+                        {be_bold_font, "DejaVu Sans", B_BOLD_FACE},
+                        {be_fixed_font, "DejaVu Sans Mono", B_REGULAR_FACE}};
+  for (const Case& k : cases) {
+    font_family family;
+    k.font->GetFamilyAndStyle(&family, nullptr);
+    EXPECT_STREQ(family, k.family);
+    EXPECT_EQ(k.font->Face(), k.face);
+    EXPECT_EQ(k.font->Size(), 10);
+    ASSERT_NE(k.font->RenderFace(), nullptr);
+    EXPECT_EQ(k.font->RenderFace()->Family(), k.family);  // fontconfig found the real files
+  }
+  EXPECT_NE(be_plain_font->RenderFace(), be_bold_font->RenderFace());
+  EXPECT_EQ(BFont(), *be_plain_font);
+}
+
+TEST(Fonts, StringWidthIsFractionalAndFollowsFaceAndSize) {
+  BFont font(be_plain_font);
+  font.SetSize(11);
+  const float regular = font.StringWidth("application/x-vnd.Be-elfexecutable");
+  EXPECT_NE(regular, std::floor(regular));  // advances are not rounded
+  font.SetFace(B_BOLD_FACE);
+  EXPECT_GT(font.StringWidth("application/x-vnd.Be-elfexecutable"), regular);
+  font.SetFace(B_REGULAR_FACE);
+  EXPECT_FLOAT_EQ(font.StringWidth("application/x-vnd.Be-elfexecutable"), regular);
+  font.SetSize(22);
+  EXPECT_NEAR(font.StringWidth("application/x-vnd.Be-elfexecutable"), 2 * regular, 0.01);
+
+  EXPECT_EQ(font.StringWidth(""), 0);
+  EXPECT_EQ(font.StringWidth(nullptr), 0);
+  EXPECT_FLOAT_EQ(font.StringWidth("abcdef", 3), font.StringWidth("abc"));
+  // Widths add up over UTF-8 characters.
+  EXPECT_FLOAT_EQ(font.StringWidth("\xC3\xA9t\xC3\xA9"),
+                  2 * font.StringWidth("\xC3\xA9") + font.StringWidth("t"));
+}
+
+TEST(Fonts, HeightComesFromTheFaceMetrics) {
+  font_height h;
+  be_plain_font->GetHeight(&h);
+  EXPECT_GT(h.ascent, 8);
+  EXPECT_LT(h.ascent, 10.5);
+  EXPECT_GT(h.descent, 1.5);
+  EXPECT_LT(h.descent, 3.5);
+  EXPECT_GE(h.leading, 0);
+  BFont big(be_plain_font);
+  big.SetSize(20);
+  font_height h2;
+  big.GetHeight(&h2);
+  EXPECT_NEAR(h2.ascent, 2 * h.ascent, 0.01);
+}
+
+TEST(Fonts, FaceStyleAndComparison) {
+  BFont font;
+  font.SetFace(B_BOLD_FACE | B_ITALIC_FACE);
+  font_style style;
+  font.GetFamilyAndStyle(nullptr, &style);
+  EXPECT_STREQ(style, "Bold Oblique");
+  EXPECT_NE(font, *be_plain_font);
+  font.SetFace(0);
+  EXPECT_EQ(font.Face(), B_REGULAR_FACE);
+  EXPECT_EQ(font, *be_plain_font);
+
+  EXPECT_EQ(font.SetFamilyAndStyle("DejaVu Sans Mono", "Bold"), B_OK);
+  EXPECT_EQ(font.Face(), B_BOLD_FACE);
+  EXPECT_EQ(font.SetFamilyAndStyle(nullptr, nullptr), B_BAD_VALUE);
+
+  font.SetSize(-3);
+  EXPECT_GE(font.Size(), 1);
+  font.SetSize(1e9f);
+  EXPECT_LE(font.Size(), 512);
+}
+
+}  // namespace
