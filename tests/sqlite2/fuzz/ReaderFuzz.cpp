@@ -23,16 +23,19 @@ static std::string DatabasePath()
     return path;
 }
 
+static volatile size_t gDelivered;
+
 static int Touch(void *, int columns, char **values, char **names)
 {
     // Reads every delivered byte, as the program's row handler copies them.
-    volatile size_t sum = 0;
+    size_t sum = 0;
     for (int k = 0; k < columns; ++k) {
         for (const char *p = values[k]; p && *p; ++p)
             sum += size_t(*p);
         for (const char *p = names[k]; p && *p; ++p)
             sum += size_t(*p);
     }
+    gDelivered = gDelivered + sum;
     return 0;
 }
 
