@@ -600,6 +600,7 @@ bool Writer::WriteTo(int fd, std::string *error, Progress progress, void *contex
                         key.push_back('\0');
                     } else {
                         key.push_back('a');
+                        key.push_back('\0');
                     }
                 }
                 AppendRowKey(key, t.rowNumbers[r]);

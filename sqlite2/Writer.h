@@ -19,8 +19,8 @@
 //
 //   table entry  key: row number XOR 0x80000000, 4 bytes big-endian
 //                data: the record of the row's columns
-//   index entry  key: per indexed column 'c' + text + NUL, or 'a' for NULL,
-//                then the 4-byte key of the row; data: empty
+//   index entry  key: per indexed column 'c' + text + NUL, or 'a' + NUL for
+//                NULL, then the 4-byte key of the row; data: empty
 //
 // Limits: a record or an index key of at most 16 MiB - 1 bytes (24-bit sizes);
 // texts must not hold a NUL byte (the format ends every text with one); row

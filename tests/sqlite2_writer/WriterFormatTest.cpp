@@ -87,7 +87,7 @@ void ExpectContents(const Verified &v, const std::vector<Row> &rows)
         ASSERT_TRUE(values) << "row " << i + 1;
         EXPECT_EQ(*values, rows[i]) << "row " << i + 1;
         const auto &ext = rows[i][0];
-        expectedKeys.push_back((ext ? "c" + *ext + std::string(1, '\0') : "a") +
+        expectedKeys.push_back((ext ? "c" + *ext : "a") + std::string(1, '\0') +
                                RowKey(int32_t(i + 1)));
     }
     std::sort(expectedKeys.begin(), expectedKeys.end());

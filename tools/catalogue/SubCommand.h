@@ -1,0 +1,31 @@
+// The sub-commands of morvane-catalogue. Each lives in its own source file and
+// has one entry in the table of SubCommands.cpp.
+#ifndef MORVANE_TOOLS_CATALOGUE_SUBCOMMAND_H
+#define MORVANE_TOOLS_CATALOGUE_SUBCOMMAND_H
+
+#include <span>
+#include <string>
+#include <vector>
+
+struct SubCommand {
+    const char *name;
+    const char *synopsis;     // the arguments, for the usage line
+    const char *description;  // a few lines for --help
+    // Runs with the arguments after the sub-command's name; returns the exit
+    // status.
+    int (*run)(const std::vector<std::string> &args);
+};
+
+std::span<const SubCommand> SubCommands();
+
+// Exit status for a wrong command line.
+inline constexpr int kUsageError = 2;
+
+// Prints "morvane-catalogue: text" on standard error.
+void PrintError(const std::string &text);
+
+int RunBuild(const std::vector<std::string> &args);
+int RunQuery(const std::vector<std::string> &args);
+int RunCheck(const std::vector<std::string> &args);
+
+#endif

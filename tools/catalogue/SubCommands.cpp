@@ -1,0 +1,34 @@
+#include "SubCommand.h"
+
+#include <cstdio>
+
+namespace {
+
+const SubCommand kSubCommands[] = {
+    {"build", "SCRIPT.sql OUT.sdb [--force]",
+     "Runs the SQL script (CREATE TABLE, CREATE INDEX, INSERT, ...) in an empty\n"
+     "database and writes the result as a new version-2 database file. An\n"
+     "existing OUT.sdb is replaced only with --force; nothing is written when the\n"
+     "script fails.",
+     RunBuild},
+    {"query", "[--json] DB.sdb BATCH",
+     "Runs a batch of statements on the database and prints every row on one\n"
+     "line, values joined by '|', NULL as the empty text; with --json every row\n"
+     "is a JSON array of strings, null for NULL. The library's error text goes to\n"
+     "standard error. Exit status 0 when the batch ran, 1 when the database\n"
+     "cannot be opened.",
+     RunQuery},
+    {"check", "DB.sdb",
+     "Checks the structure of the database file and prints 'ok' or the problems\n"
+     "found (exit status 1).",
+     RunCheck},
+};
+
+}  // namespace
+
+std::span<const SubCommand> SubCommands() { return kSubCommands; }
+
+void PrintError(const std::string &text)
+{
+    std::fprintf(stderr, "morvane-catalogue: %s\n", text.c_str());
+}
