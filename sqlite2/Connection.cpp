@@ -224,6 +224,37 @@ int Connection::Exec(const char *sql, sqlite_callback callback, void *context, s
     return rc;
 }
 
+// Whether a statement begins with a keyword of a statement that changes a
+// database. Some of them SQLite 3 refuses on virtual tables before asking
+// the authorizer, with texts of its own.
+static bool BeginsAWrite(const char *sql)
+{
+    const char *p = sql;
+    for (;;) {
+        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f')
+            ++p;
+        if (p[0] == '-' && p[1] == '-') {
+            while (*p && *p != '\n')
+                ++p;
+        } else if (p[0] == '/' && p[1] == '*') {
+            const char *end = strstr(p + 2, "*/");
+            p = end ? end + 2 : p + strlen(p);
+        } else {
+            break;
+        }
+    }
+    static const char *const kWrites[] = {"INSERT", "UPDATE", "DELETE", "REPLACE", "CREATE",
+                                          "DROP", "ALTER", "ATTACH", "DETACH", "VACUUM",
+                                          "REINDEX", "ANALYZE"};
+    size_t length = 0;
+    while ((p[length] >= 'A' && p[length] <= 'Z') || (p[length] >= 'a' && p[length] <= 'z'))
+        ++length;
+    for (const char *word : kWrites)
+        if (strlen(word) == length && sqlite3_strnicmp(p, word, int(length)) == 0)
+            return true;
+    return false;
+}
+
 int Connection::Run(const char *sql, sqlite_callback callback, void *context, std::string &error)
 {
     int rc = SQLITE_OK;
@@ -233,6 +264,11 @@ int Connection::Run(const char *sql, sqlite_callback callback, void *context, st
     while (rc == SQLITE_OK && next && *next) {
         fCorrupt = false;
         fWriteDenied = false;
+        if (BeginsAWrite(next)) {
+            rc = SQLITE_READONLY;
+            error = kReadOnly;
+            break;
+        }
         sqlite3_stmt *stmt = nullptr;
         const char *tail = nullptr;
         rc = sqlite3_prepare_v2(fDb, next, -1, &stmt, &tail);

@@ -203,6 +203,10 @@ int Column(sqlite3_vtab_cursor *base, sqlite3_context *context, int k)
     return SQLITE_OK;
 }
 
+// Present so that a write is refused by the authorizer with the read-only
+// error rather than by the parser.
+int Update(sqlite3_vtab *, int, sqlite3_value **, sqlite3_int64 *) { return SQLITE_READONLY; }
+
 int Rowid(sqlite3_vtab_cursor *base, sqlite3_int64 *rowid)
 {
     Cursor *cursor = static_cast<Cursor *>(base);
@@ -227,7 +231,7 @@ const sqlite3_module kModule = {
     /* xEof */ Eof,
     /* xColumn */ Column,
     /* xRowid */ Rowid,
-    /* xUpdate */ nullptr,
+    /* xUpdate */ Update,
     /* xBegin */ nullptr,
     /* xSync */ nullptr,
     /* xCommit */ nullptr,
