@@ -1,0 +1,124 @@
+// The narrow interface between the window layer and a native display.
+//
+// A backend owns native windows and turns their input into DisplayEvents,
+// which it hands to the EventSink given when the window was created.
+//
+// Threads: every method may be called from any thread. A backend may run its
+// own display thread (SDL does); sinks are then called on that thread. The
+// display thread never runs program code, so an EventSink must only queue the
+// event (post it to the window's looper) and return: it must not lock a
+// window, draw, or call back into the backend. After DestroyWindow returns,
+// the window's sink is never called again.
+//
+// Coordinates: window frames are content rectangles in screen coordinates
+// with inclusive edges, so the frame (100, 100, 439, 349) is 340 x 250
+// pixels. Event positions are in window coordinates, (0, 0) being the
+// content's top-left pixel.
+//
+// Pixels: 32-bit words 0xAARRGGBB (bytes blue, green, red, alpha), as the
+// painter writes them. Present copies what it needs before it returns.
+#ifndef KIT_DISPLAY_DISPLAYBACKEND_H
+#define KIT_DISPLAY_DISPLAYBACKEND_H
+
+#include <memory>
+#include <string>
+
+#include "Point.h"
+#include "Rect.h"
+#include "SupportDefs.h"
+
+enum class WindowKind {
+  kTitled,   // a normal window with a title bar
+  kModal,    // a dialog with a title bar
+  kPopUp,    // a borderless window for menus, above the others, never focused
+};
+
+// Window flags, as far as the backend can honour them.
+enum : uint32 {
+  kWindowNotResizable = 0x1,   // the window manager is told min = max size
+  kWindowNotZoomable = 0x2,
+  kWindowNotMinimizable = 0x4,
+};
+
+struct WindowSpec {
+  BRect frame;  // content frame in screen coordinates
+  std::string title;
+  WindowKind kind = WindowKind::kTitled;
+  uint32 flags = 0;
+};
+
+struct DisplayEvent {
+  enum Kind {
+    kMouseDown,
+    kMouseUp,
+    kMouseMoved,
+    kWheel,
+    kKeyDown,
+    kKeyUp,
+    kActivated,
+    kDeactivated,
+    kMoved,          // the content's top-left is now at `where`, in screen coordinates
+    kCloseRequested,  // the close box
+  };
+
+  Kind kind = kMouseMoved;
+  BPoint where;         // window coordinates (screen coordinates for kMoved)
+  uint32 buttons = 0;   // B_PRIMARY_MOUSE_BUTTON...: those held after the event
+  int32 clicks = 0;     // 1 for a single click, 2 for a double click...
+  uint32 modifiers = 0;  // B_SHIFT_KEY, B_COMMAND_KEY, B_CONTROL_KEY, B_OPTION_KEY
+  float wheelX = 0;     // positive: towards the right
+  float wheelY = 0;     // positive: towards the end (down)
+  // Key events: the UTF-8 text of the key, NUL-terminated; a special key is a
+  // single byte from InterfaceDefs.h (B_RETURN, B_LEFT_ARROW, ...).
+  char bytes[8] = {};
+  bool repeat = false;  // a key held down
+};
+
+class EventSink {
+ public:
+  virtual ~EventSink() = default;
+  // Called on the display thread; must only queue (see above).
+  virtual void DisplayEventArrived(const DisplayEvent& event) = 0;
+};
+
+typedef uint32 display_window_id;  // 0 is never a window
+
+class DisplayBackend {
+ public:
+  virtual ~DisplayBackend() = default;
+
+  // The backend chosen by the environment variable MORVANE_DISPLAY: "memory"
+  // for the in-memory backend, "sdl" or unset for SDL. When SDL cannot open
+  // a display, the reason is written to standard error once and the
+  // in-memory backend stands in, so nothing is shown. Created on first use,
+  // never destroyed; never null.
+  static DisplayBackend* Default();
+
+  virtual const char* Name() const = 0;
+
+  // Creates a hidden window; returns 0 when it cannot. The sink must outlive
+  // the window.
+  virtual display_window_id CreateWindow(const WindowSpec& spec, EventSink* sink) = 0;
+  virtual void DestroyWindow(display_window_id window) = 0;
+
+  // Copies the rectangles (in window coordinates, clipped to the window) of a
+  // buffer holding the whole window's content: width x height pixels, rows
+  // bytesPerRow apart; the buffer's size must be the window's.
+  virtual void Present(display_window_id window, const uint32* pixels, int32 width,
+                       int32 height, int32 bytesPerRow, const BRect* rects, int32 count) = 0;
+
+  // Moves the content's top-left to the point, in screen coordinates.
+  virtual void MoveWindow(display_window_id window, BPoint leftTop) = 0;
+  virtual void ShowWindow(display_window_id window, bool show) = 0;
+  // Raises the window and gives it the keyboard.
+  virtual void ActivateWindow(display_window_id window) = 0;
+  virtual void SetTitle(display_window_id window, const char* title) = 0;
+
+  // The main screen, inclusive: a 1024 x 768 screen is (0, 0, 1023, 767).
+  virtual BRect ScreenFrame() = 0;
+
+  virtual std::string ClipboardText() = 0;
+  virtual void SetClipboardText(const std::string& text) = 0;
+};
+
+#endif

@@ -1,0 +1,107 @@
+// A display without native windows, for tests: it keeps each window's frame,
+// title, state and last presented pixels, and lets a test inject input.
+//
+// Injected events are handed to the window's sink on the calling thread,
+// which plays the part of the display thread. Showing a window that is not a
+// pop-up activates it, as a window manager would; moving a window reports
+// kMoved to it.
+//
+// The screen is 1024 x 768 unless SetScreenFrame or the environment variable
+// MORVANE_SCREEN ("800x600") says otherwise.
+#ifndef KIT_DISPLAY_MEMORYDISPLAY_H
+#define KIT_DISPLAY_MEMORYDISPLAY_H
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "DisplayBackend.h"
+#include "InterfaceDefs.h"
+
+class MemoryDisplay : public DisplayBackend {
+ public:
+  MemoryDisplay();
+  ~MemoryDisplay() override;
+
+  // The default backend when it is the in-memory one, else null.
+  static MemoryDisplay* Get();
+
+  const char* Name() const override { return "memory"; }
+  display_window_id CreateWindow(const WindowSpec& spec, EventSink* sink) override;
+  void DestroyWindow(display_window_id window) override;
+  void Present(display_window_id window, const uint32* pixels, int32 width, int32 height,
+               int32 bytesPerRow, const BRect* rects, int32 count) override;
+  void MoveWindow(display_window_id window, BPoint leftTop) override;
+  void ShowWindow(display_window_id window, bool show) override;
+  void ActivateWindow(display_window_id window) override;
+  void SetTitle(display_window_id window, const char* title) override;
+  BRect ScreenFrame() override;
+  std::string ClipboardText() override;
+  void SetClipboardText(const std::string& text) override;
+
+  // What a test can look at.
+  void SetScreenFrame(BRect frame);
+  struct WindowState {
+    WindowSpec spec;  // frame and title as they are now
+    bool shown = false;
+    int32 presents = 0;  // how many times pixels were presented
+  };
+  // Existing windows, oldest first.
+  std::vector<display_window_id> Windows() const;
+  // The newest window with this title; 0 when there is none.
+  display_window_id FindWindow(const char* title) const;
+  bool GetWindowState(display_window_id window, WindowState* state) const;
+  display_window_id ActiveWindow() const;
+  // The window's pixels as last presented, rows packed (width words each);
+  // empty for an unknown window. Never-presented pixels are opaque black.
+  std::vector<uint32> Pixels(display_window_id window, int32* width = nullptr,
+                             int32* height = nullptr) const;
+  uint32 PixelAt(display_window_id window, int32 x, int32 y) const;
+  status_t SavePng(display_window_id window, const char* path) const;
+  // Writes every shown window to `directory` as <number>-<title>.png and
+  // returns the paths written.
+  std::vector<std::string> SaveShownWindows(const char* directory) const;
+
+  // Input, at window coordinates.
+  void Inject(display_window_id window, const DisplayEvent& event);
+  // Moved there, pressed, released.
+  void Click(display_window_id window, BPoint where, uint32 buttons = B_PRIMARY_MOUSE_BUTTON,
+             int32 clicks = 1, uint32 modifiers = 0);
+  // Two clicks, the second counted as a double click.
+  void DoubleClick(display_window_id window, BPoint where);
+  // Pressed at `from`, moved in `steps` steps, released at `to`.
+  void Drag(display_window_id window, BPoint from, BPoint to, int32 steps = 4,
+            uint32 buttons = B_PRIMARY_MOUSE_BUTTON);
+  void MoveMouse(display_window_id window, BPoint where, uint32 buttons = 0);
+  void Wheel(display_window_id window, BPoint where, float deltaY);
+  // A key down and up for every UTF-8 character.
+  void TypeText(display_window_id window, const char* text, uint32 modifiers = 0);
+  // A key down and up for one key: a character or a code such as B_RETURN.
+  void PressKey(display_window_id window, uint32 key, uint32 modifiers = 0);
+  void RequestClose(display_window_id window);
+
+ private:
+  struct Window {
+    WindowState state;
+    EventSink* sink = nullptr;
+    int32 width = 0;
+    int32 height = 0;
+    std::vector<uint32> pixels;
+  };
+
+  void SetActiveLocked(display_window_id window, std::vector<std::pair<EventSink*, DisplayEvent>>* out);
+  void Deliver(const std::vector<std::pair<EventSink*, DisplayEvent>>& events);
+
+  // fDispatchLock is held while sinks run, so that DestroyWindow waits for a
+  // running delivery; it is taken before fLock, never after.
+  mutable std::mutex fDispatchLock;
+  mutable std::mutex fLock;
+  std::map<display_window_id, Window> fWindows;
+  display_window_id fNextId = 1;
+  display_window_id fActive = 0;
+  BRect fScreen{0, 0, 1023, 767};
+  std::string fClipboard;
+};
+
+#endif
