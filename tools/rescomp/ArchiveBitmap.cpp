@@ -1,0 +1,3 @@
+#include "ResourceDefinition.h"
+
+std::vector<uint8> ArchiveBitmap(const std::vector<uint8>&, int) { return {}; }

@@ -1,0 +1,31 @@
+// Reads a resource definition file (the syntax is described at the top of
+// ResourceDefinition.cpp and in the tool's --help) into resource items.
+#ifndef TOOLS_RESCOMP_RESOURCEDEFINITION_H
+#define TOOLS_RESCOMP_RESOURCEDEFINITION_H
+
+#include <string>
+#include <vector>
+
+#include "ResourceData.h"
+
+class ResourceDefinition {
+public:
+  // `fileName` names the definition in error messages; files named inside
+  // it are found relative to `baseDir`.
+  bool Parse(const std::string& text, const std::string& fileName, const std::string& baseDir);
+  bool ParseFile(const std::string& path);
+
+  const std::vector<kit_storage::ResourceItem>& Items() const { return fItems; }
+  // "FILE:LINE: what is wrong" for the first error found.
+  const std::string& Error() const { return fError; }
+
+private:
+  std::vector<kit_storage::ResourceItem> fItems;
+  std::string fError;
+};
+
+// The archive of a square B_CMAP8 bitmap of `side` pixels, flattened as a
+// message; empty when the message kit is not available.
+std::vector<uint8> ArchiveBitmap(const std::vector<uint8>& pixels, int side);
+
+#endif
