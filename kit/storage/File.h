@@ -1,13 +1,15 @@
 // A regular file opened for reading and/or writing. The open mode is an
 // access mode (B_READ_ONLY, B_WRITE_ONLY, B_READ_WRITE) with the flags
 // B_CREATE_FILE, B_FAIL_IF_EXISTS, B_ERASE_FILE and B_OPEN_AT_END; a file
-// created here gets the permissions 0644 less the umask.
+// created here gets the permissions 0644 less the umask. As a BPositionIO,
+// Read and Write use the file's own position (at the end with B_OPEN_AT_END).
 #ifndef KIT_STORAGE_FILE_H
 #define KIT_STORAGE_FILE_H
 
+#include "DataIO.h"
 #include "Node.h"
 
-class BFile : public BNode {
+class BFile : public BNode, public BPositionIO {
 public:
   BFile() = default;
   BFile(const char* path, uint32 openMode);
@@ -26,15 +28,15 @@ public:
   // Read and ReadAt return the number of bytes read (fewer only at the end of
   // the file) or an error status. Write and WriteAt write every byte or
   // return an error status (B_DEVICE_FULL when the disk is full).
-  virtual ssize_t Read(void* buffer, size_t size);
-  virtual ssize_t Write(const void* buffer, size_t size);
-  virtual ssize_t ReadAt(off_t position, void* buffer, size_t size);
-  virtual ssize_t WriteAt(off_t position, const void* buffer, size_t size);
+  ssize_t Read(void* buffer, size_t size) override;
+  ssize_t Write(const void* buffer, size_t size) override;
+  ssize_t ReadAt(off_t position, void* buffer, size_t size) override;
+  ssize_t WriteAt(off_t position, const void* buffer, size_t size) override;
   // `seekMode` is SEEK_SET, SEEK_CUR or SEEK_END; returns the new position.
-  virtual off_t Seek(off_t position, uint32 seekMode);
-  virtual off_t Position() const;
-  virtual status_t SetSize(off_t size);
-  virtual status_t GetSize(off_t* size) const;
+  off_t Seek(off_t position, uint32 seekMode) override;
+  off_t Position() const override;
+  status_t SetSize(off_t size) override;
+  status_t GetSize(off_t* size) const override;
 
 private:
   uint32 fMode = 0;

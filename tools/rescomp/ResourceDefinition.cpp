@@ -215,7 +215,7 @@ bool ReadPictureLine(const std::string& line, Block* block, ResourceItem* item) 
       item->data = block->pixels;
     } else {
       item->data = ArchiveBitmap(block->pixels, block->side);
-      if (item->data.empty()) Fail("archived bitmaps cannot be built by this tool");
+      if (item->data.empty()) Fail("the archived bitmap cannot be built");
     }
     return true;
   }

@@ -24,8 +24,8 @@ private:
   std::string fError;
 };
 
-// The archive of a square B_CMAP8 bitmap of `side` pixels, flattened as a
-// message; empty when the message kit is not available.
+// The archive of a square B_CMAP8 bitmap of `side` pixels (rows top first,
+// one palette index each), as a flattened message; empty on failure.
 std::vector<uint8> ArchiveBitmap(const std::vector<uint8>& pixels, int side);
 
 #endif

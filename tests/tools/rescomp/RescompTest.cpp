@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sys/wait.h>
 
+#include "Message.h"
 #include "ResourceDefinition.h"
 #include "Resources.h"
 
@@ -68,7 +69,8 @@ TEST(Rescomp, ListsTypeIdNameAndSizeOfEachResource) {
             "'LONG' -3 \"\" 12\n"
             "'RAWT' 5 \"say \\\"hi\\\"\" 5\n"
             "'MICN' 101 \"BEOS:M:STD_ICON\" 256\n"
-            "'APPV' 1 \"BEOS:APP_VERSION\" 680\n");
+            "'APPV' 1 \"BEOS:APP_VERSION\" 680\n"
+            "'BBMP' 1 \"BMP:FIND\" 1171\n");
 }
 
 TEST(Rescomp, EncodesEveryKindOfData) {
@@ -100,6 +102,50 @@ TEST(Rescomp, EncodesEveryKindOfData) {
   EXPECT_EQ(version.substr(20 + 19, 64 - 19), std::string(64 - 19, '\0'));
   EXPECT_STREQ(version.data() + 84, "Morvane for R5/Dano by Someone (Maker)");
   EXPECT_EQ(version.substr(340), std::string(340, '\0'));
+}
+
+TEST(Rescomp, AnArchivedBitmapIsAFlattenedMessageOf1171Bytes) {
+  TempFolder dir;
+  ASSERT_EQ(RunTool("compile '" + kHere + "/sample.def' '" + (dir / "s.rsrc") + "'").status, 0);
+  BResources resources;
+  ASSERT_EQ(resources.SetTo((dir / "s.rsrc").c_str()), B_OK);
+  size_t size = 0;
+  const char* bytes = static_cast<const char*>(resources.LoadResource('BBMP', "BMP:FIND", &size));
+  ASSERT_NE(bytes, nullptr);
+  ASSERT_EQ(size, 1171u);
+  EXPECT_EQ(std::string(bytes, 4), "1BOF");
+
+  BMessage archive;
+  ASSERT_EQ(archive.Unflatten(bytes, static_cast<ssize_t>(size)), B_OK);
+  EXPECT_EQ(archive.what, 0u);
+  const char* const order[] = {"class", "_frame", "_cspace", "_bmflags", "_rowbytes", "_data"};
+  for (int32 i = 0; i < 6; i++) {
+    const char* name = nullptr;
+    type_code type;
+    ASSERT_EQ(archive.GetInfo(B_ANY_TYPE, i, &name, &type), B_OK);
+    EXPECT_STREQ(name, order[i]);
+  }
+  const char* className = nullptr;
+  BRect frame;
+  int32 space = 0, flags = 0, rowBytes = 0;
+  EXPECT_EQ(archive.FindString("class", &className), B_OK);
+  EXPECT_STREQ(className, "BBitmap");
+  EXPECT_EQ(archive.FindRect("_frame", &frame), B_OK);
+  EXPECT_EQ(frame, BRect(0, 0, 31, 31));
+  EXPECT_EQ(archive.FindInt32("_cspace", &space), B_OK);
+  EXPECT_EQ(space, 4);
+  EXPECT_EQ(archive.FindInt32("_bmflags", &flags), B_OK);
+  EXPECT_EQ(flags, 1);
+  EXPECT_EQ(archive.FindInt32("_rowbytes", &rowBytes), B_OK);
+  EXPECT_EQ(rowBytes, 32);
+  const void* data = nullptr;
+  ssize_t dataSize = 0;
+  ASSERT_EQ(archive.FindData("_data", B_RAW_TYPE, &data, &dataSize), B_OK);
+  ASSERT_EQ(dataSize, 1024);
+  const uint8* pixels = static_cast<const uint8*>(data);
+  EXPECT_EQ(pixels[0], 255);                 // '.' at the top left
+  EXPECT_EQ(pixels[12 * 32 + 12], 27);       // 'o' in the middle of the glass
+  EXPECT_EQ(pixels[31 * 32 + 13], 0);        // '#' of the handle on the last row
 }
 
 TEST(Rescomp, AttachReplacesTheSectionAndSurvivesStrip) {
