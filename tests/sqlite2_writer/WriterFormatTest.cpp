@@ -1,5 +1,6 @@
 // The writer's files against the layout rules of the version-2 format, read by
 // an independent walker (FormatVerifier).
+#include "Check.h"
 #include "FormatVerifier.h"
 #include "Writer.h"
 
@@ -69,6 +70,8 @@ Verified WriteCatalogue(const TempDir &dir, const std::vector<Row> &rows)
     std::string path = dir.File("out.sdb");
     fs::remove(path);
     EXPECT_TRUE(w.WriteFile(path, &error)) << error;
+    std::vector<std::string> problems = sqlite2::CheckDatabase(path.c_str());
+    EXPECT_TRUE(problems.empty()) << problems.front();
     return VerifyFile(path);
 }
 
