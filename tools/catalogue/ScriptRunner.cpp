@@ -75,7 +75,8 @@ bool ScriptRunner::Run(sqlite3 *db, std::string *error, const Progress &progress
         sqlite3_stmt *statement = nullptr;
         const char *tail = nullptr;
         state.refused = false;
-        int rc = sqlite3_prepare_v2(db, base + at, int(fText.size() - at), &statement, &tail);
+        // The text ends with a NUL and holds no other: no length, so no copy of it.
+        int rc = sqlite3_prepare_v2(db, base + at, -1, &statement, &tail);
         if (rc != SQLITE_OK) {
             int offset = sqlite3_error_offset(db);
             size_t where = offset >= 0 ? at + size_t(offset) : at;
