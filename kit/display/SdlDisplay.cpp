@@ -1,8 +1,547 @@
+#include "SdlDisplay.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <future>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
 
-#include "DisplayBackend.h"
+#include "InterfaceDefs.h"
+#include "Utf8.h"
 
-DisplayBackend* CreateSdlDisplay() {
-  std::fprintf(stderr, "the SDL display is not built yet\n");
-  return nullptr;
+namespace {
+
+int32 Extent(float from, float to) {
+  float n = std::round(to - from) + 1;
+  return n >= 1 && n <= 16384 ? static_cast<int32>(n) : 1;
 }
+
+uint32 Modifiers(Uint16 mod) {
+  uint32 m = 0;
+  if (mod & KMOD_SHIFT) m |= B_SHIFT_KEY;
+  if (mod & KMOD_CTRL) m |= B_CONTROL_KEY | B_COMMAND_KEY;
+  if (mod & KMOD_ALT) m |= B_OPTION_KEY;
+  if (mod & KMOD_GUI) m |= B_COMMAND_KEY;
+  if (mod & KMOD_CAPS) m |= B_CAPS_LOCK;
+  return m;
+}
+
+uint32 Button(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT: return B_PRIMARY_MOUSE_BUTTON;
+    case SDL_BUTTON_RIGHT: return B_SECONDARY_MOUSE_BUTTON;
+    case SDL_BUTTON_MIDDLE: return B_TERTIARY_MOUSE_BUTTON;
+    default: return 0;
+  }
+}
+
+uint32 Buttons(Uint32 state) {
+  uint32 b = 0;
+  if (state & SDL_BUTTON_LMASK) b |= B_PRIMARY_MOUSE_BUTTON;
+  if (state & SDL_BUTTON_RMASK) b |= B_SECONDARY_MOUSE_BUTTON;
+  if (state & SDL_BUTTON_MMASK) b |= B_TERTIARY_MOUSE_BUTTON;
+  return b;
+}
+
+// The code of a key that types no text; 0 for the others.
+char SpecialKey(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_BACKSPACE: return B_BACKSPACE;
+    case SDLK_RETURN: case SDLK_KP_ENTER: case SDLK_RETURN2: return B_RETURN;
+    case SDLK_TAB: return B_TAB;
+    case SDLK_ESCAPE: return B_ESCAPE;
+    case SDLK_LEFT: return B_LEFT_ARROW;
+    case SDLK_RIGHT: return B_RIGHT_ARROW;
+    case SDLK_UP: return B_UP_ARROW;
+    case SDLK_DOWN: return B_DOWN_ARROW;
+    case SDLK_DELETE: return B_DELETE;
+    case SDLK_HOME: return B_HOME;
+    case SDLK_END: return B_END;
+    case SDLK_PAGEUP: return B_PAGE_UP;
+    case SDLK_PAGEDOWN: return B_PAGE_DOWN;
+    case SDLK_INSERT: return B_INSERT;
+    default: return 0;
+  }
+}
+
+// Pixels waiting for the display thread, shared with presenting threads.
+struct Staging {
+  int32 width = 0;
+  int32 height = 0;
+  std::vector<uint32> pixels;
+  int32 left = 0, top = 0, right = -1, bottom = -1;  // dirty box, inclusive
+  bool flushPosted = false;
+};
+
+}  // namespace
+
+struct SdlDisplay::Impl {
+  struct Window {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    EventSink* sink = nullptr;
+    WindowKind kind = WindowKind::kTitled;
+    BPoint mouse;
+  };
+
+  std::thread thread;
+  std::thread::id threadId;
+  Uint32 wakeEvent = 0;
+  bool quit = false;  // display thread only
+
+  std::mutex queueLock;  // guards queue
+  std::deque<std::function<void()>> queue;
+
+  std::mutex stagingLock;  // guards staging and nextId
+  std::map<display_window_id, Staging> staging;
+  display_window_id nextId = 1;
+
+  // Display thread only.
+  std::map<display_window_id, Window> windows;
+  std::map<Uint32, display_window_id> bySdlId;
+  uint32 buttons = 0;
+
+  void Post(std::function<void()> command) {
+    {
+      std::lock_guard<std::mutex> lock(queueLock);
+      queue.push_back(std::move(command));
+    }
+    SDL_Event e{};
+    e.type = wakeEvent;
+    SDL_PushEvent(&e);
+  }
+
+  template <typename F>
+  auto Call(F f) -> decltype(f()) {
+    if (std::this_thread::get_id() == threadId) return f();
+    std::packaged_task<decltype(f())()> task(std::move(f));
+    auto result = task.get_future();
+    Post([&task] { task(); });
+    return result.get();
+  }
+
+  void RunCommands() {
+    for (;;) {
+      std::function<void()> command;
+      {
+        std::lock_guard<std::mutex> lock(queueLock);
+        if (queue.empty()) return;
+        command = std::move(queue.front());
+        queue.pop_front();
+      }
+      command();
+    }
+  }
+
+  void Run(std::promise<bool>* started) {
+    threadId = std::this_thread::get_id();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      std::fprintf(stderr, "cannot open the display: %s\n", SDL_GetError());
+      started->set_value(false);
+      return;
+    }
+    wakeEvent = SDL_RegisterEvents(1);
+    SDL_StartTextInput();
+    started->set_value(true);
+    SDL_Event e;
+    while (!quit) {
+      if (!SDL_WaitEvent(&e)) {
+        SDL_Delay(10);
+        continue;
+      }
+      if (e.type == wakeEvent)
+        RunCommands();
+      else
+        Handle(e);
+    }
+    for (auto& [id, w] : windows) Close(w);
+    windows.clear();
+    SDL_Quit();
+  }
+
+  static void Close(Window& w) {
+    if (w.texture) SDL_DestroyTexture(w.texture);
+    if (w.renderer) SDL_DestroyRenderer(w.renderer);
+    if (w.window) SDL_DestroyWindow(w.window);
+  }
+
+  Window* Find(display_window_id id) {
+    auto it = windows.find(id);
+    return it == windows.end() ? nullptr : &it->second;
+  }
+  std::pair<display_window_id, Window*> FindSdl(Uint32 sdlId) {
+    auto it = bySdlId.find(sdlId);
+    if (it == bySdlId.end()) return {0, nullptr};
+    return {it->second, Find(it->second)};
+  }
+
+  bool Open(display_window_id id, const WindowSpec& spec, EventSink* sink) {
+    int32 width = Extent(spec.frame.left, spec.frame.right);
+    int32 height = Extent(spec.frame.top, spec.frame.bottom);
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    if (spec.kind == WindowKind::kPopUp)
+      flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_POPUP_MENU | SDL_WINDOW_ALWAYS_ON_TOP |
+               SDL_WINDOW_SKIP_TASKBAR;
+    if (!(spec.flags & kWindowNotResizable) && spec.kind != WindowKind::kPopUp)
+      flags |= SDL_WINDOW_RESIZABLE;
+    Window w;
+    w.sink = sink;
+    w.kind = spec.kind;
+    w.window = SDL_CreateWindow(spec.title.c_str(), static_cast<int>(std::lround(spec.frame.left)),
+                                static_cast<int>(std::lround(spec.frame.top)), width, height,
+                                flags);
+    if (w.window) {
+      if (spec.flags & kWindowNotResizable) {
+        SDL_SetWindowMinimumSize(w.window, width, height);
+        SDL_SetWindowMaximumSize(w.window, width, height);
+      }
+      w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+      if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (w.renderer)
+      w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                    SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!w.texture) {
+      std::fprintf(stderr, "cannot create a window: %s\n", SDL_GetError());
+      Close(w);
+      return false;
+    }
+    {
+      std::lock_guard<std::mutex> lock(stagingLock);
+      Staging& s = staging[id];
+      SDL_UpdateTexture(w.texture, nullptr, s.pixels.data(), s.width * 4);
+    }
+    bySdlId[SDL_GetWindowID(w.window)] = id;
+    windows[id] = w;
+    return true;
+  }
+
+  void Destroy(display_window_id id) {
+    Window* w = Find(id);
+    if (!w) return;
+    bySdlId.erase(SDL_GetWindowID(w->window));
+    Close(*w);
+    windows.erase(id);
+  }
+
+  void Redraw(Window& w) {
+    SDL_RenderClear(w.renderer);
+    SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
+    SDL_RenderPresent(w.renderer);
+  }
+
+  void Flush(display_window_id id) {
+    Window* w = Find(id);
+    {
+      std::lock_guard<std::mutex> lock(stagingLock);
+      auto it = staging.find(id);
+      if (it == staging.end()) return;
+      Staging& s = it->second;
+      s.flushPosted = false;
+      if (!w || s.right < s.left) return;
+      SDL_Rect r{s.left, s.top, s.right - s.left + 1, s.bottom - s.top + 1};
+      SDL_UpdateTexture(w->texture, &r, &s.pixels[static_cast<size_t>(s.top) * s.width + s.left],
+                        s.width * 4);
+      s.right = s.left - 1;
+    }
+    Redraw(*w);
+  }
+
+  void Deliver(Window* w, const DisplayEvent& e) {
+    if (w && w->sink) w->sink->DisplayEventArrived(e);
+  }
+
+  void Handle(const SDL_Event& e) {
+    DisplayEvent out;
+    switch (e.type) {
+      case SDL_WINDOWEVENT: {
+        auto [id, w] = FindSdl(e.window.windowID);
+        if (!w) return;
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SHOWN:
+            Redraw(*w);
+            return;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            out.kind = DisplayEvent::kActivated;
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            out.kind = DisplayEvent::kDeactivated;
+            break;
+          case SDL_WINDOWEVENT_MOVED:
+            out.kind = DisplayEvent::kMoved;
+            out.where = BPoint(e.window.data1, e.window.data2);
+            break;
+          case SDL_WINDOWEVENT_CLOSE:
+            out.kind = DisplayEvent::kCloseRequested;
+            break;
+          default:
+            return;
+        }
+        Deliver(w, out);
+        return;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        auto [id, w] = FindSdl(e.button.windowID);
+        uint32 b = Button(e.button.button);
+        if (e.type == SDL_MOUSEBUTTONDOWN)
+          buttons |= b;
+        else
+          buttons &= ~b;
+        if (!w || b == 0) return;
+        out.kind = e.type == SDL_MOUSEBUTTONDOWN ? DisplayEvent::kMouseDown : DisplayEvent::kMouseUp;
+        out.where = BPoint(e.button.x, e.button.y);
+        out.buttons = buttons;
+        out.clicks = e.button.clicks;
+        out.modifiers = Modifiers(SDL_GetModState());
+        w->mouse = out.where;
+        Deliver(w, out);
+        return;
+      }
+      case SDL_MOUSEMOTION: {
+        auto [id, w] = FindSdl(e.motion.windowID);
+        if (!w) return;
+        out.kind = DisplayEvent::kMouseMoved;
+        out.where = BPoint(e.motion.x, e.motion.y);
+        out.buttons = Buttons(e.motion.state);
+        out.modifiers = Modifiers(SDL_GetModState());
+        w->mouse = out.where;
+        Deliver(w, out);
+        return;
+      }
+      case SDL_MOUSEWHEEL: {
+        auto [id, w] = FindSdl(e.wheel.windowID);
+        if (!w) return;
+        float sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+        out.kind = DisplayEvent::kWheel;
+        out.where = w->mouse;
+        out.wheelX = sign * e.wheel.preciseX;
+        out.wheelY = -sign * e.wheel.preciseY;
+        out.modifiers = Modifiers(SDL_GetModState());
+        Deliver(w, out);
+        return;
+      }
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        auto [id, w] = FindSdl(e.key.windowID);
+        if (!w) return;
+        SDL_Keycode key = e.key.keysym.sym;
+        bool down = e.type == SDL_KEYDOWN;
+        out.kind = down ? DisplayEvent::kKeyDown : DisplayEvent::kKeyUp;
+        out.modifiers = Modifiers(e.key.keysym.mod);
+        out.repeat = e.key.repeat != 0;
+        if (char code = SpecialKey(key)) {
+          out.bytes[0] = code;
+        } else if (key >= 0x20 && key < 0x7f) {
+          // Text keys go down through text input, except with Control held,
+          // when no text comes.
+          if (down && !(e.key.keysym.mod & (KMOD_CTRL | KMOD_GUI))) return;
+          char c = static_cast<char>(key);
+          if ((e.key.keysym.mod & KMOD_SHIFT) && c >= 'a' && c <= 'z') c = c - 'a' + 'A';
+          out.bytes[0] = c;
+        } else {
+          return;
+        }
+        Deliver(w, out);
+        return;
+      }
+      case SDL_TEXTINPUT: {
+        auto [id, w] = FindSdl(e.text.windowID);
+        if (!w) return;
+        if (SDL_GetModState() & (KMOD_CTRL | KMOD_GUI)) return;  // sent as a key already
+        out.kind = DisplayEvent::kKeyDown;
+        out.modifiers = Modifiers(SDL_GetModState());
+        size_t length = strnlen(e.text.text, sizeof e.text.text);
+        size_t pos = 0;
+        while (pos < length) {
+          size_t start = pos;
+          Utf8::Next(e.text.text, length, &pos);
+          std::memset(out.bytes, 0, sizeof out.bytes);
+          std::memcpy(out.bytes, e.text.text + start, std::min<size_t>(pos - start, 7));
+          Deliver(w, out);
+        }
+        return;
+      }
+      default:
+        return;
+    }
+  }
+};
+
+SdlDisplay::SdlDisplay() : fImpl(std::make_unique<Impl>()) {}
+
+std::unique_ptr<SdlDisplay> SdlDisplay::Open() {
+  std::unique_ptr<SdlDisplay> display(new SdlDisplay);
+  Impl* impl = display->fImpl.get();
+  std::promise<bool> started;
+  std::future<bool> ok = started.get_future();
+  impl->thread = std::thread([impl, &started] { impl->Run(&started); });
+  if (!ok.get()) {
+    impl->thread.join();
+    display->fImpl.reset();
+    return nullptr;
+  }
+  return display;
+}
+
+SdlDisplay::~SdlDisplay() {
+  if (!fImpl) return;
+  Impl* impl = fImpl.get();
+  impl->Post([impl] { impl->quit = true; });
+  if (impl->thread.joinable()) impl->thread.join();
+}
+
+display_window_id SdlDisplay::CreateWindow(const WindowSpec& spec, EventSink* sink) {
+  if (!sink) return 0;
+  Impl* impl = fImpl.get();
+  display_window_id id;
+  {
+    std::lock_guard<std::mutex> lock(impl->stagingLock);
+    id = impl->nextId++;
+    Staging& s = impl->staging[id];
+    s.width = Extent(spec.frame.left, spec.frame.right);
+    s.height = Extent(spec.frame.top, spec.frame.bottom);
+    s.pixels.assign(static_cast<size_t>(s.width) * s.height, 0xFF000000u);
+  }
+  bool ok = impl->Call([impl, id, spec, sink] { return impl->Open(id, spec, sink); });
+  if (!ok) {
+    std::lock_guard<std::mutex> lock(impl->stagingLock);
+    impl->staging.erase(id);
+    return 0;
+  }
+  return id;
+}
+
+void SdlDisplay::DestroyWindow(display_window_id window) {
+  Impl* impl = fImpl.get();
+  impl->Call([impl, window] { impl->Destroy(window); });
+  std::lock_guard<std::mutex> lock(impl->stagingLock);
+  impl->staging.erase(window);
+}
+
+void SdlDisplay::Present(display_window_id window, const uint32* pixels, int32 width,
+                         int32 height, int32 bytesPerRow, const BRect* rects, int32 count) {
+  if (!pixels || width <= 0 || height <= 0 || bytesPerRow < width * 4) return;
+  Impl* impl = fImpl.get();
+  bool post = false;
+  {
+    std::lock_guard<std::mutex> lock(impl->stagingLock);
+    auto it = impl->staging.find(window);
+    if (it == impl->staging.end()) return;
+    Staging& s = it->second;
+    int32 maxX = std::min(width, s.width) - 1, maxY = std::min(height, s.height) - 1;
+    for (int32 i = 0; i < count; i++) {
+      const BRect& r = rects[i];
+      if (!r.IsValid()) continue;
+      int32 left = std::max(0, static_cast<int32>(std::floor(std::max(r.left, -1.0f))));
+      int32 top = std::max(0, static_cast<int32>(std::floor(std::max(r.top, -1.0f))));
+      int32 right = static_cast<int32>(std::ceil(std::min<float>(r.right, maxX)));
+      int32 bottom = static_cast<int32>(std::ceil(std::min<float>(r.bottom, maxY)));
+      if (left > right || top > bottom) continue;
+      for (int32 y = top; y <= bottom; y++) {
+        const uint32* src = reinterpret_cast<const uint32*>(
+            reinterpret_cast<const uint8*>(pixels) + static_cast<size_t>(y) * bytesPerRow);
+        std::memcpy(&s.pixels[static_cast<size_t>(y) * s.width + left], src + left,
+                    static_cast<size_t>(right - left + 1) * 4);
+      }
+      if (s.right < s.left) {
+        s.left = left; s.top = top; s.right = right; s.bottom = bottom;
+      } else {
+        s.left = std::min(s.left, left); s.top = std::min(s.top, top);
+        s.right = std::max(s.right, right); s.bottom = std::max(s.bottom, bottom);
+      }
+    }
+    if (s.right >= s.left && !s.flushPosted) {
+      s.flushPosted = true;
+      post = true;
+    }
+  }
+  if (post) impl->Post([impl, window] { impl->Flush(window); });
+}
+
+void SdlDisplay::MoveWindow(display_window_id window, BPoint leftTop) {
+  Impl* impl = fImpl.get();
+  impl->Post([impl, window, leftTop] {
+    Impl::Window* w = impl->Find(window);
+    if (!w) return;
+    SDL_SetWindowPosition(w->window, static_cast<int>(std::lround(leftTop.x)),
+                          static_cast<int>(std::lround(leftTop.y)));
+    // SDL reports only moves it did not ask for itself.
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(w->window, &x, &y);
+    DisplayEvent e;
+    e.kind = DisplayEvent::kMoved;
+    e.where = BPoint(x, y);
+    impl->Deliver(w, e);
+  });
+}
+
+void SdlDisplay::ShowWindow(display_window_id window, bool show) {
+  Impl* impl = fImpl.get();
+  impl->Post([impl, window, show] {
+    Impl::Window* w = impl->Find(window);
+    if (!w) return;
+    if (show) {
+      SDL_ShowWindow(w->window);
+      impl->Redraw(*w);
+    } else {
+      SDL_HideWindow(w->window);
+    }
+  });
+}
+
+void SdlDisplay::ActivateWindow(display_window_id window) {
+  Impl* impl = fImpl.get();
+  impl->Post([impl, window] {
+    Impl::Window* w = impl->Find(window);
+    if (w && w->kind != WindowKind::kPopUp) SDL_RaiseWindow(w->window);
+  });
+}
+
+void SdlDisplay::SetTitle(display_window_id window, const char* title) {
+  Impl* impl = fImpl.get();
+  std::string text = title ? title : "";
+  impl->Post([impl, window, text] {
+    if (Impl::Window* w = impl->Find(window)) SDL_SetWindowTitle(w->window, text.c_str());
+  });
+}
+
+BRect SdlDisplay::ScreenFrame() {
+  return fImpl->Call([] {
+    SDL_Rect r{0, 0, 1024, 768};
+    SDL_GetDisplayBounds(0, &r);
+    return BRect(r.x, r.y, r.x + r.w - 1, r.y + r.h - 1);
+  });
+}
+
+std::string SdlDisplay::ClipboardText() {
+  return fImpl->Call([] {
+    std::string text;
+    if (char* clip = SDL_GetClipboardText()) {
+      text = clip;
+      SDL_free(clip);
+    }
+    return text;
+  });
+}
+
+void SdlDisplay::SetClipboardText(const std::string& text) {
+  fImpl->Post([text] { SDL_SetClipboardText(text.c_str()); });
+}
+
+DisplayBackend* CreateSdlDisplay() { return SdlDisplay::Open().release(); }

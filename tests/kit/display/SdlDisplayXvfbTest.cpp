@@ -1,0 +1,208 @@
+// Opens real windows with the SDL display on a private Xvfb server and checks
+// them with the X tools a person would use.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "InterfaceDefs.h"
+#include "SdlDisplay.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool HaveProgram(const char* name) {
+  std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+// Runs a shell command with DISPLAY set and returns its standard output.
+std::string Shell(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return out;
+  std::array<char, 512> buffer;
+  while (fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
+  pclose(pipe);
+  return out;
+}
+
+class Xvfb {
+ public:
+  Xvfb() {
+    for (int n = 90 + getpid() % 100; n < 400; n++) {
+      std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+      std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      struct stat st;
+      if (stat(lock.c_str(), &st) == 0 || stat(socket.c_str(), &st) == 0) continue;
+      pid_t pid = fork();
+      if (pid == 0) {
+        std::string display = ":" + std::to_string(n);
+        freopen("/dev/null", "w", stderr);
+        execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+               "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      fPid = pid;
+      fDisplay = ":" + std::to_string(n);
+      setenv("DISPLAY", fDisplay.c_str(), 1);
+      for (int i = 0; i < 100; i++) {
+        if (!Shell("xdotool getdisplaygeometry").empty()) {
+          fReady = true;
+          return;
+        }
+        if (waitpid(fPid, nullptr, WNOHANG) == fPid) {  // lost the race for the number
+          fPid = 0;
+          break;
+        }
+        std::this_thread::sleep_for(50ms);
+      }
+      if (fPid == 0) continue;
+      return;
+    }
+  }
+  ~Xvfb() {
+    if (fPid > 0) {
+      kill(fPid, SIGTERM);
+      waitpid(fPid, nullptr, 0);
+    }
+  }
+  bool Ready() const { return fReady; }
+
+ private:
+  pid_t fPid = 0;
+  std::string fDisplay;
+  bool fReady = false;
+};
+
+// Events arrive on the display thread; the test waits for them.
+struct WaitingSink : EventSink {
+  std::mutex lock;
+  std::condition_variable arrived;
+  std::vector<DisplayEvent> events;
+
+  void DisplayEventArrived(const DisplayEvent& e) override {
+    std::lock_guard<std::mutex> guard(lock);
+    events.push_back(e);
+    arrived.notify_all();
+  }
+  template <typename P>
+  bool WaitFor(P predicate) {
+    std::unique_lock<std::mutex> guard(lock);
+    return arrived.wait_for(guard, 5s, [&] {
+      for (const auto& e : events)
+        if (predicate(e)) return true;
+      return false;
+    });
+  }
+  std::string TypedText() {
+    std::lock_guard<std::mutex> guard(lock);
+    std::string text;
+    for (const auto& e : events)
+      if (e.kind == DisplayEvent::kKeyDown) text += e.bytes;
+    return text;
+  }
+};
+
+TEST(SdlDisplayOnX, RealWindowHasItsSizeTitleFixedSizeAndInput) {
+  for (const char* tool : {"Xvfb", "xdotool", "xwininfo", "xprop"}) {
+    if (!HaveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  Xvfb server;
+  if (!server.Ready()) GTEST_SKIP() << "Xvfb did not start";
+  std::unique_ptr<SdlDisplay> display = SdlDisplay::Open();
+  ASSERT_NE(display, nullptr);
+  EXPECT_EQ(display->ScreenFrame(), BRect(0, 0, 1023, 767));
+
+  WaitingSink sink;
+  WindowSpec spec;
+  spec.frame = BRect(100, 120, 439, 369);  // 340 x 250
+  spec.title = "Morvane display test";
+  spec.flags = kWindowNotResizable | kWindowNotZoomable;
+  display_window_id window = display->CreateWindow(spec, &sink);
+  ASSERT_NE(window, 0u);
+  std::vector<uint32> pixels(340 * 250, 0xFFD8D8D8u);
+  for (int y = 50; y < 100; y++)
+    for (int x = 50; x < 100; x++) pixels[y * 340 + x] = 0xFFFF0000u;
+  BRect all(0, 0, 339, 249);
+  display->Present(window, pixels.data(), 340, 250, 340 * 4, &all, 1);
+  display->ShowWindow(window, true);
+
+  std::string id;
+  for (int i = 0; i < 50 && id.empty(); i++) {
+    id = Shell("xdotool search --name '^Morvane display test$' | head -n 1");
+    if (!id.empty() && id.back() == '\n') id.pop_back();
+    if (id.empty()) std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_FALSE(id.empty()) << "no X window with the title";
+  std::this_thread::sleep_for(300ms);
+
+  std::string info = Shell("xwininfo -id " + id);
+  EXPECT_NE(info.find("Width: 340"), std::string::npos) << info;
+  EXPECT_NE(info.find("Height: 250"), std::string::npos) << info;
+  EXPECT_NE(info.find("Absolute upper-left X:  100"), std::string::npos) << info;
+  EXPECT_NE(info.find("Absolute upper-left Y:  120"), std::string::npos) << info;
+  EXPECT_EQ(Shell("xdotool getwindowname " + id), "Morvane display test\n");
+  std::string hints = Shell("xprop -id " + id + " WM_NORMAL_HINTS");
+  EXPECT_NE(hints.find("minimum size: 340 by 250"), std::string::npos) << hints;
+  EXPECT_NE(hints.find("maximum size: 340 by 250"), std::string::npos) << hints;
+
+  // The presented pixels are on the screen.
+  if (HaveProgram("import")) {
+    std::string pixel = Shell("import -window " + id +
+                            " -crop 1x1+60+60 -depth 8 txt:- | tail -n 1");
+    EXPECT_NE(pixel.find("#FF0000"), std::string::npos) << pixel;
+  }
+
+  Shell("xdotool windowfocus --sync " + id);
+  Shell("xdotool mousemove --window " + id + " 20 30 click 1");
+  EXPECT_TRUE(sink.WaitFor([](const DisplayEvent& e) {
+    return e.kind == DisplayEvent::kMouseDown && e.where == BPoint(20, 30) &&
+           e.buttons == B_PRIMARY_MOUSE_BUTTON && e.clicks == 1;
+  }));
+  EXPECT_TRUE(sink.WaitFor([](const DisplayEvent& e) {
+    return e.kind == DisplayEvent::kMouseUp && e.buttons == 0;
+  }));
+
+  Shell("xdotool type --delay 30 'gif' && xdotool key Return BackSpace Left");
+  EXPECT_TRUE(sink.WaitFor([](const DisplayEvent& e) {
+    return e.kind == DisplayEvent::kKeyDown && e.bytes[0] == B_LEFT_ARROW;
+  }));
+  EXPECT_EQ(sink.TypedText(), "gif\n\b\x1c");
+
+  // Shortcuts: Control with a letter comes as that letter with the command key.
+  Shell("xdotool key ctrl+q");
+  EXPECT_TRUE(sink.WaitFor([](const DisplayEvent& e) {
+    return e.kind == DisplayEvent::kKeyDown && e.bytes[0] == 'q' &&
+           (e.modifiers & B_COMMAND_KEY);
+  }));
+
+  display->MoveWindow(window, BPoint(300, 200));
+  EXPECT_TRUE(sink.WaitFor([](const DisplayEvent& e) {
+    return e.kind == DisplayEvent::kMoved && e.where == BPoint(300, 200);
+  }));
+  info = Shell("xwininfo -id " + id);
+  EXPECT_NE(info.find("Absolute upper-left X:  300"), std::string::npos) << info;
+
+  display->SetClipboardText("*.sdb");
+  EXPECT_EQ(display->ClipboardText(), "*.sdb");
+
+  display->DestroyWindow(window);
+  EXPECT_TRUE(Shell("xdotool search --name '^Morvane display test$'").empty());
+}
+
+}  // namespace
