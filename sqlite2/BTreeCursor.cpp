@@ -30,11 +30,49 @@ void BTreeCursor::Descend(uint32_t number)
     if (bits & mask)
         throw CorruptError();
     bits |= mask;
+    CheckLayout(page);
     Frame frame;
     frame.number = number;
     frame.page = page;
     frame.nextCell = fFile->FirstCell(page);
     fStack.push_back(frame);
+}
+
+void BTreeCursor::CheckLayout(const uint8_t *page) const
+{
+    // Cells and free blocks start at multiples of 4 and take multiples of 4
+    // bytes; together with the header they cover the page exactly once.
+    constexpr uint32_t kUnits = kPageSize / 4;
+    uint64_t used[kUnits / 64] = {};
+    uint32_t covered = kPageHeaderSize / 4;
+    used[0] = (1u << covered) - 1;
+    auto claim = [&](uint32_t offset, uint32_t size) {
+        for (uint32_t unit = offset / 4; unit < (offset + size) / 4; ++unit) {
+            uint64_t bit = uint64_t(1) << (unit % 64);
+            if (used[unit / 64] & bit)
+                throw CorruptError();
+            used[unit / 64] |= bit;
+        }
+        covered += size / 4;
+    };
+    for (uint32_t offset = fFile->FirstCell(page); offset != 0;) {
+        CellHeader cell = fFile->Cell(page, offset);
+        claim(offset, cell.Size());
+        offset = cell.next;
+    }
+    uint32_t previous = 0;
+    for (uint32_t offset = fFile->FirstFreeBlock(page); offset != 0;) {
+        if (offset % 4 != 0 || offset <= previous || offset > kPageSize - 4)
+            throw CorruptError();
+        uint32_t size = fFile->Get16(page + offset);
+        if (size < 4 || size % 4 != 0 || size > kPageSize - offset)
+            throw CorruptError();
+        claim(offset, size);
+        previous = offset;
+        offset = fFile->Get16(page + offset + 2);
+    }
+    if (covered != kUnits)
+        throw CorruptError();
 }
 
 void BTreeCursor::Advance()

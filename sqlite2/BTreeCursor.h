@@ -1,8 +1,8 @@
 // An in-order walk over one B-tree of a PageFile: for each cell of a page in
 // key order, the subtree of its left child, then the cell; finally the
-// subtree of the right child. Every page and cell is checked as it is
-// reached; a page reached twice, a cell chain longer than a page can hold
-// or any value out of range throws CorruptError.
+// subtree of the right child. Every page is checked when it is reached: a
+// page reached twice, cells and free blocks that overlap or leave bytes of
+// the page unaccounted for, or any value out of range throws CorruptError.
 #ifndef MORVANE_SQLITE2_BTREECURSOR_H
 #define MORVANE_SQLITE2_BTREECURSOR_H
 
@@ -39,6 +39,7 @@ private:
     };
 
     void Descend(uint32_t number);
+    void CheckLayout(const uint8_t *page) const;
     void Advance();
 
     const PageFile *fFile;

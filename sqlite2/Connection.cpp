@@ -139,6 +139,8 @@ int Connection::Load(off_t size, std::string &error)
     }
     fCookie = fFile.SchemaCookie();
     try {
+        if (!fFile.Empty())
+            CheckFreeList();
         fSchema = ReadSchema(fFile);
     } catch (const CorruptError &) {
         fSchema.clear();
@@ -171,6 +173,26 @@ int Connection::Load(off_t size, std::string &error)
     sqlite3_set_authorizer(fDb, Authorize, this);
     fLoaded = true;
     return SQLITE_OK;
+}
+
+void Connection::CheckFreeList() const
+{
+    // The trunks only: their number is bounded by the free pages, so this
+    // costs nothing on a file without many.
+    uint64_t pages = 0;
+    uint32_t trunks = 0;
+    for (uint32_t trunk = fFile.FirstTrunk(); trunk != 0;) {
+        if (++trunks > fFile.PageCount())
+            throw CorruptError();
+        const uint8_t *page = fFile.Page(trunk);
+        uint32_t count = fFile.Get32(page + 4);
+        if (count > kMaxTrunkEntries)
+            throw CorruptError();
+        pages += 1 + count;
+        trunk = fFile.Get32(page);
+    }
+    if (pages != fFile.FreeCount() || pages >= fFile.PageCount())
+        throw CorruptError();
 }
 
 int Connection::Authorize(void *self, int action, const char *name, const char *argument,

@@ -47,6 +47,8 @@ private:
     int Refresh(std::string &error);
     int Load(off_t size, std::string &error);
     void Unmap();
+    // Throws CorruptError when the free list's counts do not add up.
+    void CheckFreeList() const;
     int Run(const char *sql, sqlite_callback callback, void *context, std::string &error);
     static int Authorize(void *self, int action, const char *, const char *, const char *,
                          const char *);
