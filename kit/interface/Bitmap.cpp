@@ -6,6 +6,8 @@
 #include <new>
 
 #include "ColorMap.h"
+#include "Message.h"
+#include "TypeConstants.h"
 
 namespace {
 
@@ -64,7 +66,55 @@ BBitmap::BBitmap(BRect bounds, color_space space, bool acceptsViews, bool needsC
   fStatus = Allocate(bounds, space);
 }
 
+BBitmap::BBitmap(const BMessage* archive) {
+  fStatus = Unarchive(archive);
+  if (fStatus != B_OK) {
+    fBits.reset();
+    fWidth = fHeight = fBytesPerRow = 0;
+    fSpace = B_NO_COLOR_SPACE;
+  }
+}
+
 BBitmap::~BBitmap() = default;
+
+status_t BBitmap::Unarchive(const BMessage* archive) {
+  if (!archive) return B_BAD_VALUE;
+  BRect frame;
+  int32 space = 0, flags = 0, rowBytes = 0;
+  status_t status;
+  if ((status = archive->FindRect("_frame", &frame)) != B_OK ||
+      (status = archive->FindInt32("_cspace", &space)) != B_OK ||
+      (status = archive->FindInt32("_bmflags", &flags)) != B_OK ||
+      (status = archive->FindInt32("_rowbytes", &rowBytes)) != B_OK)
+    return status;
+  const void* data = nullptr;
+  ssize_t length = 0;
+  if ((status = archive->FindData("_data", B_RAW_TYPE, &data, &length)) != B_OK) return status;
+  if ((status = Allocate(frame, static_cast<color_space>(space))) != B_OK) return status;
+  int32 minRowBytes = fWidth * BytesPerPixel(fSpace);
+  if (rowBytes < minRowBytes || int64(rowBytes) * fHeight > kMaxBytes ||
+      length < int64(rowBytes) * fHeight)
+    return B_BAD_VALUE;
+  fFlags = static_cast<uint32>(flags);
+  const uint8* src = static_cast<const uint8*>(data);
+  for (int32 y = 0; y < fHeight; y++)
+    std::memcpy(fBits.get() + static_cast<size_t>(y) * fBytesPerRow,
+                src + static_cast<size_t>(y) * rowBytes, static_cast<size_t>(minRowBytes));
+  return B_OK;
+}
+
+status_t BBitmap::Archive(BMessage* archive, bool) const {
+  if (!archive) return B_BAD_VALUE;
+  if (fStatus != B_OK) return fStatus;
+  status_t status;
+  if ((status = archive->AddString("class", "BBitmap")) != B_OK ||
+      (status = archive->AddRect("_frame", fFrame)) != B_OK ||
+      (status = archive->AddInt32("_cspace", static_cast<int32>(fSpace))) != B_OK ||
+      (status = archive->AddInt32("_bmflags", static_cast<int32>(fFlags))) != B_OK ||
+      (status = archive->AddInt32("_rowbytes", fBytesPerRow)) != B_OK)
+    return status;
+  return archive->AddData("_data", B_RAW_TYPE, fBits.get(), BitsLength(), false);
+}
 
 status_t BBitmap::Allocate(BRect bounds, color_space space) {
   if (BytesPerPixel(space) == 0) return B_BAD_VALUE;
@@ -79,6 +129,7 @@ status_t BBitmap::Allocate(BRect bounds, color_space space) {
   fBits.reset(new (std::nothrow) uint8[length]);
   if (!fBits) return B_NO_MEMORY;
   std::memset(fBits.get(), space == B_CMAP8 ? B_TRANSPARENT_MAGIC_CMAP8 : 0, length);
+  fFrame = BRect(bounds.left, bounds.top, bounds.left + width - 1, bounds.top + height - 1);
   fWidth = width;
   fHeight = height;
   fBytesPerRow = rowBytes;

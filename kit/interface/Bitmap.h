@@ -3,6 +3,22 @@
 //
 // A new bitmap starts transparent: every B_CMAP8 pixel is
 // B_TRANSPARENT_MAGIC_CMAP8 and every 32-bit pixel is zero.
+//
+// Archive fields, in the order Archive writes them:
+//
+//   name         type            meaning
+//   "class"      B_STRING_TYPE   "BBitmap" (not examined when reading)
+//   "_frame"     B_RECT_TYPE     the frame; 1 to kMaxSide pixels a side
+//   "_cspace"    B_INT32_TYPE    B_CMAP8, B_RGB32 or B_RGBA32
+//   "_bmflags"   B_INT32_TYPE    the flags below
+//   "_rowbytes"  B_INT32_TYPE    bytes a row of "_data" takes, at least
+//                                width x bytes per pixel
+//   "_data"      B_RAW_TYPE      the rows, top first; at least _rowbytes x
+//                                height bytes
+//
+// A message that breaks any of these rules (a missing field, another type, a
+// value out of range, too little data) leaves the bitmap without pixels and
+// InitCheck reporting the error.
 #ifndef KIT_INTERFACE_BITMAP_H
 #define KIT_INTERFACE_BITMAP_H
 
@@ -11,6 +27,8 @@
 #include "GraphicsDefs.h"
 #include "Rect.h"
 #include "SupportDefs.h"
+
+class BMessage;
 
 enum : uint32 {
   B_BITMAP_CLEAR_TO_WHITE = 0x00000001,
@@ -22,6 +40,8 @@ class BBitmap {
  public:
   BBitmap(BRect bounds, color_space space, bool acceptsViews = false,
           bool needsContiguous = false);
+  // Rebuilds an archived bitmap; see the field table above.
+  explicit BBitmap(const BMessage* archive);
   virtual ~BBitmap();
   BBitmap(const BBitmap&) = delete;
   BBitmap& operator=(const BBitmap&) = delete;
@@ -45,6 +65,9 @@ class BBitmap {
   // would run past the end is dropped.
   void SetBits(const void* data, int32 length, int32 offset, color_space space);
 
+  // Adds "class" and the five fields above; the deep flag changes nothing.
+  virtual status_t Archive(BMessage* archive, bool deep = true) const;
+
   // Bytes a row takes in `space` for `width` pixels; 0 for unknown spaces.
   static int32 RowBytesFor(color_space space, int32 width);
 
@@ -54,7 +77,10 @@ class BBitmap {
  private:
   status_t Allocate(BRect bounds, color_space space);
 
+  status_t Unarchive(const BMessage* archive);
+
   std::unique_ptr<uint8[]> fBits;
+  BRect fFrame;
   int32 fWidth = 0;
   int32 fHeight = 0;
   int32 fBytesPerRow = 0;
