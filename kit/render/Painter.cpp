@@ -29,6 +29,19 @@ bool Solid(const pattern& p, uint8 value) {
   return true;
 }
 
+// Fills n words with 16-byte stores; plain loops over 32-bit words are not
+// vectorised at the optimisation level we build with.
+typedef uint32 Words4 __attribute__((vector_size(16)));
+inline void FillWords(uint32* to, int32 n, uint32 word) {
+  const Words4 four = {word, word, word, word};
+  int32 i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::memcpy(to + i, &four, 16);
+    std::memcpy(to + i + 4, &four, 16);
+  }
+  for (; i < n; i++) to[i] = word;
+}
+
 inline uint32 Div255(uint32 x) { return (x + 1 + (x >> 8)) >> 8; }
 
 inline uint32 Blend(uint32 dst, uint32 src, uint32 a) {
@@ -78,7 +91,7 @@ void Painter::FillBox(Box box, const pattern& p) {
   int32 count = box.right - box.left + 1;
   if (Solid(p, 0xFF) || (Solid(p, 0) && !over)) {
     uint32 word = Solid(p, 0xFF) ? high : low;
-    for (int32 y = box.top; y <= box.bottom; y++) std::fill_n(Row(y) + box.left, count, word);
+    for (int32 y = box.top; y <= box.bottom; y++) FillWords(Row(y) + box.left, count, word);
     return;
   }
   if (over && Solid(p, 0)) return;
