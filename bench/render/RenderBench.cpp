@@ -93,7 +93,7 @@ void Button(Painter& p, const Fonts& f, BRect r, const char* label) {
 }
 
 // The whole window: background, boxes with labels and buttons, text fields,
-// column headings, a scrolling list of ten rows, and a status line.
+// column headings and a scrolling list of ten rows: 63 strings in all.
 void DrawWindow(Painter& p, const Fonts& f) {
   p.SetHighColor(make_color(216, 216, 216));
   p.FillRect(BRect(0, 0, kWidth - 1, kHeight - 1));
@@ -132,8 +132,6 @@ void DrawWindow(Painter& p, const Fonts& f) {
   p.PopClip();
   p.SetHighColor(make_color(184, 184, 184));
   p.FillRect(BRect(580, 73, 595, 344));
-  p.SetHighColor(make_color(0, 0, 0));
-  Text(p, "Records: 4711", 500, 68 - 12, f.plain, 10);
 }
 
 template <typename F>
