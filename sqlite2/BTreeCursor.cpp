@@ -47,11 +47,15 @@ void BTreeCursor::CheckLayout(const uint8_t *page) const
     uint32_t covered = kPageHeaderSize / 4;
     used[0] = (1u << covered) - 1;
     auto claim = [&](uint32_t offset, uint32_t size) {
-        for (uint32_t unit = offset / 4; unit < (offset + size) / 4; ++unit) {
-            uint64_t bit = uint64_t(1) << (unit % 64);
-            if (used[unit / 64] & bit)
+        uint32_t first = offset / 4, end = (offset + size) / 4;
+        for (uint32_t word = first / 64; word * 64 < end; ++word) {
+            uint32_t from = first > word * 64 ? first - word * 64 : 0;
+            uint32_t to = end < word * 64 + 64 ? end - word * 64 : 64;
+            uint64_t mask = (to == 64 ? ~uint64_t(0) : (uint64_t(1) << to) - 1)
+                            & ~((uint64_t(1) << from) - 1);
+            if (used[word] & mask)
                 throw CorruptError();
-            used[unit / 64] |= bit;
+            used[word] |= mask;
         }
         covered += size / 4;
     };

@@ -155,19 +155,9 @@ int Connection::Load(off_t size, std::string &error)
         error = "out of memory";
         return SQLITE_NOMEM;
     }
-    RegisterTableModule(fDb, this);
-    for (size_t k = 0; k < fSchema.size(); ++k) {
-        const SchemaEntry &entry = fSchema[k];
-        if (entry.type != "table" || entry.columns.empty())
-            continue;
-        std::string name;
-        for (char c : entry.name)
-            name += c == '"' ? std::string("\"\"") : std::string(1, c);
-        std::string create = "CREATE VIRTUAL TABLE main.\"" + name + "\" USING "
-                             + kTableModuleName + "(" + std::to_string(k) + ")";
-        // A table SQLite 3 refuses (a reserved name, a duplicate) stays unseen.
-        sqlite3_exec(fDb, create.c_str(), nullptr, nullptr, nullptr);
-    }
+    for (size_t k = 0; k < fSchema.size(); ++k)
+        if (fSchema[k].type == "table" && !fSchema[k].columns.empty())
+            RegisterTable(fDb, this, k);
     sqlite3_limit(fDb, SQLITE_LIMIT_ATTACHED, 0);
     sqlite3_db_config(fDb, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_set_authorizer(fDb, Authorize, this);
@@ -198,6 +188,8 @@ void Connection::CheckFreeList() const
 int Connection::Authorize(void *self, int action, const char *name, const char *argument,
                           const char *, const char *)
 {
+    if (static_cast<Connection *>(self)->fDeclaring)
+        return SQLITE_OK;
     switch (action) {
     case SQLITE_SELECT:
     case SQLITE_READ:

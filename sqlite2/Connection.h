@@ -35,6 +35,9 @@ public:
     const SchemaEntry &Entry(size_t index) const { return fSchema[index]; }
     size_t EntryCount() const { return fSchema.size(); }
     void NoteCorrupt() { fCorrupt = true; }
+    // While a virtual table declares its columns, SQLite 3 asks the
+    // authorizer about its own bookkeeping; that is allowed.
+    void SetDeclaring(bool declaring) { fDeclaring = declaring; }
     bool FromMap(const uint8_t *p) const { return p >= fMap && p < fMap + fMapSize; }
 
 private:
@@ -64,6 +67,7 @@ private:
     sqlite3 *fDb = nullptr;
     bool fCorrupt = false;
     bool fWriteDenied = false;
+    bool fDeclaring = false;
 };
 
 }  // namespace sqlite2

@@ -6,16 +6,6 @@ namespace sqlite2 {
 
 const char kHeaderText[48] = "** This file contains an SQLite 2.1 database **";
 
-static uint32_t LittleEndian32(const uint8_t *p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-static uint32_t ByteSwap32(uint32_t v)
-{
-    return (v >> 24) | ((v >> 8) & 0xff00) | ((v << 8) & 0xff0000) | (v << 24);
-}
-
 PageFile::Check PageFile::CheckHeader(const uint8_t *bytes, size_t size)
 {
     if (size == 0)
@@ -40,45 +30,9 @@ PageFile::PageFile(const uint8_t *bytes, size_t size)
         fBigEndian = LittleEndian32(bytes + 48) != kMagic;
 }
 
-const uint8_t *PageFile::Page(uint32_t n) const
-{
-    if (n == 0 || n > fPageCount)
-        throw CorruptError();
-    return fBytes + size_t(n - 1) * kPageSize;
-}
-
-uint16_t PageFile::Get16(const uint8_t *p) const
-{
-    return fBigEndian ? uint16_t(p[0] << 8 | p[1]) : uint16_t(p[0] | p[1] << 8);
-}
-
-uint32_t PageFile::Get32(const uint8_t *p) const
-{
-    uint32_t v = LittleEndian32(p);
-    return fBigEndian ? ByteSwap32(v) : v;
-}
-
 uint32_t PageFile::HeaderInt(size_t offset) const
 {
     return fPageCount == 0 ? 0 : Get32(fBytes + offset);
-}
-
-CellHeader PageFile::Cell(const uint8_t *page, uint32_t offset) const
-{
-    if (offset < kPageHeaderSize || offset % 4 != 0 || offset > kPageSize - kCellHeaderSize)
-        throw CorruptError();
-    const uint8_t *p = page + offset;
-    CellHeader cell;
-    cell.offset = offset;
-    cell.leftChild = Get32(p);
-    cell.keySize = Get16(p + 4) | uint32_t(p[8]) << 16;
-    cell.next = Get16(p + 6);
-    cell.dataSize = Get16(p + 10) | uint32_t(p[9]) << 16;
-    if (offset + cell.Size() > kPageSize)
-        throw CorruptError();
-    if (OverflowPages(cell.PayloadSize()) > fPageCount)
-        throw CorruptError();
-    return cell;
 }
 
 const uint8_t *PageFile::Payload(const uint8_t *page, const CellHeader &cell, uint32_t from,

@@ -65,6 +65,12 @@ struct CorruptError : std::runtime_error {
     CorruptError() : std::runtime_error("database disk image is malformed") {}
 };
 
+// The number of overflow pages a payload of n bytes uses.
+inline uint32_t OverflowPages(uint32_t n)
+{
+    return n <= kMaxLocalPayload ? 0 : (n - kMaxLocalPayload + kOverflowPayload - 1) / kOverflowPayload;
+}
+
 // The decoded 12-byte header of a cell, with its offset in its page.
 struct CellHeader {
     uint32_t offset = 0;
@@ -81,6 +87,16 @@ struct CellHeader {
                            : kCellHeaderSize + ((PayloadSize() + 3) & ~3u);
     }
 };
+
+inline uint32_t LittleEndian32(const uint8_t *p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+inline uint32_t ByteSwap32(uint32_t v)
+{
+    return (v >> 24) | ((v >> 8) & 0xff00) | ((v << 8) & 0xff0000) | (v << 24);
+}
 
 // A view of the bytes of a mapped file. Does not own the mapping.
 class PageFile {
@@ -99,17 +115,43 @@ public:
     bool BigEndian() const { return fBigEndian; }
 
     // The bytes of page n (1 <= n <= PageCount()), else CorruptError.
-    const uint8_t *Page(uint32_t n) const;
+    const uint8_t *Page(uint32_t n) const
+    {
+        if (n == 0 || n > fPageCount)
+            throw CorruptError();
+        return fBytes + size_t(n - 1) * kPageSize;
+    }
 
-    uint16_t Get16(const uint8_t *p) const;
-    uint32_t Get32(const uint8_t *p) const;
+    uint16_t Get16(const uint8_t *p) const
+    {
+        return fBigEndian ? uint16_t(p[0] << 8 | p[1]) : uint16_t(p[0] | p[1] << 8);
+    }
+    uint32_t Get32(const uint8_t *p) const
+    {
+        uint32_t v = LittleEndian32(p);
+        return fBigEndian ? ByteSwap32(v) : v;
+    }
 
     uint32_t FirstTrunk() const { return HeaderInt(52); }
     uint32_t FreeCount() const { return HeaderInt(56); }
     uint32_t SchemaCookie() const { return HeaderInt(60); }
 
     // The header of the cell at offset in page, checked to lie in the page.
-    CellHeader Cell(const uint8_t *page, uint32_t offset) const;
+    CellHeader Cell(const uint8_t *page, uint32_t offset) const
+    {
+        if (offset < kPageHeaderSize || offset % 4 != 0 || offset > kPageSize - kCellHeaderSize)
+            throw CorruptError();
+        const uint8_t *p = page + offset;
+        CellHeader cell;
+        cell.offset = offset;
+        cell.leftChild = Get32(p);
+        cell.keySize = Get16(p + 4) | uint32_t(p[8]) << 16;
+        cell.next = Get16(p + 6);
+        cell.dataSize = Get16(p + 10) | uint32_t(p[9]) << 16;
+        if (offset + cell.Size() > kPageSize || OverflowPages(cell.PayloadSize()) > fPageCount)
+            throw CorruptError();
+        return cell;
+    }
     uint32_t RightChild(const uint8_t *page) const { return Get32(page); }
     uint32_t FirstCell(const uint8_t *page) const { return Get16(page + 4); }
     uint32_t FirstFreeBlock(const uint8_t *page) const { return Get16(page + 6); }
@@ -127,12 +169,6 @@ private:
     uint32_t fPageCount = 0;
     bool fBigEndian = false;
 };
-
-// The number of overflow pages a payload of n bytes uses.
-inline uint32_t OverflowPages(uint32_t n)
-{
-    return n <= kMaxLocalPayload ? 0 : (n - kMaxLocalPayload + kOverflowPayload - 1) / kOverflowPayload;
-}
 
 }  // namespace sqlite2
 

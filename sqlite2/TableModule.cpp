@@ -6,7 +6,6 @@
 
 #include <sqlite3.h>
 
-#include <cstdlib>
 #include <new>
 
 namespace sqlite2 {
@@ -66,16 +65,16 @@ bool PlainType(const std::string &type)
     return depth == 0;
 }
 
-int Connect(sqlite3 *db, void *aux, int argc, const char *const *argv, sqlite3_vtab **out,
-            char **error)
+struct TableRef {
+    Connection *connection;
+    size_t index;
+};
+
+int Connect(sqlite3 *db, void *aux, int, const char *const *, sqlite3_vtab **out, char **)
 {
-    Connection *connection = static_cast<Connection *>(aux);
-    size_t index = argc > 3 ? size_t(strtoul(argv[3], nullptr, 10)) : size_t(-1);
-    if (index >= connection->EntryCount()) {
-        *error = sqlite3_mprintf("no such table");
-        return SQLITE_ERROR;
-    }
-    const SchemaEntry &entry = connection->Entry(index);
+    const TableRef *ref = static_cast<const TableRef *>(aux);
+    Connection *connection = ref->connection;
+    const SchemaEntry &entry = connection->Entry(ref->index);
     std::string declaration = "CREATE TABLE x(";
     for (size_t k = 0; k < entry.columns.size(); ++k) {
         if (k)
@@ -85,7 +84,9 @@ int Connect(sqlite3 *db, void *aux, int argc, const char *const *argv, sqlite3_v
             declaration += " " + entry.columns[k].type;
     }
     declaration += ")";
+    connection->SetDeclaring(true);
     int rc = sqlite3_declare_vtab(db, declaration.c_str());
+    connection->SetDeclaring(false);
     if (rc != SQLITE_OK)
         return rc;
     Table *table = new (std::nothrow) Table();
@@ -219,11 +220,11 @@ int Rowid(sqlite3_vtab_cursor *base, sqlite3_int64 *rowid)
 
 const sqlite3_module kModule = {
     /* iVersion */ 0,
-    /* xCreate */ Connect,
+    /* xCreate: none, so that the table is eponymous only */ nullptr,
     /* xConnect */ Connect,
     /* xBestIndex */ BestIndex,
     /* xDisconnect */ Disconnect,
-    /* xDestroy */ Disconnect,
+    /* xDestroy */ nullptr,
     /* xOpen */ OpenCursor,
     /* xClose */ CloseCursor,
     /* xFilter */ Filter,
@@ -246,9 +247,12 @@ const sqlite3_module kModule = {
 
 }  // namespace
 
-void RegisterTableModule(sqlite3 *db, Connection *connection)
+bool RegisterTable(sqlite3 *db, Connection *connection, size_t index)
 {
-    sqlite3_create_module_v2(db, kTableModuleName, &kModule, connection, nullptr);
+    TableRef *ref = new TableRef{connection, index};
+    return sqlite3_create_module_v2(db, connection->Entry(index).name.c_str(), &kModule, ref,
+                                    [](void *p) { delete static_cast<TableRef *>(p); })
+           == SQLITE_OK;
 }
 
 }  // namespace sqlite2

@@ -1,9 +1,11 @@
-// The SQLite 3 virtual-table module through which the tables of a
-// version-2 file are read: CREATE VIRTUAL TABLE name USING <module>(k)
-// exposes schema entry k of the Connection, with its declared columns. A
-// scan walks the table's B-tree in key (row number) order.
+// The SQLite 3 virtual tables through which the tables of a version-2 file
+// are read: each table is an eponymous virtual table of its own name, with
+// its declared columns, known to SQLite 3 without any statement. A scan
+// walks the table's B-tree in key (row number) order.
 #ifndef MORVANE_SQLITE2_TABLEMODULE_H
 #define MORVANE_SQLITE2_TABLEMODULE_H
+
+#include <cstddef>
 
 struct sqlite3;
 
@@ -11,10 +13,9 @@ namespace sqlite2 {
 
 class Connection;
 
-inline constexpr const char *kTableModuleName = "morvane_v2";
-
-// The connection must outlive db's virtual tables.
-void RegisterTableModule(sqlite3 *db, Connection *connection);
+// Makes schema entry `index` of the connection, a table, visible in db under
+// its name. The connection must outlive db.
+bool RegisterTable(sqlite3 *db, Connection *connection, size_t index);
 
 }  // namespace sqlite2
 
