@@ -107,9 +107,9 @@ bool EncodeRecord(std::span<const Writer::Value> values, std::string &out, std::
 }
 
 // Column k of a record this writer encoded; nullopt for NULL.
-Writer::Value DecodeColumn(std::string_view record, int columnCount, int k)
+Writer::Value DecodeColumn(std::string_view record, int k)
 {
-    (void)columnCount;
+    // The offset width follows from the record's length (see EncodeRecord).
     const size_t width = record.size() < 256 ? 1 : record.size() < 65536 ? 2 : 3;
     auto offsetAt = [&](uint64_t i) {
         uint64_t o = 0;
@@ -593,7 +593,7 @@ bool Writer::WriteTo(int fd, std::string *error, Progress progress, void *contex
                 std::string_view record = records.substr(b, t.recordEnds[r] - b);
                 key.clear();
                 for (int c : x.columns) {
-                    Value v = DecodeColumn(record, t.columnCount, c);
+                    Value v = DecodeColumn(record, c);
                     if (v) {
                         key.push_back('c');
                         key.append(*v);
@@ -644,6 +644,10 @@ bool Writer::WriteTo(int fd, std::string *error, Progress progress, void *contex
             return false;
     if (!sink.Flush(error))
         return false;
+    if (ftruncate(fd, off_t(total) * kPage) != 0) {
+        *error = std::string("cannot write the database: ") + std::strerror(errno);
+        return false;
+    }
     if (progress)
         progress(context, sink.Done(), total);
     if (next - 1 != total) {

@@ -62,8 +62,8 @@ public:
     bool AddRow(const std::string &table, int64_t rowNumber, std::span<const Value> values,
                 std::string *error);
 
-    // Writes the whole database to fd, which must be an empty file open for
-    // writing, page by page at their offsets. Does not sync or close.
+    // Writes the whole database to fd, a file open for writing, page by page
+    // at their offsets, and cuts the file to its pages. Does not sync or close.
     // progress, when given, is called now and then with (pages written, total).
     using Progress = void (*)(void *context, uint64_t done, uint64_t total);
     bool WriteTo(int fd, std::string *error, Progress progress = nullptr,
