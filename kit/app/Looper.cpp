@@ -60,15 +60,20 @@ void BLooper::Close() {
 }
 
 thread_id BLooper::Run() {
+  std::shared_ptr<LooperCore> core = fCore;  // `this` may be gone once unlocked
+  thread_id thread;
+  bool heldHere;
   {
-    std::unique_lock<std::mutex> l(fCore->mutex);
-    if (fThread.joinable() || fCore->thread != -1 || fCore->closed) return B_BAD_VALUE;
+    std::unique_lock<std::mutex> l(core->mutex);
+    if (fThread.joinable() || core->thread != -1 || core->closed) return B_BAD_VALUE;
     // The thread waits for this mutex, so fThread is set before it looks at it.
     fThread = std::thread(ThreadMain, this);
-    fCore->queueChanged.wait(l, [&] { return fCore->thread != -1; });
+    core->queueChanged.wait(l, [&] { return core->thread != -1; });
+    thread = core->thread;
+    heldHere = core->owner == kit::CurrentThread();
   }
-  if (IsLocked()) Unlock();  // the lock taken at construction
-  return Thread();
+  if (heldHere) core->Unlock();  // the lock taken at construction
+  return thread;
 }
 
 void BLooper::ThreadMain(BLooper* looper) {
@@ -97,6 +102,22 @@ void BLooper::StopLoop() {
   fCore->closed = true;
   fCore->quitting = true;
   fCore->queueChanged.notify_all();
+}
+
+void BLooper::EndLoop(bool quitHere) {
+  {
+    std::unique_lock<std::mutex> l(fCore->mutex);
+    fCore->closed = true;
+    fCore->DropQueue(l);
+  }
+  if (quitHere) {
+    kit::EndWork();
+    fCore->Unlock();
+  }
+}
+
+status_t BLooper::PostFirst(uint32 command) {
+  return fCore->Post(std::make_unique<BMessage>(command), -1, true);
 }
 
 int32 BLooper::LooperId() const { return fCore->id; }

@@ -8,8 +8,10 @@
 // the lock, it stops the thread, waits for it and deletes the looper before
 // returning. Messages still queued are dropped.
 //
-// Lock, PostMessage and IsLocked look the looper up in the registry first, so on
-// a looper that has quit they fail (false / B_BAD_PORT_ID) rather than crash.
+// Lock, PostMessage and IsLocked look the looper up by address in the registry
+// before touching it, so a looper that has quit is refused (false /
+// B_BAD_PORT_ID) rather than touched. A BMessenger is the sound way to reach a
+// looper that may quit at any time.
 #ifndef KIT_APP_LOOPER_H
 #define KIT_APP_LOOPER_H
 
@@ -79,6 +81,11 @@ class BLooper : public BHandler {
   void AdoptCallingThread();
   // Marks the loop to end; used by loopers whose loop runs in place.
   void StopLoop();
+  // After a loop run in place has returned: drops what is still queued and,
+  // when Loop() returned true, ends the last message's work and unlocks.
+  void EndLoop(bool quitHere);
+  // Queues a message ahead of everything already waiting.
+  status_t PostFirst(uint32 command);
   int32 LooperId() const;
 
  private:

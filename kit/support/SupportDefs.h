@@ -20,6 +20,7 @@ typedef int64 bigtime_t;
 typedef uint32 type_code;
 typedef int32 thread_id;
 typedef int32 team_id;
+typedef int32 port_id;
 
 constexpr bigtime_t B_INFINITE_TIMEOUT = INT64_MAX;
 

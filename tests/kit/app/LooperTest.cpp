@@ -189,10 +189,10 @@ TEST(BLooper, QuitInsideAHandlerEndsTheLoopAndDeletesTheLooper) {
   Record record;
   auto* looper = new RecordingLooper(&record);
   BMessenger messenger(looper);
-  looper->Run();
   BMessage quit = Numbered('quit', 1), later = Numbered('num ', 2);
   looper->PostMessage(&quit);
   looper->PostMessage(&later);
+  looper->Run();  // the pointer may be gone from here on
   ASSERT_TRUE(kit::WaitForIdle());
   EXPECT_TRUE(record.deleted);
   EXPECT_EQ(record.Seen(), std::vector<int32>{1});

@@ -1,0 +1,65 @@
+// Internal to the kit: one running instance per executable file.
+//
+// The instances of one user meet in a private folder ($XDG_RUNTIME_DIR when it
+// is a folder of the user's alone, else /tmp/morvane-UID, made 0700 and checked
+// to be the user's own and not a link). For a key (the executable's device and
+// inode) there are two files:
+//   KEY.lock   held with flock by the running instance for as long as it lives
+//              (the system releases it when the process ends, even by a crash);
+//   KEY.sock   a Unix-domain socket the running instance listens on.
+//
+//   launch                      lock free               lock held
+//   ---------------------------------------------------------------------------
+//   Claim()                     take it, replace a      connect to KEY.sock, send
+//                               stale socket, listen:   "AREL", wait for the 1-byte
+//                               kFirst                  answer: kOtherInstance
+//   socket not there yet        -                       retry (the first is still
+//                                                       starting), taking the lock if
+//                                                       it is freed meanwhile
+//
+// The listener accepts only peers of the same user and answers each request by
+// calling the relaunch callback (on its own thread), then replying.
+#ifndef KIT_APP_SINGLELAUNCH_H
+#define KIT_APP_SINGLELAUNCH_H
+
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "SupportDefs.h"
+
+namespace kit {
+
+class SingleLaunch {
+ public:
+  enum Outcome { kFirst, kOtherInstance, kUnavailable };
+
+  SingleLaunch() = default;
+  ~SingleLaunch();
+  SingleLaunch(const SingleLaunch&) = delete;
+  SingleLaunch& operator=(const SingleLaunch&) = delete;
+
+  // kUnavailable when no private folder or lock can be had: the caller then
+  // runs as if launches were multiple.
+  Outcome Claim(const std::string& key, std::function<void()> onRelaunch);
+
+  // The folder the files go to, created if needed; empty when none is safe.
+  static std::string RuntimeFolder();
+
+ private:
+  bool Listen();
+  void Serve();
+  Outcome AskFirst();
+
+  std::string fLockPath;
+  std::string fSocketPath;
+  std::function<void()> fOnRelaunch;
+  int fLockFd = -1;
+  int fListenFd = -1;
+  int fWakeFds[2] = {-1, -1};
+  std::thread fListener;
+};
+
+}  // namespace kit
+
+#endif
