@@ -64,13 +64,13 @@ struct Scratch {
             db = nullptr;
             return;
         }
-        // The statement texts come from the file: they may create tables in
-        // this throw-away database and nothing else.
         sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
-        sqlite3_set_authorizer(db, Authorize, nullptr);
     }
     ~Scratch() { sqlite3_close(db); }
 
+    // The statement texts come from the file: they may declare a table or an
+    // index in this throw-away database (which writes its sqlite_master) and
+    // nothing else; no query runs, so nothing is evaluated.
     static int Authorize(void *, int action, const char *, const char *, const char *,
                          const char *)
     {
@@ -80,8 +80,6 @@ struct Scratch {
         case SQLITE_INSERT:
         case SQLITE_UPDATE:
         case SQLITE_READ:
-        case SQLITE_PRAGMA:
-        case SQLITE_SELECT:
         case SQLITE_FUNCTION:
         case SQLITE_REINDEX:
             return SQLITE_OK;
@@ -97,8 +95,10 @@ struct Scratch {
             return false;
         sqlite3_stmt *stmt = nullptr;
         const char *tail = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &stmt, &tail) != SQLITE_OK
-            || !stmt) {
+        sqlite3_set_authorizer(db, Authorize, nullptr);
+        int rc = sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &stmt, &tail);
+        sqlite3_set_authorizer(db, nullptr, nullptr);
+        if (rc != SQLITE_OK || !stmt) {
             sqlite3_finalize(stmt);
             return false;
         }
