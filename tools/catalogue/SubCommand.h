@@ -27,5 +27,6 @@ void PrintError(const std::string &text);
 int RunBuild(const std::vector<std::string> &args);
 int RunQuery(const std::vector<std::string> &args);
 int RunCheck(const std::vector<std::string> &args);
+int RunExport(const std::vector<std::string> &args);
 
 #endif

@@ -22,6 +22,16 @@ const SubCommand kSubCommands[] = {
      "Checks the structure of the database file and prints 'ok' or the problems\n"
      "found (exit status 1).",
      RunCheck},
+    {"export",
+     "--format csv|tab|sql|xml|html [--field extension|description|mime|application|"
+     "developer --text TEXT | --filter NAME] DB.sdb OUT",
+     "Writes the records the window would show for that search (default: every\n"
+     "record, as at start-up) in the export format, to OUT or, for -, to standard\n"
+     "output. Filters: mime-application, mime-font, mime-audio, mime-image,\n"
+     "mime-message, mime-text, mime-video, mime-undefined, duplicates, data-text,\n"
+     "data-binary, or their menu codes (MSND, Dupl, ...). A failed write ends the\n"
+     "export with exit status 1.",
+     RunExport},
 };
 
 }  // namespace

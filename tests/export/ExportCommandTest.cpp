@@ -1,0 +1,275 @@
+// morvane-catalogue export, run as a program on the shared catalogue fixtures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+#include "ExportFormat.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Row = std::vector<std::string>;
+
+const fs::path kFixtures = fs::path(MORVANE_SHARED_DIR) / "fixtures" / "catalogue";
+const std::string kTool = MORVANE_BIN_DIR "/morvane-catalogue";
+
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'')
+      quoted += "'\\''";
+    else
+      quoted += c;
+  }
+  return quoted + "'";
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class ExportCommand : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::is_directory(kFixtures))
+      GTEST_SKIP() << "fixtures not found at " << kFixtures;
+    folder_ = fs::path(testing::TempDir()) /
+              ("morvane-export-command-" + std::to_string(getpid()) + "-" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(folder_);
+  }
+  void TearDown() override {
+    if (!folder_.empty())
+      fs::remove_all(folder_);
+  }
+
+  // Runs a shell command line; its standard error is kept apart.
+  Result Shell(const std::string& command) {
+    Result result;
+    const fs::path err = folder_ / "stderr";
+    FILE* pipe = popen(("(" + command + ") 2>" + Quoted(err.string())).c_str(), "r");
+    if (pipe == nullptr)
+      return result;
+    char buffer[8192];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+      result.out.append(buffer, got);
+    int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.err = ReadFile(err);
+    return result;
+  }
+
+  Result Export(const std::vector<std::string>& args) {
+    std::string command = Quoted(kTool) + " export";
+    for (const std::string& a : args)
+      command += " " + Quoted(a);
+    return Shell(command);
+  }
+
+  std::vector<Row> Golden(const std::string& file, const std::vector<std::string>& select = {}) {
+    std::string command = "python3 " + Quoted(MORVANE_SOURCE_DIR "/tests/export/golden_records.py") +
+                          " " + Quoted((kFixtures / file).string());
+    for (const std::string& s : select)
+      command += " " + Quoted(s);
+    Result result = Shell(command);
+    EXPECT_EQ(result.status, 0) << command << "\n" << result.err;
+    std::vector<Row> rows;
+    std::istringstream lines(result.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+      Row row;
+      std::istringstream words(line);
+      std::string word;
+      while (words >> word) {
+        std::string bytes;
+        for (size_t i = 1; i + 1 < word.size(); i += 2)
+          bytes += static_cast<char>(std::stoi(word.substr(i, 2), nullptr, 16));
+        row.push_back(bytes);
+      }
+      rows.push_back(row);
+    }
+    return rows;
+  }
+
+  static std::string RecordBytes(ExportFormat format, const Row& row) {
+    RecordTexts texts;
+    for (int column = 0; column < kRecordColumnCount; column++)
+      texts.field[column] = row[column];
+    std::string out;
+    AppendExportRecord(format, texts, out);
+    return out;
+  }
+
+  static std::string FileBytes(ExportFormat format, const std::vector<Row>& rows) {
+    std::string out;
+    AppendExportHeader(format, out);
+    for (const Row& row : rows)
+      out += RecordBytes(format, row);
+    AppendExportFooter(format, out);
+    return out;
+  }
+
+  // The ROW lines of an XML export, sorted: every record is one line, since line
+  // breaks inside texts are written as references.
+  static std::vector<std::string> SortedRows(const std::string& xml) {
+    std::vector<std::string> rows;
+    std::istringstream lines(xml);
+    std::string line;
+    while (std::getline(lines, line)) {
+      if (line.starts_with(" <ROW "))
+        rows.push_back(line + "\n");
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(ExportCommand, DefaultExportIsTheStartupListingInEveryFormat) {
+  const std::vector<Row> listing = Golden("edge.golden.json");
+  ASSERT_EQ(listing.size(), 37u);
+  const std::string db = (kFixtures / "edge.sdb").string();
+  for (const ExportFormatInfo& info : kExportFormats) {
+    SCOPED_TRACE(info.name);
+    const fs::path out = folder_ / info.fileName;
+    Result result = Export({"--format", info.name, db, out.string()});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(ReadFile(out), FileBytes(info.format, listing));
+  }
+  Result toStandardOutput = Export({"--format", "csv", db, "-"});
+  EXPECT_EQ(toStandardOutput.status, 0);
+  EXPECT_EQ(toStandardOutput.out, FileBytes(ExportFormat::kCSV, listing));
+}
+
+// Compared as sets of rows: where a batch leaves ties, the engine orders them. The
+// quoted text finds nothing and harms nothing.
+TEST_F(ExportCommand, SearchesAndFiltersExportTheRowsTheWindowWouldShow) {
+  struct {
+    std::vector<std::string> options;
+    std::vector<std::string> golden;
+  } cases[] = {
+      {{"--filter", "MSND"}, {"quick", "MSND"}},
+      {{"--filter", "data-text"}, {"quick", "STXT"}},
+      {{"--filter", "mime-undefined"}, {"quick", "MUNK"}},
+      {{"--field", "developer", "--text", "acme"}, {"find", "FCmp", "acme"}},
+      {{"--field", "description", "--text", "it's"}, {"find", "FDes", "it's"}},
+      {{"--field", "FExt", "--text", "a_c"}, {"find", "FExt", "a_c"}},
+      {{"--field", "extension", "--text", "'; DROP TABLE FILE_EXTENSIONS; --"},
+       {"find", "FExt", "'; DROP TABLE FILE_EXTENSIONS; --"}},
+      {{"--field", "application", "--text", "*"}, {"find", "FApp", "*"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options[1]);
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"--format", "xml", (kFixtures / "edge.sdb").string(), "-"});
+    Result result = Export(args);
+    ASSERT_EQ(result.status, 0) << result.err;
+
+    EXPECT_EQ(SortedRows(result.out),
+              SortedRows(FileBytes(ExportFormat::kXML, Golden("edge.golden.json", c.golden))));
+  }
+}
+
+TEST_F(ExportCommand, AFailedWriteIsReportedWithTheSystemsReason) {
+  if (!fs::exists("/dev/full"))
+    GTEST_SKIP() << "no /dev/full";
+  for (const char* format : {"csv", "html"}) {
+    Result result = Export({"--format", format, (kFixtures / "large.sdb").string(), "/dev/full"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find(std::strerror(ENOSPC)), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("exported"), std::string::npos) << result.err;
+  }
+}
+
+TEST_F(ExportCommand, BadInputIsRefusedAndCreatesNothing) {
+  const std::string out = (folder_ / "out.csv").string();
+  const fs::path missing = folder_ / "missing.sdb";
+  const std::string edge = (kFixtures / "edge.sdb").string();
+  struct {
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+  } cases[] = {
+      {{"--format", "csv", missing.string(), out}, 1, "No such file"},
+      {{"--format", "csv", (kFixtures / "not-a-database.sdb").string(), out}, 1, "cannot open"},
+      {{"--format", "csv", (kFixtures / "version3.db").string(), out}, 1, "cannot open"},
+      {{"--format", "csv", (kFixtures / "other-table.sdb").string(), out}, 1, "FILE_EXTENSIONS"},
+      {{"--format", "json", edge, out}, 2, "unknown format"},
+      {{edge, out}, 2, "--format"},
+      {{"--format", "csv", edge}, 2, "OUT"},
+      {{"--format", "csv", "--field", "developer", edge, out}, 2, "--text"},
+      {{"--format", "csv", "--field", "size", "--text", "x", edge, out}, 2, "unknown field"},
+      {{"--format", "csv", "--filter", "MSND", "--field", "mime", "--text", "x", edge, out}, 2,
+       "--filter"},
+      {{"--format", "csv", "--filter", "audio", edge, out}, 2, "unknown filter"},
+      {{"--format", "csv", "--verbose", edge, out}, 2, "unknown option"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    Result result = Export(c.args);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_FALSE(fs::exists(missing));
+  }
+
+  // Exporting over the catalogue itself would destroy what is being read.
+  const fs::path copy = folder_ / "kadu.sdb";
+  fs::copy_file(kFixtures / "edge.sdb", copy);
+  Result result = Export({"--format", "sql", copy.string(), copy.string()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(ReadFile(copy), ReadFile(kFixtures / "edge.sdb"));
+}
+
+TEST_F(ExportCommand, SQLExportBuildsACatalogueWithExactlyTheExportedRows) {
+  const fs::path script = folder_ / "kadu.sql";
+  const fs::path rebuilt = folder_ / "rebuilt.sdb";
+  ASSERT_EQ(Export({"--format", "sql", (kFixtures / "edge.sdb").string(), script.string()}).status, 0);
+  Result build = Shell(Quoted(kTool) + " build " + Quoted(script.string()) + " " +
+                       Quoted(rebuilt.string()));
+  ASSERT_EQ(build.status, 0) << build.err;
+
+  // NULLs became empty texts, which may change the order of the listing; the
+  // rows are the same.
+  Result again = Export({"--format", "xml", rebuilt.string(), "-"});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(SortedRows(again.out),
+            SortedRows(FileBytes(ExportFormat::kXML, Golden("edge.golden.json"))));
+  EXPECT_EQ(SortedRows(again.out).size(), 37u);
+}
+
+TEST_F(ExportCommand, ALongExportShowsProgressOnStandardError) {
+  // The reader starts late, so the export is held up well past a second.
+  Result result = Shell(Quoted(kTool) + " export --format html " +
+                        Quoted((kFixtures / "large.sdb").string()) +
+                        " - | (sleep 2; wc -c)");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(result.err.find("exported 5143 of 5143 records"), std::string::npos) << result.err;
+
+  Result quick = Export({"--format", "html", (kFixtures / "edge.sdb").string(), "-"});
+  EXPECT_EQ(quick.err, "");
+}
+
+}  // namespace
