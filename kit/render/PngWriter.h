@@ -1,4 +1,5 @@
-// Writes 32-bit pixel buffers as PNG files (8-bit RGB, alpha dropped).
+// Writes 32-bit pixel buffers as PNG files: 8-bit RGB with alpha dropped, or
+// 8-bit RGBA keeping it.
 #ifndef KIT_RENDER_PNGWRITER_H
 #define KIT_RENDER_PNGWRITER_H
 
@@ -10,6 +11,11 @@ namespace PngWriter {
 // for an empty or absurd size, or the error of creating or writing the file.
 status_t Write(const char* path, const uint32* pixels, int32 width, int32 height,
                int32 bytesPerRow);
+
+// The same with the alpha byte kept (straight, not premultiplied), for
+// pictures with transparent pixels such as icons.
+status_t WriteWithAlpha(const char* path, const uint32* pixels, int32 width, int32 height,
+                        int32 bytesPerRow);
 
 }  // namespace PngWriter
 
