@@ -277,6 +277,8 @@ bool ResourceDefinition::Parse(const std::string& text, const std::string& fileN
       if (!line.empty() && line.back() == '\r') line.pop_back();
       size_t first = line.find_first_not_of(" \t");
       if (first == std::string::npos) continue;
+      if (block.kind != Block::None && line.compare(first, 9, "resource ") == 0)
+        Fail("the block begun on line " + std::to_string(block.startLine) + " has no \"end\"");
       if (block.kind == Block::Picture || block.kind == Block::Bitmap) {
         if (!ReadPictureLine(line, &block, &pending)) continue;
         fItems.push_back(std::move(pending));

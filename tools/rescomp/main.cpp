@@ -143,22 +143,43 @@ int AttachCommand(const std::string& objcopy, const char* executable, const char
     std::fprintf(stderr, "morvane-rescomp: %s: %s\n", executable, std::strerror(errno));
     return 1;
   }
-  std::string data = std::string(executable) + ".rsrc";
-  std::string output = std::string(executable) + ".attached";
-  if (!WriteFileAtomically(data, blob)) return 1;
+  // Both temporary files get names of their own beside the executable.
+  std::string data = std::string(executable) + ".rsrc-XXXXXX";
+  std::string output = std::string(executable) + ".attached-XXXXXX";
+  int dataFd = mkstemp(data.data());
+  int outputFd = dataFd < 0 ? -1 : mkstemp(output.data());
+  if (outputFd < 0) {
+    std::fprintf(stderr, "morvane-rescomp: cannot create a file beside %s: %s\n", executable,
+                 std::strerror(errno));
+    if (dataFd >= 0) unlink(data.c_str());
+    if (dataFd >= 0) close(dataFd);
+    return 1;
+  }
+  close(outputFd);
+  bool written = WriteAll(dataFd, blob);
+  written = close(dataFd) == 0 && written;
+  if (!written) {
+    std::fprintf(stderr, "morvane-rescomp: cannot write %s: %s\n", data.c_str(),
+                 std::strerror(errno));
+    unlink(data.c_str());
+    unlink(output.c_str());
+    return 1;
+  }
   std::string section = kit_storage::kResourceSection;
-  bool ok = Run({objcopy, "--remove-section=" + section, "--add-section",
-                 section + "=" + data, executable, output});
+  bool ok = Run({objcopy, "--remove-section=" + section, "--add-section", section + "=" + data,
+                 executable, output});
   unlink(data.c_str());
   // The section must read back as it was written before it replaces the file.
   std::vector<kit_storage::ResourceEntry> expected;
   kit_storage::ParseResources(blob, &expected);
   BResources check;
-  if (ok && (check.SetTo(output.c_str()) != B_OK ||
-             check.CountResources() != static_cast<int32>(expected.size()))) {
-    std::fprintf(stderr, "morvane-rescomp: %s: the attached resources do not read back\n",
-                 executable);
-    ok = false;
+  ok = ok && check.SetTo(output.c_str()) == B_OK &&
+       check.CountResources() == static_cast<int32>(expected.size());
+  for (size_t i = 0; ok && i < expected.size(); i++) {
+    size_t size = 0;
+    const void* bytes = check.LoadResource(expected[i].type, expected[i].id, &size);
+    ok = bytes != nullptr && size == expected[i].size &&
+         std::memcmp(bytes, expected[i].data, size) == 0;
   }
   ok = ok && chmod(output.c_str(), st.st_mode & 07777) == 0 &&
        rename(output.c_str(), executable) == 0;

@@ -152,6 +152,7 @@ TEST(Rescomp, AttachReplacesTheSectionAndSurvivesStrip) {
   TempFolder dir;
   const std::string exe = dir / "program";
   fs::copy_file(MORVANE_PLAIN_PROGRAM, exe);
+  std::ofstream(dir / "program.rsrc") << "a file of the user's";
   const std::string first = dir / "first.def";
   std::ofstream(first) << "resource 'BBMP' 1 \"BMP:FIND\" string \"one\"\n";
   Result attached = RunTool("attach '" + exe + "' '" + first + "'");
@@ -161,6 +162,9 @@ TEST(Rescomp, AttachReplacesTheSectionAndSurvivesStrip) {
   attached = RunTool("attach '" + exe + "' '" + first + "'");
   ASSERT_EQ(attached.status, 0) << attached.output;
   EXPECT_TRUE(fs::status(exe).permissions() == fs::status(MORVANE_PLAIN_PROGRAM).permissions());
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / ""), fs::directory_iterator()), 3);
+  std::ifstream user(dir / "program.rsrc");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(user), {}), "a file of the user's");
 
   ASSERT_EQ(std::system(("'" + std::string(MORVANE_STRIP) + "' '" + exe + "'").c_str()), 0);
   EXPECT_EQ(RunTool("list '" + exe + "'").output,
@@ -227,6 +231,9 @@ TEST(RescompDefinition, ErrorsNameTheLine) {
       {"resource 'ICON' 1 \"i\" picture 24\n", 1, "16 or 32"},
       {picture + "end\nresource 'ICON' 1 \"j\" int32 1\n", 20, "already defined"},
       {picture, 1, "no \"end\""},
+      {picture + "resource 'ICON' 2 \"j\" int32 1\n", 19, "begun on line 1 has no \"end\""},
+      {"resource 'APPV' 1 \"v\" version\nmajor 1\nresource 'ICON' 2 \"j\" int32 1\n", 3,
+       "begun on line 1"},
       {"resource 'ICON' 1 \"i\" picture 16\nlegend . 255\n" + row16 + "\nend\n", 4, "1 rows, not 16"},
       {"resource 'ICON' 1 \"i\" picture 16\nlegend . 255\n" + row16 + "x\n", 3, "17 characters"},
       {"resource 'ICON' 1 \"i\" picture 16\nlegend . 255\n..x" + row16.substr(3) + "\n", 3,
