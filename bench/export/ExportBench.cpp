@@ -1,7 +1,8 @@
 // Prints how long each export format takes to write 100,000 records to a file,
 // one write per record as the export command does, and the ratio to the sqlite3
 // shell writing the same rows with -csv from a version-3 database, measured in the
-// same run. Usage: bench-export [records] [shell]
+// same run; then the same for morvane-catalogue export reading the rows from a
+// version-2 file. Usage: bench-export [records] [shell]
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "ExportFormat.h"
+#include "Writer.h"
 
 namespace {
 
@@ -114,15 +116,39 @@ double TimeFormatting(ExportFormat format, const std::vector<RecordTexts>& recor
   return total > 0 ? seconds : -1;
 }
 
-double TimeShell(const std::string& shell, const fs::path& db, const fs::path& out) {
-  const std::string command = shell + " -csv '" + db.string() +
-                              "' 'SELECT * FROM FILE_EXTENSIONS;' > '" + out.string() + "'";
+bool WriteVersion2Database(const fs::path& path, const std::vector<Row>& rows) {
+  std::string sql;
+  AppendExportHeader(ExportFormat::kSQL, sql);
+  const std::string createTable = sql.substr(0, sql.find('\n') - 1);
+  const std::string createIndex = sql.substr(sql.find('\n') + 1, sql.size() - sql.find('\n') - 3);
+  sqlite2::Writer writer;
+  std::string error;
+  bool ok = writer.AddTable("FILE_EXTENSIONS", createTable, kRecordColumnCount, &error) &&
+            writer.AddIndex("IDX_EXTENSION", "FILE_EXTENSIONS", createIndex, {0}, &error);
+  for (size_t i = 0; ok && i < rows.size(); i++) {
+    sqlite2::Writer::Value values[kRecordColumnCount];
+    for (int column = 0; column < kRecordColumnCount; column++)
+      values[column] = rows[i][column];
+    ok = writer.AddRow("FILE_EXTENSIONS", values, &error);
+  }
+  ok = ok && writer.WriteFile(path.string(), &error);
+  if (!ok)
+    std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), error.c_str());
+  return ok;
+}
+
+double TimeCommand(const std::string& command) {
   const Clock::time_point start = Clock::now();
   if (std::system(command.c_str()) != 0) {
     std::fprintf(stderr, "failed: %s\n", command.c_str());
     std::exit(1);
   }
   return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double TimeShell(const std::string& shell, const fs::path& db, const fs::path& out) {
+  return TimeCommand(shell + " -csv '" + db.string() + "' 'SELECT * FROM FILE_EXTENSIONS;' > '" +
+                     out.string() + "'");
 }
 
 template <typename F>
@@ -166,6 +192,19 @@ int main(int argc, char** argv) {
     std::printf("%-12s %10.1f %9.2fx %10.1f %12ju\n", info.name, toFile * 1e3,
                 toFile / reference, inMemory * 1e3,
                 static_cast<uintmax_t>(fs::file_size(out)));
+  }
+
+  const fs::path sdb = folder / "kadu.sdb";
+  const std::string tool = MORVANE_BIN_DIR "/morvane-catalogue";
+  if (!WriteVersion2Database(sdb, rows))
+    return 1;
+  std::printf("\nmorvane-catalogue export from a version-2 file (start-up listing)\n");
+  std::printf("%-12s %10s %10s\n", "format", "ms", "ratio");
+  for (const ExportFormatInfo& info : kExportFormats) {
+    const std::string command = "'" + tool + "' export --format " + info.name + " '" +
+                                sdb.string() + "' '" + (folder / info.fileName).string() + "'";
+    const double seconds = Best([&] { return TimeCommand(command); });
+    std::printf("%-12s %10.1f %9.2fx\n", info.name, seconds * 1e3, seconds / reference);
   }
   fs::remove_all(folder);
   return 0;
