@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
   std::printf("  std::fill of the buffer               %9.1f us  %6.2f x memset\n", fill,
               fill / memsetTime);
   std::printf("  whole window (background, boxes,\n"
-              "    ~40 strings, 10 two-line rows)       %9.1f us  %6.2f x memset\n", window,
+              "    63 strings, 10 two-line rows)        %9.1f us  %6.2f x memset\n", window,
               window / memsetTime);
   std::printf("  one 27-pixel two-line list row        %9.1f us  %6.2f x memset\n", row,
               row / memsetTime);

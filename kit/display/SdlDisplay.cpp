@@ -238,9 +238,15 @@ struct SdlDisplay::Impl {
     windows.erase(id);
   }
 
+  // Draws the texture at its own size, so that a window manager that forces
+  // another size neither stretches nor blurs the content.
   void Redraw(Window& w) {
+    int width = 0, height = 0;
+    SDL_QueryTexture(w.texture, nullptr, nullptr, &width, &height);
+    SDL_Rect all{0, 0, width, height};
+    SDL_SetRenderDrawColor(w.renderer, 216, 216, 216, 255);
     SDL_RenderClear(w.renderer);
-    SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
+    SDL_RenderCopy(w.renderer, w.texture, nullptr, &all);
     SDL_RenderPresent(w.renderer);
   }
 

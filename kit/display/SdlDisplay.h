@@ -19,6 +19,12 @@
 //   window moved            kMoved with the content's screen position, also
 //                           after MoveWindow
 //   close button            kCloseRequested
+// Kinds: a pop-up is a borderless, override-redirect window above the others
+// that takes no focus; modal dialogs look like titled windows (keeping other
+// windows from input is the window layer's task). Windows that are not
+// resizable get equal minimum and maximum size hints; zoom and minimise
+// buttons are the window manager's to show.
+//
 // Modifiers: Shift is B_SHIFT_KEY, Control is B_CONTROL_KEY | B_COMMAND_KEY,
 // Alt is B_OPTION_KEY, the logo key B_COMMAND_KEY, Caps Lock B_CAPS_LOCK.
 #ifndef KIT_DISPLAY_SDLDISPLAY_H

@@ -206,3 +206,39 @@ TEST(SdlDisplayOnX, RealWindowHasItsSizeTitleFixedSizeAndInput) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SdlDisplayOnX, PopUpWindowsAreUnmanagedAndPlacedExactly) {
+  for (const char* tool : {"Xvfb", "xdotool", "xwininfo"}) {
+    if (!HaveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  Xvfb server;
+  if (!server.Ready()) GTEST_SKIP() << "Xvfb did not start";
+  std::unique_ptr<SdlDisplay> display = SdlDisplay::Open();
+  ASSERT_NE(display, nullptr);
+  WaitingSink sink;
+  WindowSpec spec;
+  spec.frame = BRect(500, 400, 619, 459);
+  spec.title = "Morvane menu";
+  spec.kind = WindowKind::kPopUp;
+  display_window_id window = display->CreateWindow(spec, &sink);
+  ASSERT_NE(window, 0u);
+  display->ShowWindow(window, true);
+  std::string id;
+  for (int i = 0; i < 50 && id.empty(); i++) {
+    id = Shell("xdotool search --name '^Morvane menu$' | head -n 1");
+    if (!id.empty() && id.back() == '\n') id.pop_back();
+    if (id.empty()) std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_FALSE(id.empty());
+  std::this_thread::sleep_for(200ms);
+  std::string info = Shell("xwininfo -id " + id);
+  EXPECT_NE(info.find("Override Redirect State: yes"), std::string::npos) << info;
+  EXPECT_NE(info.find("Width: 120"), std::string::npos) << info;
+  EXPECT_NE(info.find("Absolute upper-left X:  500"), std::string::npos) << info;
+  EXPECT_NE(info.find("Absolute upper-left Y:  400"), std::string::npos) << info;
+  display->DestroyWindow(window);
+}
+
+}  // namespace
