@@ -15,6 +15,7 @@
 #include "Executable.h"
 #include "LooperCore.h"
 #include "Message.h"
+#include "Resources.h"
 #include "SingleLaunch.h"
 
 BApplication* be_app = nullptr;
@@ -111,7 +112,11 @@ uint32 LaunchFlags() {
     std::lock_guard<std::mutex> l(kit::sOverrideMutex);
     if (kit::sHasOverride) return kit::sOverrideFlags;
   }
-  return B_MULTIPLE_LAUNCH;
+  size_t size = 0;
+  const void* data = BApplication::AppResources()->LoadResource('APPF', "BEOS:APP_FLAGS", &size);
+  if (data == nullptr || size != 4) return B_MULTIPLE_LAUNCH;
+  const uint8* b = static_cast<const uint8*>(data);  // stored little-endian
+  return uint32(b[0]) | uint32(b[1]) << 8 | uint32(b[2]) << 16 | uint32(b[3]) << 24;
 }
 
 // Single launch is per executable file; exclusive launch per signature.
@@ -251,4 +256,12 @@ status_t BApplication::GetAppInfo(app_info* info) const {
   return B_OK;
 }
 
-BResources* BApplication::AppResources() { return nullptr; }
+BResources* BApplication::AppResources() {
+  // Read once; an executable whose resources cannot be read gets an empty set.
+  static BResources* resources = [] {
+    auto* r = new BResources;
+    r->SetToRunningExecutable();
+    return r;
+  }();
+  return resources;
+}

@@ -54,8 +54,8 @@ class BApplication : public BLooper {
 
   status_t GetAppInfo(app_info* info) const;
   const char* Signature() const { return fSignature.c_str(); }
-  // The resources of the running executable; null when they cannot be read.
-  // Owned by the kit.
+  // The resources of the running executable, read once and owned by the kit;
+  // never null: when they cannot be read, every lookup fails.
   static BResources* AppResources();
 
  private:

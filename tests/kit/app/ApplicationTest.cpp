@@ -23,6 +23,7 @@
 #include "LooperCore.h"
 #include "LooperRegistry.h"
 #include "Message.h"
+#include "Resources.h"
 
 extern char** environ;
 
@@ -183,6 +184,11 @@ TEST(BApplication, GetAppInfoDescribesThisProcess) {
   ASSERT_NE(realpath("/proc/self/exe", self), nullptr);
   EXPECT_EQ(info.ref.path, self);
   EXPECT_EQ(app->GetAppInfo(nullptr), B_BAD_VALUE);
+  // This executable carries no resources: the set is there, and empty.
+  BResources* resources = BApplication::AppResources();
+  ASSERT_NE(resources, nullptr);
+  size_t size = 0;
+  EXPECT_EQ(resources->LoadResource('APPF', "BEOS:APP_FLAGS", &size), nullptr);
   delete app;
 }
 
@@ -236,20 +242,49 @@ int CountLines(const std::string& text, const std::string& prefix) {
 
 }  // namespace
 
-TEST(SingleLaunch, LaunchesAtOnceLeaveExactlyOneInstance) {
+// Four launches at once, three rounds; the probe either forces single launch
+// or takes it from its flags resource.
+void ExpectOneInstance(const std::vector<std::string>& command) {
   TempFolder runtime;
   for (int round = 0; round < 3; round++) {
     std::string report = runtime.path + "/report" + std::to_string(round);
     const int launches = 4;
     std::vector<pid_t> pids;
-    for (int i = 0; i < launches; i++)
-      pids.push_back(Spawn({LAUNCH_PROBE, "launch", report, std::to_string(launches - 1)},
-                           runtime.path));
+    for (int i = 0; i < launches; i++) {
+      std::vector<std::string> args = command;
+      args.push_back(report);
+      args.push_back(std::to_string(launches - 1));
+      pids.push_back(Spawn(args, runtime.path));
+    }
     for (pid_t pid : pids) EXPECT_EQ(WaitStatus(pid), 0);
     std::string text = ReadFile(report);
     EXPECT_EQ(CountLines(text, "first"), 1) << text;
     EXPECT_EQ(CountLines(text, "relaunch"), launches - 1) << text;
   }
+}
+
+TEST(SingleLaunch, LaunchesAtOnceLeaveExactlyOneInstance) {
+  ExpectOneInstance({LAUNCH_PROBE, "launch"});
+}
+
+TEST(SingleLaunch, FlagsResourceZeroMeansSingleLaunch) {
+  ExpectOneInstance({LAUNCH_PROBE_SINGLE, "launch-asis"});
+}
+
+TEST(SingleLaunch, WithoutAFlagsResourceEveryLaunchRuns) {
+  TempFolder runtime;
+  std::string report = runtime.path + "/report";
+  // Each expects no relaunch and quits on its own after the ten seconds; kill
+  // them once both have started.
+  pid_t a = Spawn({LAUNCH_PROBE, "launch-asis", report, "1"}, runtime.path);
+  pid_t b = Spawn({LAUNCH_PROBE, "launch-asis", report, "1"}, runtime.path);
+  for (int i = 0; i < 500 && CountLines(ReadFile(report), "first") < 2; i++)
+    std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(CountLines(ReadFile(report), "first"), 2);
+  kill(a, SIGKILL);
+  kill(b, SIGKILL);
+  WaitStatus(a);
+  WaitStatus(b);
 }
 
 TEST(SingleLaunch, AnInstanceThatDiedLeavesTheWayOpen) {

@@ -1,8 +1,10 @@
 // A small application for the launch tests.
-//   LaunchProbe launch REPORT EXPECTED   single launch; the instance that gets
-//       through the constructor appends "first PID" to REPORT, then one
+//   LaunchProbe launch REPORT EXPECTED   single launch forced; the instance that
+//       gets through the constructor appends "first PID" to REPORT, then one
 //       "relaunch" line per later launch, and quits after EXPECTED of them
 //       (or after ten seconds).
+//   LaunchProbe launch-asis REPORT EXPECTED   the same with the launch flags of
+//       the executable's own resources.
 //   LaunchProbe info   prints the executable path that GetAppInfo reports.
 #include <fcntl.h>
 #include <unistd.h>
@@ -57,8 +59,11 @@ int main(int argc, char** argv) {
     std::printf("%s\n%s\n", info.ref.path.c_str(), info.signature);
     return 0;
   }
-  if (argc < 4 || std::strcmp(argv[1], "launch") != 0) return 2;
-  kit::OverrideAppFlags(B_SINGLE_LAUNCH);
+  if (argc < 4) return 2;
+  if (std::strcmp(argv[1], "launch") == 0)
+    kit::OverrideAppFlags(B_SINGLE_LAUNCH);
+  else if (std::strcmp(argv[1], "launch-asis") != 0)
+    return 2;
   ProbeApp app(argv[2], std::atoi(argv[3]));
   Append(argv[2], "first " + std::to_string(getpid()) + "\n");
   std::thread([] {
