@@ -50,8 +50,8 @@ std::string ReadFile(const fs::path& path) {
   return bytes.str();
 }
 
-// Every record of the edge-case script, NULLs read as empty texts, and one record
-// with a carriage return, which the script lacks.
+// Every record of the edge-case script, NULLs read as empty texts, then a few
+// records the script lacks.
 std::vector<Row> EdgeRecords() {
   sqlite3* db = nullptr;
   sqlite3_open(":memory:", &db);
@@ -63,6 +63,9 @@ std::vector<Row> EdgeRecords() {
   std::vector<Row> rows = SelectAll(db);
   sqlite3_close(db);
   rows.push_back({"cr", "line\r\nend\r", "", "T", "C:\\dir\\", "", "https://x.example"});
+  // Texts that look like the formats' own quoting and markup come back as typed.
+  rows.push_back({"\"", "\"\"", "\"a\"", "a\"\"b", ",\"\t\"\n\"", "''", "'; --"});
+  rows.push_back({"&amp;", "&#10;", "<![CDATA[x]]>", "</td></tr>", "-->", "&lt;b>", "\"><a>"});
   return rows;
 }
 
@@ -85,7 +88,7 @@ class ExportRoundTrip : public testing::Test {
     if (!fs::exists(kEdgeScript))
       GTEST_SKIP() << "fixture not found at " << kEdgeScript;
     records_ = EdgeRecords();
-    ASSERT_EQ(records_.size(), 38u);
+    ASSERT_EQ(records_.size(), 40u);
     folder_ = fs::path(testing::TempDir()) /
               ("morvane-export-" + std::to_string(getpid()) + "-" +
                testing::UnitTest::GetInstance()->current_test_info()->name());
