@@ -6,6 +6,8 @@
 #include "Writer.h"
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -17,6 +19,17 @@
 #include <unistd.h>
 
 namespace {
+
+// The temporary file being written, removed when the build is interrupted.
+char gTempPath[PATH_MAX] = {};
+
+void RemoveTempAndDie(int signal)
+{
+    if (gTempPath[0])
+        unlink(gTempPath);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
 
 std::string SystemError(const std::string &what) { return what + ": " + std::strerror(errno); }
 
@@ -78,7 +91,23 @@ bool WriteAtomically(const sqlite2::Writer &writer, const std::string &out, bool
     fs::path target(out);
     fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    if (temp.size() >= sizeof gTempPath) {
+        *error = "the path " + out + " is too long";
+        return false;
+    }
+    // Block the signals while the name is taken and recorded.
+    sigset_t interrupting, previous;
+    sigemptyset(&interrupting);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&interrupting, sig);
+    sigprocmask(SIG_BLOCK, &interrupting, &previous);
     int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd >= 0) {
+        std::memcpy(gTempPath, temp.c_str(), temp.size() + 1);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP})
+            std::signal(sig, RemoveTempAndDie);
+    }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
     if (fd < 0) {
         *error = SystemError("cannot create a file in " + folder.string());
         return false;
@@ -104,10 +133,13 @@ bool WriteAtomically(const sqlite2::Writer &writer, const std::string &out, bool
         ok = false;
     }
     ok = ok && Install(temp, out, replace, error);
-    if (!ok) {
+    sigprocmask(SIG_BLOCK, &interrupting, nullptr);
+    if (!ok)
         unlink(temp.c_str());
+    gTempPath[0] = '\0';
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    if (!ok)
         return false;
-    }
     SyncFolder(folder.string());
     return true;
 }
