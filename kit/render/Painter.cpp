@@ -131,6 +131,34 @@ void Painter::StrokeLine(BPoint from, BPoint to, const pattern& p) {
   Box clip = Clip();
   Box bounds{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
   if (clip.Empty() || Intersect(bounds, clip).Empty()) return;
+  Box near{clip.left - 1, clip.top - 1, clip.right + 1, clip.bottom + 1};
+  auto inside = [&](int32 x, int32 y) {
+    return x >= near.left && x <= near.right && y >= near.top && y <= near.bottom;
+  };
+  if (!inside(x0, y0) || !inside(x1, y1)) {
+    // Cut the segment to the clip first, so that the steps below stay within
+    // it however far away the end points are.
+    double ax = x0, ay = y0, ddx = double(x1) - x0, ddy = double(y1) - y0;
+    double t0 = 0, t1 = 1;
+    const double p4[4] = {-ddx, ddx, -ddy, ddy};
+    const double q4[4] = {ax - near.left, near.right - ax, ay - near.top, near.bottom - ay};
+    for (int i = 0; i < 4; i++) {
+      if (p4[i] == 0) {
+        if (q4[i] < 0) return;
+        continue;
+      }
+      double t = q4[i] / p4[i];
+      if (p4[i] < 0)
+        t0 = std::max(t0, t);
+      else
+        t1 = std::min(t1, t);
+      if (t0 > t1) return;
+    }
+    x1 = static_cast<int32>(std::lround(ax + t1 * ddx));
+    y1 = static_cast<int32>(std::lround(ay + t1 * ddy));
+    x0 = static_cast<int32>(std::lround(ax + t0 * ddx));
+    y0 = static_cast<int32>(std::lround(ay + t0 * ddy));
+  }
   bool over = fMode == B_OP_OVER;
   uint32 high = Word(fHigh), low = Word(fLow);
   int64 dx = std::abs(int64(x1) - x0), dy = -std::abs(int64(y1) - y0);

@@ -128,6 +128,13 @@ TEST(PainterLines, EndPointsAreDrawnAndLinesClip) {
   d.painter.StrokeLine(BPoint(0, 19), BPoint(19, 0));
   EXPECT_EQ(d.Count(kBlack), 10);
   EXPECT_EQ(d.Ink(), BRect(0, 10, 9, 19));
+
+  // End points far outside are cut to the clip, not walked to.
+  Canvas e(20, 20);
+  e.painter.StrokeLine(BPoint(-1e6f, -1e6f + 10), BPoint(1e6f, 1e6f + 10));
+  EXPECT_EQ(e.Count(kBlack), 10);
+  EXPECT_EQ(e.At(0, 10), kBlack);
+  EXPECT_EQ(e.At(9, 19), kBlack);
 }
 
 // A 3 x 2 bitmap whose middle column is transparent, in each space.
