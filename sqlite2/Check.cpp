@@ -130,6 +130,9 @@ std::vector<std::string> Checker::Run()
         } catch (const CorruptError &) {
             Problem("the schema table cannot be read");
         }
+        for (SchemaEntry &entry : schema)
+            if (entry.type == "table" && entry.sql)
+                entry.columns = DeclaredColumns(*entry.sql);
         SchemaEntry master;
         master.type = "table";
         master.name = "sqlite_master";

@@ -155,9 +155,18 @@ int Connection::Load(off_t size, std::string &error)
         error = "out of memory";
         return SQLITE_NOMEM;
     }
-    for (size_t k = 0; k < fSchema.size(); ++k)
-        if (fSchema[k].type == "table" && !fSchema[k].columns.empty())
+    // A table whose statement text is anything but one plain declaration
+    // stays unseen.
+    for (size_t k = 0; k < fSchema.size(); ++k) {
+        const SchemaEntry &entry = fSchema[k];
+        if (entry.type != "table" || !entry.sql)
+            continue;
+        sqlite3_stmt *stmt = PrepareDeclaration(fDb, *entry.sql);
+        bool declares = stmt && IsCreateTable(stmt);
+        sqlite3_finalize(stmt);
+        if (declares)
             RegisterTable(fDb, this, k);
+    }
     sqlite3_limit(fDb, SQLITE_LIMIT_ATTACHED, 0);
     sqlite3_db_config(fDb, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_set_authorizer(fDb, Authorize, this);

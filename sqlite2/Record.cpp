@@ -15,10 +15,11 @@ static uint32_t ReadOffset(const uint8_t *p, uint32_t width)
 
 bool Record::Decode(const uint8_t *data, uint32_t size, uint32_t columns, bool strict)
 {
-    fFields.assign(columns, Field());
     fStored = 0;
-    if (size == 0)
+    if (size == 0) {
+        fFields.assign(columns == kAsStored ? 0 : columns, Field());
         return !strict || columns == 0;
+    }
     uint32_t width = OffsetWidth(size);
     if (size < width)
         return false;
@@ -28,6 +29,9 @@ bool Record::Decode(const uint8_t *data, uint32_t size, uint32_t columns, bool s
     uint32_t stored = start / width - 1;
     if (strict && stored != columns)
         return false;
+    if (columns == kAsStored)
+        columns = stored;
+    fFields.assign(columns, Field());
     fStored = stored;
     uint32_t previous = start;
     for (uint32_t k = 0; k < stored; ++k) {

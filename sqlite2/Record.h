@@ -23,7 +23,10 @@ public:
     // The offset width of a record of size bytes.
     static uint32_t OffsetWidth(uint32_t size) { return size < 256 ? 1 : size < 65536 ? 2 : 3; }
 
-    // Decodes a record of size bytes; columns past those it holds are NULL.
+    static constexpr uint32_t kAsStored = UINT32_MAX;
+
+    // Decodes a record of size bytes into `columns` fields (kAsStored: as
+    // many as it holds); columns past those it holds are NULL.
     // Returns false when the record is malformed (offsets out of order or out
     // of the record, a text without its NUL). strict also demands exactly
     // `columns` columns and the offset width the size implies.

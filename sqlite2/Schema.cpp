@@ -45,11 +45,57 @@ std::vector<SchemaEntry> ReadSchema(const PageFile &file)
             entry.sql = text(4);
         if ((entry.type == "table" || entry.type == "index") && entry.rootPage < 2)
             throw CorruptError();
-        if (entry.type == "table" && entry.sql)
-            entry.columns = DeclaredColumns(*entry.sql);
         entries.push_back(std::move(entry));
     }
     return entries;
+}
+
+namespace {
+
+// Statement texts come from the file: they may declare a table or an index
+// (which writes sqlite_master) and nothing else; no query, no pragma, no
+// attachment.
+int AuthorizeDeclaration(void *, int action, const char *, const char *, const char *,
+                         const char *)
+{
+    switch (action) {
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_READ:
+    case SQLITE_FUNCTION:
+    case SQLITE_REINDEX:
+        return SQLITE_OK;
+    default:
+        return SQLITE_DENY;
+    }
+}
+
+}  // namespace
+
+sqlite3_stmt *PrepareDeclaration(sqlite3 *db, const std::string &sql)
+{
+    sqlite3_stmt *stmt = nullptr;
+    const char *tail = nullptr;
+    sqlite3_set_authorizer(db, AuthorizeDeclaration, nullptr);
+    int rc = sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &stmt, &tail);
+    sqlite3_set_authorizer(db, nullptr, nullptr);
+    if (rc == SQLITE_OK && stmt) {
+        for (; tail && *tail; ++tail)
+            if (*tail != ' ' && *tail != '\t' && *tail != '\n' && *tail != '\r' && *tail != ';')
+                break;
+        if (!tail || !*tail)
+            return stmt;
+    }
+    sqlite3_finalize(stmt);
+    return nullptr;
+}
+
+bool IsCreateTable(sqlite3_stmt *stmt)
+{
+    const char *sql = sqlite3_sql(stmt);
+    return sqlite3_strnicmp(sql, "CREATE", 6) == 0 && !sqlite3_stmt_readonly(stmt);
 }
 
 namespace {
@@ -68,44 +114,14 @@ struct Scratch {
     }
     ~Scratch() { sqlite3_close(db); }
 
-    // The statement texts come from the file: they may declare a table or an
-    // index in this throw-away database (which writes its sqlite_master) and
-    // nothing else; no query runs, so nothing is evaluated.
-    static int Authorize(void *, int action, const char *, const char *, const char *,
-                         const char *)
-    {
-        switch (action) {
-        case SQLITE_CREATE_TABLE:
-        case SQLITE_CREATE_INDEX:
-        case SQLITE_INSERT:
-        case SQLITE_UPDATE:
-        case SQLITE_READ:
-        case SQLITE_FUNCTION:
-        case SQLITE_REINDEX:
-            return SQLITE_OK;
-        default:
-            return SQLITE_DENY;
-        }
-    }
-
-    // Runs exactly one statement of the given kind ("CREATE TABLE" etc.).
+    // Runs sql when it is exactly one statement that declares (see
+    // PrepareDeclaration) and accept agrees.
     bool RunOne(const std::string &sql, bool (*accept)(sqlite3_stmt *))
     {
         if (!db)
             return false;
-        sqlite3_stmt *stmt = nullptr;
-        const char *tail = nullptr;
-        sqlite3_set_authorizer(db, Authorize, nullptr);
-        int rc = sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &stmt, &tail);
-        sqlite3_set_authorizer(db, nullptr, nullptr);
-        if (rc != SQLITE_OK || !stmt) {
-            sqlite3_finalize(stmt);
-            return false;
-        }
-        for (; tail && *tail; ++tail)
-            if (*tail != ' ' && *tail != '\t' && *tail != '\n' && *tail != '\r' && *tail != ';')
-                break;
-        bool ok = (!tail || !*tail) && accept(stmt) && sqlite3_step(stmt) == SQLITE_DONE;
+        sqlite3_stmt *stmt = PrepareDeclaration(db, sql);
+        bool ok = stmt && accept(stmt) && sqlite3_step(stmt) == SQLITE_DONE;
         sqlite3_finalize(stmt);
         return ok;
     }
@@ -148,12 +164,6 @@ struct Scratch {
         return name;
     }
 };
-
-bool IsCreateTable(sqlite3_stmt *stmt)
-{
-    const char *sql = sqlite3_sql(stmt);
-    return sqlite3_strnicmp(sql, "CREATE", 6) == 0 && !sqlite3_stmt_readonly(stmt);
-}
 
 }  // namespace
 

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace sqlite2 {
 
 struct SchemaColumn {
@@ -23,14 +26,20 @@ struct SchemaEntry {
     std::string table;
     uint32_t rootPage = 0;
     std::optional<std::string> sql;
-    // For a table, its columns, learnt from its CREATE TABLE text; empty when
-    // the text could not be understood.
+    // For a table, its columns, when DeclaredColumns has been asked.
     std::vector<SchemaColumn> columns;
 };
 
 // Reads the schema table; an empty file has an empty schema. Throws
 // CorruptError when the table or one of its rows is damaged.
 std::vector<SchemaEntry> ReadSchema(const PageFile &file);
+
+// Prepares sql, a statement text from a file, in db when it is exactly one
+// statement that declares a table or an index and does nothing else (no
+// query, pragma or attachment); else null. The statement is not run.
+sqlite3_stmt *PrepareDeclaration(sqlite3 *db, const std::string &sql);
+// Whether a prepared statement creates something.
+bool IsCreateTable(sqlite3_stmt *stmt);
 
 // The columns a single CREATE TABLE statement declares, in order; empty when
 // sql is not exactly one CREATE TABLE statement SQLite 3 understands.

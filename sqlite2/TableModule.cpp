@@ -17,7 +17,6 @@ const char kCorruptText[] = "database disk image is malformed";
 struct Table : sqlite3_vtab {
     Connection *connection = nullptr;
     uint32_t root = 0;
-    uint32_t columns = 0;
 };
 
 struct Cursor : sqlite3_vtab_cursor {
@@ -40,31 +39,6 @@ int Corrupt(sqlite3_vtab *vtab)
     return SQLITE_CORRUPT;
 }
 
-std::string Quoted(const std::string &name)
-{
-    std::string out = "\"";
-    for (char c : name)
-        out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
-}
-
-// A declared type is taken over only when it looks like one; it came from
-// the file.
-bool PlainType(const std::string &type)
-{
-    int depth = 0;
-    for (char c : type) {
-        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
-                  || c == '_' || c == ' ' || c == ',' || c == '+' || c == '-' || c == '(' || c == ')';
-        if (!ok)
-            return false;
-        depth += c == '(' ? 1 : c == ')' ? -1 : 0;
-        if (depth < 0)
-            return false;
-    }
-    return depth == 0;
-}
-
 struct TableRef {
     Connection *connection;
     size_t index;
@@ -75,17 +49,10 @@ int Connect(sqlite3 *db, void *aux, int, const char *const *, sqlite3_vtab **out
     const TableRef *ref = static_cast<const TableRef *>(aux);
     Connection *connection = ref->connection;
     const SchemaEntry &entry = connection->Entry(ref->index);
-    std::string declaration = "CREATE TABLE x(";
-    for (size_t k = 0; k < entry.columns.size(); ++k) {
-        if (k)
-            declaration += ", ";
-        declaration += Quoted(entry.columns[k].name);
-        if (PlainType(entry.columns[k].type))
-            declaration += " " + entry.columns[k].type;
-    }
-    declaration += ")";
+    // The table's own statement, known to be one plain CREATE TABLE: SQLite 3
+    // takes the column names and declared types from it.
     connection->SetDeclaring(true);
-    int rc = sqlite3_declare_vtab(db, declaration.c_str());
+    int rc = sqlite3_declare_vtab(db, entry.sql->c_str());
     connection->SetDeclaring(false);
     if (rc != SQLITE_OK)
         return rc;
@@ -94,7 +61,6 @@ int Connect(sqlite3 *db, void *aux, int, const char *const *, sqlite3_vtab **out
         return SQLITE_NOMEM;
     table->connection = connection;
     table->root = entry.rootPage;
-    table->columns = uint32_t(entry.columns.size());
     *out = table;
     return SQLITE_OK;
 }
@@ -176,7 +142,7 @@ int Column(sqlite3_vtab_cursor *base, sqlite3_context *context, int k)
             const CellHeader &cell = cursor->walk.Cell();
             const uint8_t *data = table->connection->File().Payload(
                 cursor->walk.Page(), cell, 4, cell.dataSize, cursor->buffer);
-            if (!cursor->record.Decode(data, cell.dataSize, table->columns))
+            if (!cursor->record.Decode(data, cell.dataSize, Record::kAsStored))
                 throw CorruptError();
             cursor->copied = !table->connection->FromMap(data);
             cursor->decoded = true;
