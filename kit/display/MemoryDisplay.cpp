@@ -34,6 +34,7 @@ MemoryDisplay::MemoryDisplay() {
     if (std::sscanf(screen, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 16384 && h <= 16384)
       fScreen = BRect(0, 0, w - 1, h - 1);
   }
+  if (const char* folder = std::getenv("MORVANE_SCREENSHOTS")) fScreenshots = folder;
 }
 
 MemoryDisplay::~MemoryDisplay() = default;
@@ -86,6 +87,11 @@ void MemoryDisplay::Present(display_window_id window, const uint32* pixels, int3
     }
   }
   w.state.presents++;
+  if (!fScreenshots.empty()) {
+    std::string path = fScreenshots + "/" + std::to_string(window) + "-" +
+                       FileSafe(w.state.spec.title) + ".png";
+    PngWriter::Write(path.c_str(), w.pixels.data(), w.width, w.height, w.width * 4);
+  }
 }
 
 void MemoryDisplay::Deliver(const std::vector<std::pair<EventSink*, DisplayEvent>>& events) {

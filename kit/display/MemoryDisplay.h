@@ -8,6 +8,10 @@
 //
 // The screen is 1024 x 768 unless SetScreenFrame or the environment variable
 // MORVANE_SCREEN ("800x600") says otherwise.
+//
+// With MORVANE_SCREENSHOTS set to a folder, every present also writes the
+// window there as <id>-<title>.png, so that a program run without a display
+// can be looked at.
 #ifndef KIT_DISPLAY_MEMORYDISPLAY_H
 #define KIT_DISPLAY_MEMORYDISPLAY_H
 
@@ -102,6 +106,7 @@ class MemoryDisplay : public DisplayBackend {
   display_window_id fActive = 0;
   BRect fScreen{0, 0, 1023, 767};
   std::string fClipboard;
+  std::string fScreenshots;  // folder for MORVANE_SCREENSHOTS, or empty
 };
 
 #endif

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -87,6 +88,23 @@ TEST(MemoryDisplay, SavesAWindowAsPng) {
 
   EXPECT_NE(display.SavePng(w, "/nonexistent-dir/x.png"), B_OK);
   EXPECT_EQ(display.SavePng(999, path.c_str()), B_BAD_VALUE);
+}
+
+TEST(MemoryDisplay, ScreenshotFolderGetsEveryPresentedWindow) {
+  std::string folder = testing::TempDir() + "shots-" + std::to_string(getpid());
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  setenv("MORVANE_SCREENSHOTS", folder.c_str(), 1);
+  MemoryDisplay display;
+  unsetenv("MORVANE_SCREENSHOTS");
+  Recorder sink;
+  display_window_id w = display.CreateWindow(Spec(BRect(0, 0, 3, 3), "About box"), &sink);
+  std::vector<uint32> buffer(16, 0xFF00FF00u);
+  BRect all(0, 0, 3, 3);
+  display.Present(w, buffer.data(), 4, 4, 16, &all, 1);
+  std::string path = folder + "/" + std::to_string(w) + "-About_box.png";
+  EXPECT_EQ(access(path.c_str(), R_OK), 0) << path;
+  unlink(path.c_str());
+  rmdir(folder.c_str());
 }
 
 TEST(MemoryDisplay, InjectedInputReachesTheSink) {
