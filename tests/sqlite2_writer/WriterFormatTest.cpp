@@ -58,6 +58,14 @@ bool AddRows(Writer &w, const std::string &table, const std::vector<Row> &rows)
     return true;
 }
 
+// The independent walk of the file, after the library's own structure check.
+Verified VerifyAndCheck(const std::string &path)
+{
+    std::vector<std::string> problems = sqlite2::CheckDatabase(path.c_str());
+    EXPECT_TRUE(problems.empty()) << path << ": " << problems.front();
+    return VerifyFile(path);
+}
+
 // Writes a one-table catalogue with its extension index and checks it.
 Verified WriteCatalogue(const TempDir &dir, const std::vector<Row> &rows)
 {
@@ -70,9 +78,7 @@ Verified WriteCatalogue(const TempDir &dir, const std::vector<Row> &rows)
     std::string path = dir.File("out.sdb");
     fs::remove(path);
     EXPECT_TRUE(w.WriteFile(path, &error)) << error;
-    std::vector<std::string> problems = sqlite2::CheckDatabase(path.c_str());
-    EXPECT_TRUE(problems.empty()) << problems.front();
-    return VerifyFile(path);
+    return VerifyAndCheck(path);
 }
 
 // The table's rows and the index's keys must be exactly what was given.
@@ -123,7 +129,7 @@ TEST(WriterFormat, SchemaTableNamesEveryObjectInCreationOrder)
     ASSERT_TRUE(w.AddIndex("B_Z", "b", std::string("CREATE INDEX B_Z ON B (z)"), {1}, &error));
     ASSERT_TRUE(w.AddIndex("(B autoindex 1)", "B", std::nullopt, {0, 1}, &error));
     ASSERT_TRUE(w.WriteFile(dir.File("s.sdb"), &error)) << error;
-    Verified v = VerifyFile(dir.File("s.sdb"));
+    Verified v = VerifyAndCheck(dir.File("s.sdb"));
     ASSERT_TRUE(v.problems.empty()) << v.problems.front();
     ASSERT_EQ(v.master.entries.size(), 4u);
     for (size_t i = 0; i < 4; i++)
@@ -216,7 +222,7 @@ TEST(WriterFormat, ExplicitRowNumbersBecomeTheKeys)
         ASSERT_TRUE(w.AddRow("T", n, value, &error)) << error;
     }
     ASSERT_TRUE(w.WriteFile(dir.File("n.sdb"), &error)) << error;
-    Verified v = VerifyFile(dir.File("n.sdb"));
+    Verified v = VerifyAndCheck(dir.File("n.sdb"));
     ASSERT_TRUE(v.problems.empty()) << v.problems.front();
     ASSERT_EQ(v.trees.at(0).entries.size(), 5u);
     for (size_t i = 0; i < 5; i++)
@@ -256,7 +262,7 @@ TEST(WriterFormat, BadInputIsRefusedAndLeavesTheWriterUsable)
     ASSERT_TRUE(w.AddRow("T", two, &error)) << error;
     TempDir dir;
     ASSERT_TRUE(w.WriteFile(dir.File("t.sdb"), &error)) << error;
-    Verified v = VerifyFile(dir.File("t.sdb"));
+    Verified v = VerifyAndCheck(dir.File("t.sdb"));
     ASSERT_TRUE(v.problems.empty()) << v.problems.front();
     ASSERT_EQ(v.trees.size(), 1u);
     ASSERT_EQ(v.trees[0].entries.size(), 2u);
