@@ -41,38 +41,36 @@ std::string Shell(const std::string& command) {
   return out;
 }
 
+// A private X server; Xvfb picks a free display number itself and reports it.
 class Xvfb {
  public:
   Xvfb() {
-    for (int n = 90 + getpid() % 100; n < 400; n++) {
-      std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-      std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-      struct stat st;
-      if (stat(lock.c_str(), &st) == 0 || stat(socket.c_str(), &st) == 0) continue;
-      pid_t pid = fork();
-      if (pid == 0) {
-        std::string display = ":" + std::to_string(n);
-        freopen("/dev/null", "w", stderr);
-        execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
-        _exit(127);
-      }
-      fPid = pid;
-      fDisplay = ":" + std::to_string(n);
-      setenv("DISPLAY", fDisplay.c_str(), 1);
-      for (int i = 0; i < 100; i++) {
-        if (!Shell("xdotool getdisplaygeometry").empty()) {
-          fReady = true;
-          return;
-        }
-        if (waitpid(fPid, nullptr, WNOHANG) == fPid) {  // lost the race for the number
-          fPid = 0;
-          break;
-        }
-        std::this_thread::sleep_for(50ms);
-      }
-      if (fPid == 0) continue;
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      if (!freopen("/dev/null", "w", stderr)) _exit(127);
+      std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+             "-nolisten", "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+      close(fds[0]);
       return;
+    }
+    fPid = pid;
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) return;
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    for (int i = 0; i < 100 && !fReady; i++) {
+      fReady = !Shell("xdotool getdisplaygeometry").empty();
+      if (!fReady) std::this_thread::sleep_for(50ms);
     }
   }
   ~Xvfb() {
@@ -85,7 +83,6 @@ class Xvfb {
 
  private:
   pid_t fPid = 0;
-  std::string fDisplay;
   bool fReady = false;
 };
 
