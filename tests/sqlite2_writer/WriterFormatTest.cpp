@@ -282,3 +282,31 @@ TEST(WriterFormat, WriteFileNeverReplacesAnExistingFile)
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, "keep me");
 }
+
+TEST(WriterFormat, ASchemaTooLargeForOnePageKeepsEveryRootInPlace)
+{
+    TempDir dir;
+    Writer w;
+    std::string error;
+    const int tables = 150;
+    for (int i = 0; i < tables; i++) {
+        std::string name = "T" + std::to_string(i);
+        std::string sql = "CREATE TABLE " + name + " (" + std::string(300, 'c') + " TEXT)";
+        ASSERT_TRUE(w.AddTable(name, sql, 1, &error)) << error;
+        Writer::Value value[] = {std::string_view(name)};
+        ASSERT_TRUE(w.AddRow(name, value, &error)) << error;
+    }
+    ASSERT_TRUE(w.WriteFile(dir.File("m.sdb"), &error)) << error;
+    Verified v = VerifyAndCheck(dir.File("m.sdb"));
+    ASSERT_TRUE(v.problems.empty()) << v.problems.front();
+    EXPECT_GE(v.master.leafDepth, 1);
+    ASSERT_EQ(v.trees.size(), size_t(tables));
+    for (int i = 0; i < tables; i++) {
+        EXPECT_EQ(v.master.entries[size_t(i)].key, RowKey(i + 1));
+        EXPECT_EQ(v.trees[size_t(i)].name, "T" + std::to_string(i));
+        EXPECT_EQ(v.trees[size_t(i)].root, uint32_t(i + 3));
+        ASSERT_EQ(v.trees[size_t(i)].entries.size(), 1u);
+        EXPECT_EQ(DecodeRecord(v.trees[size_t(i)].entries[0].data),
+                  (Row{"T" + std::to_string(i)}));
+    }
+}
