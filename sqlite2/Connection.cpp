@@ -234,14 +234,25 @@ int Connection::Exec(const char *sql, sqlite_callback callback, void *context, s
         error = "library routine called out of sequence";
         return SQLITE_MISUSE;
     }
+    // A batch run from a callback of another uses the outer batch's lock and
+    // mapping, which must stay as they are until the outer batch ends.
+    if (fDepth > 0) {
+        ++fDepth;
+        int rc = Run(sql, callback, context, error);
+        --fDepth;
+        return rc;
+    }
     LockResult lock = Lock();
     if (lock == LockResult::kBusy) {
         error = "database is locked";
         return SQLITE_BUSY;
     }
     int rc = Refresh(error);
-    if (rc == SQLITE_OK)
+    if (rc == SQLITE_OK) {
+        ++fDepth;
         rc = Run(sql, callback, context, error);
+        --fDepth;
+    }
     if (lock == LockResult::kHeld)
         Unlock();
     return rc;
@@ -348,7 +359,7 @@ int Connection::Run(const char *sql, sqlite_callback callback, void *context, st
     }
     // A batch that failed half-way must not leave the next one inside its
     // transaction: reading holds nothing that needs keeping.
-    if (rc != SQLITE_OK && !sqlite3_get_autocommit(fDb))
+    if (rc != SQLITE_OK && fDepth == 1 && !sqlite3_get_autocommit(fDb))
         sqlite3_exec(fDb, "ROLLBACK", nullptr, nullptr, nullptr);
     return rc;
 }

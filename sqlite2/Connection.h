@@ -68,6 +68,7 @@ private:
     bool fCorrupt = false;
     bool fWriteDenied = false;
     bool fDeclaring = false;
+    int fDepth = 0;  // batches running, counting those run from callbacks
 };
 
 }  // namespace sqlite2

@@ -112,6 +112,27 @@ TEST_F(ReadOnly, ReadLockOverTheWholeFileIsHeldWhileRowsAreDelivered)
     EXPECT_EQ(LockSeenByAnotherProcess(fPath), F_UNLCK);
 }
 
+TEST_F(ReadOnly, BatchRunFromACallbackKeepsTheOuterBatchsLock)
+{
+    struct Seen {
+        sqlite *db;
+        std::string path;
+        std::vector<fixtures::Row> inner;
+        short lockAfterInner = -1;
+    } seen{fDb, fPath, {}, -1};
+    auto callback = [](void *context, int, char **, char **) {
+        Seen *s = static_cast<Seen *>(context);
+        fixtures::Result inner = Exec(s->db, "SELECT COUNT(*) FROM FILE_EXTENSIONS");
+        s->inner.insert(s->inner.end(), inner.rows.begin(), inner.rows.end());
+        s->lockAfterInner = LockSeenByAnotherProcess(s->path);
+        return 0;
+    };
+    EXPECT_EQ(sqlite_exec(fDb, "SELECT 1", callback, &seen, nullptr), SQLITE_OK);
+    EXPECT_EQ(seen.inner, (std::vector<fixtures::Row>{{"37"}}));
+    EXPECT_EQ(seen.lockAfterInner, F_RDLCK);
+    EXPECT_EQ(LockSeenByAnotherProcess(fPath), F_UNLCK);
+}
+
 TEST_F(ReadOnly, BatchFailsAsBusyWhileAWriterHoldsItsLock)
 {
     int toChild[2], toParent[2];
