@@ -19,6 +19,9 @@ struct rgb_color {
 
 constexpr rgb_color make_color(uint8 r, uint8 g, uint8 b, uint8 a = 255) { return {r, g, b, a}; }
 
+// A view colour meaning "do not fill": the view's parent shows through.
+constexpr rgb_color B_TRANSPARENT_COLOR = {0x77, 0x74, 0x77, 0x00};
+
 enum color_space : uint32 {
   B_NO_COLOR_SPACE = 0x0000,
   B_CMAP8 = 0x0004,    // one index into the system colour map per pixel

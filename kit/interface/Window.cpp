@@ -1,0 +1,787 @@
+#include "Window.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "AppDefs.h"
+#include "AppWindows.h"
+#include "InterfaceDefs.h"
+#include "LooperCore.h"
+#include "LooperRegistry.h"
+#include "MemoryDisplay.h"
+#include "Message.h"
+#include "Painter.h"
+
+namespace {
+
+// Internal messages: a redraw was scheduled; the first Show's drawing.
+constexpr uint32 kMsgUpdate = '_wUP';
+constexpr uint32 kMsgShowDisplay = '_wSH';
+
+// The grey of a window's own background, under its views.
+constexpr rgb_color kWindowColor = make_color(216, 216, 216);
+
+// Rectangles kept apart before they are merged into one.
+constexpr size_t kMaxDirtyRects = 8;
+constexpr size_t kMaxDamageRects = 16;
+
+bigtime_t Now() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+bool IsMouseCode(uint32 what) {
+  return what == B_MOUSE_DOWN || what == B_MOUSE_UP || what == B_MOUSE_MOVED ||
+         what == B_MOUSE_WHEEL_CHANGED;
+}
+
+bool IsInputCode(uint32 what) {
+  return IsMouseCode(what) || what == B_KEY_DOWN || what == B_KEY_UP;
+}
+
+// Widens a rectangle to whole pixels.
+BRect PixelAligned(BRect r) {
+  return BRect(std::floor(r.left), std::floor(r.top), std::ceil(r.right), std::ceil(r.bottom));
+}
+
+// Adds a rectangle to a list, merging it with those it overlaps; a list that
+// grows past `limit` becomes its bounding box.
+void AddRect(std::vector<BRect>* list, BRect r, size_t limit) {
+  for (size_t i = 0; i < list->size();) {
+    BRect& d = (*list)[i];
+    if (d.Contains(r)) return;
+    if (r.Contains(d) || r.Intersects(d)) {
+      r = r | d;
+      list->erase(list->begin() + static_cast<ptrdiff_t>(i));
+      i = 0;
+      continue;
+    }
+    i++;
+  }
+  list->push_back(r);
+  if (list->size() > limit) {
+    BRect all;
+    for (const BRect& d : *list) all = all | d;
+    list->assign(1, all);
+  }
+}
+
+std::string FileSafe(const std::string& title) {
+  std::string out;
+  for (char c : title) out += (std::isalnum(static_cast<unsigned char>(c)) || c == '-') ? c : '_';
+  return out.empty() ? "window" : out;
+}
+
+// Where MORVANE_SCREENSHOT_DIR asks for a PNG of every presented window; empty
+// when it does not.
+const std::string& ScreenshotDir() {
+  static const std::string dir = [] {
+    const char* d = std::getenv("MORVANE_SCREENSHOT_DIR");
+    return std::string(d ? d : "");
+  }();
+  return dir;
+}
+
+bool IsAncestorOrSelf(const BView* ancestor, const BView* view) {
+  for (const BView* v = view; v; v = v->Parent() ? v->Parent() : nullptr)
+    if (v == ancestor) return true;
+  return false;
+}
+
+}  // namespace
+
+// --- the display's side ----------------------------------------------------
+
+// Turns native input into messages on the window's queue. Runs on the display
+// thread and does nothing else: the window is neither locked nor touched.
+class BWindow::Sink : public EventSink {
+ public:
+  explicit Sink(BWindow* window) : fWindow(window) {}
+
+  void DisplayEventArrived(const DisplayEvent& e) override {
+    BMessage m;
+    switch (e.kind) {
+      case DisplayEvent::kMouseDown:
+      case DisplayEvent::kMouseUp:
+      case DisplayEvent::kMouseMoved:
+        m.what = e.kind == DisplayEvent::kMouseDown ? B_MOUSE_DOWN
+                 : e.kind == DisplayEvent::kMouseUp ? B_MOUSE_UP
+                                                    : B_MOUSE_MOVED;
+        m.AddInt64("when", Now());
+        m.AddPoint("where", e.where);
+        m.AddInt32("buttons", static_cast<int32>(e.buttons));
+        m.AddInt32("modifiers", static_cast<int32>(e.modifiers));
+        if (e.kind == DisplayEvent::kMouseDown) m.AddInt32("clicks", std::max<int32>(1, e.clicks));
+        break;
+      case DisplayEvent::kWheel:
+        m.what = B_MOUSE_WHEEL_CHANGED;
+        m.AddInt64("when", Now());
+        m.AddPoint("where", e.where);
+        m.AddFloat("be:wheel_delta_x", e.wheelX);
+        m.AddFloat("be:wheel_delta_y", e.wheelY);
+        break;
+      case DisplayEvent::kKeyDown:
+      case DisplayEvent::kKeyUp: {
+        m.what = e.kind == DisplayEvent::kKeyDown ? B_KEY_DOWN : B_KEY_UP;
+        char bytes[sizeof e.bytes + 1] = {};
+        std::memcpy(bytes, e.bytes, sizeof e.bytes);
+        uint8 first = static_cast<uint8>(bytes[0]);
+        m.AddInt64("when", Now());
+        m.AddString("bytes", bytes);
+        m.AddInt8("byte", static_cast<int8>(first));
+        m.AddInt32("key", first);
+        m.AddInt32("raw_char", first);
+        m.AddInt32("modifiers", static_cast<int32>(e.modifiers));
+        if (e.repeat) m.AddInt32("be:key_repeat", 1);
+        break;
+      }
+      case DisplayEvent::kActivated:
+      case DisplayEvent::kDeactivated:
+        m.what = B_WINDOW_ACTIVATED;
+        m.AddBool("active", e.kind == DisplayEvent::kActivated);
+        break;
+      case DisplayEvent::kMoved:
+        m.what = B_WINDOW_MOVED;
+        m.AddPoint("where", e.where);
+        break;
+      case DisplayEvent::kCloseRequested:
+        m.what = B_QUIT_REQUESTED;
+        break;
+    }
+    fWindow->PostMessage(&m);
+  }
+
+ private:
+  BWindow* fWindow;
+};
+
+// The shown modal windows of the process, oldest first.
+struct BWindow::ModalRegistry {
+  struct Entry {
+    const BWindow* window;
+    display_window_id display;
+  };
+  std::mutex lock;
+  std::vector<Entry> shown;
+
+  static ModalRegistry& Get() {
+    static ModalRegistry* registry = new ModalRegistry;
+    return *registry;
+  }
+};
+
+// --- life -------------------------------------------------------------------
+
+BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
+                 uint32 workspace)
+    : BLooper(title) {
+  fType = type;
+  switch (type) {
+    case B_MODAL_WINDOW:
+      fLook = B_MODAL_WINDOW_LOOK;
+      fFeel = B_MODAL_APP_WINDOW_FEEL;
+      break;
+    case B_BORDERED_WINDOW:
+      fLook = B_BORDERED_WINDOW_LOOK;
+      break;
+    case B_FLOATING_WINDOW:
+      fLook = B_FLOATING_WINDOW_LOOK;
+      fFeel = B_FLOATING_APP_WINDOW_FEEL;
+      break;
+    case B_DOCUMENT_WINDOW:
+      fLook = B_DOCUMENT_WINDOW_LOOK;
+      break;
+    default:
+      fLook = B_TITLED_WINDOW_LOOK;
+      break;
+  }
+  Init(frame, title, flags, workspace);
+}
+
+BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel feel,
+                 uint32 flags, uint32 workspace)
+    : BLooper(title) {
+  fLook = look;
+  fFeel = feel;
+  fType = B_UNTYPED_WINDOW;
+  Init(frame, title, flags, workspace);
+}
+
+void BWindow::Init(BRect frame, const char* title, uint32 flags, uint32 workspace) {
+  fTitle = title ? title : "";
+  fFrame = frame.IsValid() ? frame : BRect(frame.left, frame.top, frame.left, frame.top);
+  fFlags = flags;
+  fWorkspaces = workspace;
+  AllocateBuffer();
+  fTopView = new BView(Bounds(), "top view", B_FOLLOW_ALL_SIDES, 0);
+  fTopView->fIsTopView = true;
+  fTopView->SetViewColor(kWindowColor);
+  fTopView->AttachTree(this);
+  kit::AddWindow(this, this);
+}
+
+BWindow::~BWindow() {
+  kit::RemoveWindow(this);
+  RegisterModal(false);
+  DestroyDisplayWindow();
+  fFocus = fMouseView = fMouseCapture = nullptr;
+  delete fTopView;
+  fTopView = nullptr;
+}
+
+void BWindow::Quit() {
+  kit::RemoveWindow(this);
+  RegisterModal(false);
+  if (Thread() == kit::CurrentThread()) fQuitting = true;
+  BLooper::Quit();
+}
+
+bool BWindow::QuitRequested() { return true; }
+
+void BWindow::MessageReceived(BMessage* message) { BLooper::MessageReceived(message); }
+
+void BWindow::WindowActivated(bool) {}
+void BWindow::FrameMoved(BPoint) {}
+void BWindow::FrameResized(float, float) {}
+
+// --- the display window -----------------------------------------------------
+
+WindowSpec BWindow::DisplaySpec() const {
+  WindowSpec spec;
+  spec.frame = fFrame;
+  spec.title = fTitle;
+  if (fLook == B_NO_BORDER_WINDOW_LOOK)
+    spec.kind = WindowKind::kPopUp;
+  else if (fFeel == B_MODAL_APP_WINDOW_FEEL || fFeel == B_MODAL_ALL_WINDOW_FEEL ||
+           fFeel == B_MODAL_SUBSET_WINDOW_FEEL)
+    spec.kind = WindowKind::kModal;
+  else
+    spec.kind = WindowKind::kTitled;
+  if (fFlags & B_NOT_RESIZABLE) spec.flags |= kWindowNotResizable;
+  if (fFlags & B_NOT_ZOOMABLE) spec.flags |= kWindowNotZoomable;
+  if (fFlags & B_NOT_MINIMIZABLE) spec.flags |= kWindowNotMinimizable;
+  return spec;
+}
+
+void BWindow::CreateDisplayWindow() {
+  if (fDisplayWindow) return;
+  if (!fSink) fSink = std::make_unique<Sink>(this);
+  fDisplayWindow = DisplayBackend::Default()->CreateWindow(DisplaySpec(), fSink.get());
+  RegisterModal(!fHidden);
+}
+
+void BWindow::DestroyDisplayWindow() {
+  if (!fDisplayWindow) return;
+  DisplayBackend::Default()->DestroyWindow(fDisplayWindow);
+  fDisplayWindow = 0;
+}
+
+// On the window's thread: draws everything, presents it, then shows the
+// native window, so that it never appears empty.
+void BWindow::ShowDisplayWindow() {
+  if (fHidden || !fDisplayWindow) return;
+  DrawPass();
+  Flush();
+  DisplayBackend::Default()->ShowWindow(fDisplayWindow, true);
+}
+
+void BWindow::Show() {
+  bool locked = fStarted && Lock();
+  if (fHidden) {
+    fHidden = false;
+    CreateDisplayWindow();
+    RegisterModal(true);
+    fDirty.assign(1, Bounds());
+    if (!fStarted) {
+      fStarted = true;
+      PostMessage(kMsgShowDisplay);
+      Run();
+    } else if (Thread() == kit::CurrentThread()) {
+      ShowDisplayWindow();
+    } else {
+      PostMessage(kMsgShowDisplay);
+    }
+  }
+  if (locked) Unlock();
+}
+
+void BWindow::Hide() {
+  bool locked = fStarted && Lock();
+  if (!fHidden) {
+    fHidden = true;
+    RegisterModal(false);
+    fMouseCapture = nullptr;
+    if (fDisplayWindow) DisplayBackend::Default()->ShowWindow(fDisplayWindow, false);
+  }
+  if (locked) Unlock();
+}
+
+void BWindow::Activate(bool active) {
+  if (active && fDisplayWindow && !fHidden)
+    DisplayBackend::Default()->ActivateWindow(fDisplayWindow);
+}
+
+void BWindow::SetTitle(const char* title) {
+  fTitle = title ? title : "";
+  if (fDisplayWindow) DisplayBackend::Default()->SetTitle(fDisplayWindow, fTitle.c_str());
+}
+
+void BWindow::MoveTo(BPoint where) {
+  if (where == fFrame.LeftTop()) return;
+  fFrame.OffsetTo(where);
+  if (fDisplayWindow) DisplayBackend::Default()->MoveWindow(fDisplayWindow, where);
+}
+
+void BWindow::ResizeTo(float width, float height) {
+  width = std::max(0.0f, width);
+  height = std::max(0.0f, height);
+  if (width == fFrame.Width() && height == fFrame.Height()) return;
+  fFrame.right = fFrame.left + width;
+  fFrame.bottom = fFrame.top + height;
+  AllocateBuffer();
+  fTopView->ResizeTo(width, height);
+  fDirty.assign(1, Bounds());
+  if (fDisplayWindow) {
+    // The display keeps a window's size; a new size takes a new window.
+    DestroyDisplayWindow();
+    CreateDisplayWindow();
+    if (!fHidden) {
+      if (Thread() == kit::CurrentThread())
+        ShowDisplayWindow();
+      else if (fStarted)
+        PostMessage(kMsgShowDisplay);
+    }
+  }
+  FrameResized(width, height);
+}
+
+void BWindow::AllocateBuffer() {
+  auto extent = [](float size) {
+    float n = std::round(size) + 1;
+    return n >= 1 && n <= 16384 ? static_cast<int32>(n) : 1;
+  };
+  fBufferWidth = extent(fFrame.Width());
+  fBufferHeight = extent(fFrame.Height());
+  fBuffer.assign(static_cast<size_t>(fBufferWidth) * fBufferHeight, 0xFFD8D8D8u);
+  fPainter = std::make_unique<Painter>(fBuffer.data(), fBufferWidth, fBufferHeight,
+                                       fBufferWidth * 4);
+  fPainterView = nullptr;
+  fDamage.clear();
+}
+
+// --- views ------------------------------------------------------------------
+
+void BWindow::AddChild(BView* child, BView* before) { fTopView->AddChild(child, before); }
+bool BWindow::RemoveChild(BView* child) { return fTopView->RemoveChild(child); }
+int32 BWindow::CountChildren() const { return fTopView->CountChildren(); }
+BView* BWindow::ChildAt(int32 index) const { return fTopView->ChildAt(index); }
+
+BView* BWindow::FindView(const char* name) const {
+  for (BView* child : fTopView->fChildren)
+    if (BView* found = child->FindView(name)) return found;
+  return nullptr;
+}
+
+void BWindow::ViewDetached(BView* view) {
+  if (fFocus == view) fFocus = nullptr;
+  if (fMouseView == view) fMouseView = nullptr;
+  if (fMouseCapture == view) fMouseCapture = nullptr;
+  fPainterView = nullptr;
+}
+
+void BWindow::ViewHidden(BView* view) {
+  if (fFocus && IsAncestorOrSelf(view, fFocus)) fFocus = nullptr;
+  if (fMouseView && IsAncestorOrSelf(view, fMouseView)) fMouseView = nullptr;
+  if (fMouseCapture && IsAncestorOrSelf(view, fMouseCapture)) fMouseCapture = nullptr;
+  fPainterView = nullptr;
+}
+
+// --- drawing ----------------------------------------------------------------
+
+void BWindow::InvalidateWindowRect(BRect rect) {
+  rect = PixelAligned(rect) & Bounds();
+  if (!rect.IsValid()) return;
+  AddRect(&fDirty, rect, kMaxDirtyRects);
+  // On the window's thread the pass follows the message anyway; from another
+  // thread (holding the lock) a message makes the window draw.
+  if (fStarted && !fUpdatePosted && Thread() != kit::CurrentThread()) {
+    fUpdatePosted = true;
+    PostMessage(kMsgUpdate);
+  }
+}
+
+void BWindow::DrawPass() {
+  if (fDirty.empty()) return;
+  if (fHidden) {
+    fDirty.clear();  // Show redraws everything
+    return;
+  }
+  std::vector<BRect> rects;
+  rects.swap(fDirty);
+  fInPass = true;
+  for (const BRect& r : rects) {
+    fPassRect = r;
+    DrawView(fTopView, r);
+    AddRect(&fDamage, r, kMaxDamageRects);
+  }
+  fInPass = false;
+  fPainterView = nullptr;
+}
+
+// Fills the view's visible part within `clip` (window coordinates, already
+// within the ancestors) with its view colour, draws it, then its children.
+void BWindow::DrawView(BView* view, BRect clip) {
+  if (view->fHidden) return;
+  BRect frame = view->fParent ? view->fFrame.OffsetByCopy(view->fParent->WindowOffset())
+                              : Bounds();
+  BRect visible = frame & clip;
+  if (!visible.IsValid()) return;
+  SetPainterClip(view, visible);
+  BPoint offset = view->WindowOffset();
+  BRect local = visible.OffsetByCopy(-offset.x, -offset.y);
+  if (view->fViewColor != B_TRANSPARENT_COLOR) {
+    fPainter->SetDrawingMode(B_OP_COPY);
+    fPainter->SetHighColor(view->fViewColor);
+    fPainter->FillRect(local, B_SOLID_HIGH);
+  }
+  if (view->fFlags & B_WILL_DRAW) view->Draw(local);
+  // Draw may change the tree; draw the children as they are now.
+  std::vector<BView*> children = view->fChildren;
+  for (BView* child : children) {
+    if (child->fParent != view) continue;
+    DrawView(child, visible);
+  }
+}
+
+void BWindow::SetPainterClip(BView* view, BRect visible) {
+  while (fPainter->ClipDepth() > 0) fPainter->PopClip();
+  BPoint offset = view->WindowOffset();
+  fPainter->SetOrigin(offset);
+  fPainter->PushClip(visible.OffsetByCopy(-offset.x, -offset.y));
+  fPainterView = view;
+  fPainterEmpty = false;
+}
+
+Painter* BWindow::PainterFor(BView* view) {
+  if (!fPainter) return nullptr;
+  if (view != fPainterView) {
+    BRect visible = view->VisibleWindowRect();
+    if (fInPass) visible = visible & fPassRect;
+    if (!visible.IsValid()) {
+      fPainterView = view;
+      fPainterEmpty = true;
+      return nullptr;
+    }
+    SetPainterClip(view, visible);
+    if (!fInPass) AddRect(&fDamage, PixelAligned(visible), kMaxDamageRects);
+  }
+  return fPainterEmpty ? nullptr : fPainter.get();
+}
+
+void BWindow::Flush() {
+  if (fDamage.empty()) return;
+  std::vector<BRect> damage;
+  damage.swap(fDamage);
+  if (!fDisplayWindow || fHidden) return;
+  DisplayBackend* display = DisplayBackend::Default();
+  display->Present(fDisplayWindow, fBuffer.data(), fBufferWidth, fBufferHeight,
+                   fBufferWidth * 4, damage.data(), static_cast<int32>(damage.size()));
+  if (!ScreenshotDir().empty()) {
+    if (MemoryDisplay* memory = MemoryDisplay::Get()) {
+      std::string path = ScreenshotDir() + "/" + FileSafe(fTitle) + ".png";
+      memory->SavePng(fDisplayWindow, path.c_str());
+    }
+  }
+}
+
+void BWindow::UpdateIfNeeded() {
+  if (!IsLocked()) return;
+  DrawPass();
+  Flush();
+}
+
+// --- input ------------------------------------------------------------------
+
+void BWindow::DispatchMessage(BMessage* message, BHandler* target) {
+  if (message && target == this) {
+    display_window_id modal = 0;
+    if (IsInputCode(message->what) && BlockedByModal(&modal)) {
+      // Input for a window under a modal one is dropped; a click brings the
+      // modal window forward.
+      fMouseCapture = nullptr;
+      if (message->what == B_MOUSE_DOWN) DisplayBackend::Default()->ActivateWindow(modal);
+    } else {
+      switch (message->what) {
+        case B_MOUSE_DOWN:
+        case B_MOUSE_UP:
+        case B_MOUSE_MOVED:
+          RouteMouse(message);
+          break;
+        case B_MOUSE_WHEEL_CHANGED:
+          RouteWheel(message);
+          break;
+        case B_KEY_DOWN:
+        case B_KEY_UP:
+          RouteKey(message);
+          break;
+        case B_WINDOW_ACTIVATED: {
+          bool active = false;
+          message->FindBool("active", &active);
+          HandleActivation(active);
+          break;
+        }
+        case B_WINDOW_MOVED: {
+          BPoint where;
+          if (message->FindPoint("where", &where) == B_OK) {
+            fFrame.OffsetTo(where);
+            FrameMoved(where);
+          }
+          break;
+        }
+        case kMsgUpdate:
+          fUpdatePosted = false;
+          break;
+        case kMsgShowDisplay:
+          ShowDisplayWindow();
+          break;
+        default:
+          BLooper::DispatchMessage(message, target);
+          break;
+      }
+    }
+  } else {
+    BLooper::DispatchMessage(message, target);
+  }
+  if (fQuitting) return;  // the window goes away after this message
+  DrawPass();
+  Flush();
+  fPainterView = nullptr;  // drawing in the next message is damage again
+}
+
+BView* BWindow::ViewAt(BView* view, BPoint where) const {
+  for (auto it = view->fChildren.rbegin(); it != view->fChildren.rend(); ++it) {
+    BView* child = *it;
+    if (child->fHidden) continue;
+    if (child->fFrame.OffsetByCopy(view->WindowOffset()).Contains(where))
+      return ViewAt(child, where);
+  }
+  return view;
+}
+
+void BWindow::SendMouseMoved(BView* view, BPoint where, uint32 transit, BMessage* message) {
+  message->RemoveName("be:view_where");
+  message->AddPoint("be:view_where", where);
+  view->MouseMoved(where, transit, nullptr);
+}
+
+// Mouse states (fMouseCapture is the view holding the mouse):
+//   no capture, down      capture = view under the pointer; it gets MouseDown
+//   capture, moved        the captured view gets MouseMoved with ENTERED /
+//                         INSIDE / EXITED / OUTSIDE by its own bounds
+//   capture, up           the captured view gets MouseUp; when no button is
+//                         held any more the capture ends
+//   no capture, moved     the view under the pointer gets MouseMoved; when it
+//                         changed, the previous one gets EXITED first
+void BWindow::RouteMouse(BMessage* message) {
+  BPoint where;
+  int32 buttons = 0;
+  message->FindPoint("where", &where);
+  message->FindInt32("buttons", &buttons);
+  fLastMouse = where;
+  fLastButtons = static_cast<uint32>(buttons);
+  switch (message->what) {
+    case B_MOUSE_DOWN: {
+      BView* target = fMouseCapture ? fMouseCapture : ViewAt(fTopView, where);
+      fMouseCapture = target;
+      fCaptureInside = true;
+      fMouseView = target;
+      BPoint local = target->ConvertFromWindow(where);
+      message->RemoveName("be:view_where");
+      message->AddPoint("be:view_where", local);
+      target->MouseDown(local);
+      break;
+    }
+    case B_MOUSE_MOVED: {
+      if (BView* target = fMouseCapture) {
+        BPoint local = target->ConvertFromWindow(where);
+        bool inside = target->Bounds().Contains(local);
+        uint32 transit = inside ? (fCaptureInside ? B_INSIDE_VIEW : B_ENTERED_VIEW)
+                                : (fCaptureInside ? B_EXITED_VIEW : B_OUTSIDE_VIEW);
+        fCaptureInside = inside;
+        SendMouseMoved(target, local, transit, message);
+        break;
+      }
+      BView* hit = ViewAt(fTopView, where);
+      if (hit != fMouseView) {
+        if (BView* old = fMouseView) {
+          fMouseView = nullptr;
+          SendMouseMoved(old, old->ConvertFromWindow(where), B_EXITED_VIEW, message);
+        }
+        hit = ViewAt(fTopView, where);  // the exit may have changed the tree
+        fMouseView = hit;
+        SendMouseMoved(hit, hit->ConvertFromWindow(where), B_ENTERED_VIEW, message);
+      } else {
+        SendMouseMoved(hit, hit->ConvertFromWindow(where), B_INSIDE_VIEW, message);
+      }
+      break;
+    }
+    case B_MOUSE_UP: {
+      BView* target = fMouseCapture ? fMouseCapture : ViewAt(fTopView, where);
+      if (buttons == 0) {
+        fMouseView = fMouseCapture && !fCaptureInside ? nullptr : target;
+        fMouseCapture = nullptr;
+      }
+      BPoint local = target->ConvertFromWindow(where);
+      message->RemoveName("be:view_where");
+      message->AddPoint("be:view_where", local);
+      target->MouseUp(local);
+      break;
+    }
+  }
+}
+
+void BWindow::RouteWheel(BMessage* message) {
+  BPoint where;
+  message->FindPoint("where", &where);
+  BView* target = ViewAt(fTopView, where);
+  message->RemoveName("be:view_where");
+  message->AddPoint("be:view_where", target->ConvertFromWindow(where));
+  target->MessageReceived(message);
+}
+
+void BWindow::RouteKey(BMessage* message) {
+  const char* bytes = "";
+  int32 modifiers = 0;
+  message->FindString("bytes", &bytes);
+  message->FindInt32("modifiers", &modifiers);
+  if (message->what == B_KEY_DOWN && bytes[0] == B_TAB && bytes[1] == 0 &&
+      !(modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) &&
+      NavigateFocus(modifiers & B_SHIFT_KEY))
+    return;
+  BView* focus = fFocus;
+  if (!focus) return;
+  int32 length = static_cast<int32>(std::strlen(bytes));
+  if (message->what == B_KEY_DOWN)
+    focus->KeyDown(bytes, length);
+  else
+    focus->KeyUp(bytes, length);
+}
+
+bool BWindow::NavigateFocus(bool backwards) {
+  std::vector<BView*> views;
+  // Shown views with B_NAVIGABLE, in tree order.
+  std::vector<BView*> stack(fTopView->fChildren.rbegin(), fTopView->fChildren.rend());
+  while (!stack.empty()) {
+    BView* v = stack.back();
+    stack.pop_back();
+    if (v->fHidden) continue;
+    if (v->fFlags & B_NAVIGABLE) views.push_back(v);
+    stack.insert(stack.end(), v->fChildren.rbegin(), v->fChildren.rend());
+  }
+  if (views.empty()) return false;
+  auto it = std::find(views.begin(), views.end(), fFocus);
+  size_t n = views.size();
+  size_t next;
+  if (it == views.end())
+    next = backwards ? n - 1 : 0;
+  else {
+    size_t at = static_cast<size_t>(it - views.begin());
+    next = backwards ? (at + n - 1) % n : (at + 1) % n;
+  }
+  views[next]->MakeFocus(true);
+  return true;
+}
+
+void BWindow::SetFocus(BView* view, bool focus) {
+  if (focus) {
+    if (fFocus == view) return;
+    BView* old = fFocus;
+    fFocus = view;
+    if (old) old->MakeFocus(false);
+  } else if (fFocus == view) {
+    fFocus = nullptr;
+  }
+}
+
+void BWindow::SetMouseCapture(BView* view, BView* asking) {
+  if (view) {
+    fMouseCapture = view;
+    fCaptureInside = true;
+  } else if (fMouseCapture == asking) {
+    fMouseCapture = nullptr;
+  }
+}
+
+void BWindow::MouseState(BPoint* where, uint32* buttons, bool checkQueue) {
+  if (checkQueue) {
+    if (std::shared_ptr<kit::LooperCore> core = kit::FindLooper(this)) {
+      std::unique_ptr<BMessage> taken;
+      {
+        std::lock_guard<std::mutex> l(core->mutex);
+        for (auto it = core->queue.begin(); it != core->queue.end(); ++it) {
+          BMessage* m = it->message.get();
+          if (!m || it->handler != -1) continue;
+          if (m->what == B_MOUSE_MOVED) {
+            taken = std::move(it->message);
+            core->queue.erase(it);
+            break;
+          }
+          if (m->what == B_MOUSE_UP) {
+            m->FindPoint("where", where);
+            *buttons = 0;
+            return;
+          }
+        }
+      }
+      if (taken) {
+        int32 held = 0;
+        taken->FindPoint("where", &fLastMouse);
+        taken->FindInt32("buttons", &held);
+        fLastButtons = static_cast<uint32>(held);
+        kit::EndWork();
+      }
+    }
+  }
+  *where = fLastMouse;
+  *buttons = fLastButtons;
+}
+
+void BWindow::HandleActivation(bool active) {
+  fActive = active;
+  display_window_id modal = 0;
+  if (active && BlockedByModal(&modal)) DisplayBackend::Default()->ActivateWindow(modal);
+  WindowActivated(active);
+  std::vector<BView*> stack(fTopView->fChildren.begin(), fTopView->fChildren.end());
+  while (!stack.empty()) {
+    BView* v = stack.back();
+    stack.pop_back();
+    v->WindowActivated(active);
+    stack.insert(stack.end(), v->fChildren.begin(), v->fChildren.end());
+  }
+}
+
+// --- modal windows ------------------------------------------------------------
+
+void BWindow::RegisterModal(bool shown) {
+  if (fFeel != B_MODAL_APP_WINDOW_FEEL && fFeel != B_MODAL_ALL_WINDOW_FEEL) return;
+  ModalRegistry& r = ModalRegistry::Get();
+  std::lock_guard<std::mutex> l(r.lock);
+  r.shown.erase(std::remove_if(r.shown.begin(), r.shown.end(),
+                               [&](const ModalRegistry::Entry& e) { return e.window == this; }),
+                r.shown.end());
+  if (shown && !fHidden) r.shown.push_back({this, fDisplayWindow});
+}
+
+bool BWindow::BlockedByModal(display_window_id* modal) const {
+  if (fLook == B_NO_BORDER_WINDOW_LOOK) return false;  // pop-ups such as menus
+  ModalRegistry& r = ModalRegistry::Get();
+  std::lock_guard<std::mutex> l(r.lock);
+  if (r.shown.empty() || r.shown.back().window == this) return false;
+  *modal = r.shown.back().display;
+  return true;
+}

@@ -1,0 +1,243 @@
+// A window: a looper with its own thread (started by the first Show) and a
+// tree of views drawn into the window's own 32-bit back buffer.
+//
+// The window handles one message at a time with its lock held; after each one
+// it runs the drawing pass: for every invalidated rectangle it fills each
+// view's view colour and calls Draw, parents before children, each clipped to
+// the view and its ancestors; then it hands the damaged rectangles to the
+// display. A window blocked in a long handler keeps showing what it last
+// presented.
+//
+// Input, as it reaches the window's queue from the display:
+//   B_MOUSE_DOWN / B_MOUSE_UP / B_MOUSE_MOVED   "when", "where" (window
+//       coordinates), "buttons", "modifiers", and "clicks" on a down;
+//       "be:view_where" (the target view's coordinates) is added on delivery
+//   B_MOUSE_WHEEL_CHANGED   "be:wheel_delta_x", "be:wheel_delta_y", "where"
+//   B_KEY_DOWN / B_KEY_UP   "bytes", "byte", "key", "raw_char", "modifiers"
+//   B_WINDOW_ACTIVATED      "active"
+//   B_QUIT_REQUESTED        the close box
+//
+// Routing (DispatchMessage):
+//   mouse down     the topmost shown view under the pointer; it keeps the
+//                  mouse (moves and the up go to it) until every button is up
+//   mouse moved    the view holding the mouse, else the view under the
+//                  pointer, with the transit (entered/inside/exited/outside);
+//                  the view it leaves gets B_EXITED_VIEW
+//   mouse up       the view holding the mouse, else the one under the pointer
+//   wheel          the view under the pointer, as a message (MessageReceived;
+//                  unhandled, it goes up the parents to the window)
+//   key down/up    the focus view; Tab and Shift+Tab move the focus between
+//                  shown B_NAVIGABLE views instead
+//   anything else  BLooper's dispatch: the window's MessageReceived, or the
+//                  handler it was sent to
+// While a window of B_MODAL_APP_WINDOW_FEEL is shown, the other windows of the
+// process (pop-up windows excepted) drop mouse and key input, and the modal
+// window is brought back to the front when one of them is activated.
+#ifndef KIT_INTERFACE_WINDOW_H
+#define KIT_INTERFACE_WINDOW_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DisplayBackend.h"
+#include "Looper.h"
+#include "Rect.h"
+#include "View.h"
+
+class Painter;
+
+enum window_type {
+  B_UNTYPED_WINDOW = 0,
+  B_TITLED_WINDOW = 1,
+  B_MODAL_WINDOW = 3,
+  B_DOCUMENT_WINDOW = 11,
+  B_BORDERED_WINDOW = 20,
+  B_FLOATING_WINDOW = 21,
+};
+
+enum window_look {
+  B_BORDERED_WINDOW_LOOK = 20,
+  B_NO_BORDER_WINDOW_LOOK = 19,
+  B_TITLED_WINDOW_LOOK = 1,
+  B_DOCUMENT_WINDOW_LOOK = 11,
+  B_MODAL_WINDOW_LOOK = 3,
+  B_FLOATING_WINDOW_LOOK = 7,
+};
+
+enum window_feel {
+  B_NORMAL_WINDOW_FEEL = 0,
+  B_MODAL_SUBSET_WINDOW_FEEL = 2,
+  B_MODAL_APP_WINDOW_FEEL = 1,
+  B_MODAL_ALL_WINDOW_FEEL = 3,
+  B_FLOATING_SUBSET_WINDOW_FEEL = 5,
+  B_FLOATING_APP_WINDOW_FEEL = 4,
+  B_FLOATING_ALL_WINDOW_FEEL = 6,
+};
+
+// Window flags.
+enum : uint32 {
+  B_NOT_MOVABLE = 0x00000001,
+  B_NOT_RESIZABLE = 0x00000002,
+  B_NOT_H_RESIZABLE = 0x00000004,
+  B_NOT_V_RESIZABLE = 0x00000008,
+  B_WILL_ACCEPT_FIRST_CLICK = 0x00000010,
+  B_NOT_CLOSABLE = 0x00000020,
+  B_NOT_ZOOMABLE = 0x00000040,
+  B_AVOID_FRONT = 0x00000080,
+  B_NO_WORKSPACE_ACTIVATION = 0x00000100,
+  B_ASYNCHRONOUS_CONTROLS = 0x00080000,
+  B_AVOID_FOCUS = 0x00002000,
+  B_NOT_MINIMIZABLE = 0x00004000,
+  B_QUIT_ON_WINDOW_CLOSE = 0x00100000,
+};
+
+enum : uint32 {
+  B_CURRENT_WORKSPACE = 0,
+  B_ALL_WORKSPACES = 0xffffffff,
+};
+
+// Messages of the window layer (the input codes are in AppDefs.h).
+enum : uint32 {
+  B_MOUSE_WHEEL_CHANGED = '_MWC',
+  B_WINDOW_MOVED = '_WMV',
+};
+
+class BWindow : public BLooper {
+ public:
+  BWindow(BRect frame, const char* title, window_type type, uint32 flags,
+          uint32 workspace = B_CURRENT_WORKSPACE);
+  BWindow(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
+          uint32 workspace = B_CURRENT_WORKSPACE);
+  // Deletes the views. Reached through Quit only.
+  ~BWindow() override;
+
+  // Leaves the application's window list at once, then quits as BLooper does:
+  // from another thread (holding the lock) it waits for the window's thread
+  // and destroys the window before returning.
+  void Quit() override;
+  // The default answers true.
+  bool QuitRequested() override;
+  void DispatchMessage(BMessage* message, BHandler* target) override;
+  void MessageReceived(BMessage* message) override;
+  virtual void WindowActivated(bool active);
+  virtual void FrameMoved(BPoint newPosition);
+  virtual void FrameResized(float newWidth, float newHeight);
+
+  // The first Show starts the window's thread; the window appears once its
+  // views have been drawn.
+  virtual void Show();
+  virtual void Hide();
+  bool IsHidden() const { return fHidden; }
+  void Activate(bool active = true);
+  bool IsActive() const { return fActive; }
+
+  // The frame of the content area in screen coordinates.
+  BRect Frame() const { return fFrame; }
+  // (0, 0, width, height).
+  BRect Bounds() const { return BRect(0, 0, fFrame.Width(), fFrame.Height()); }
+  void MoveTo(BPoint where);
+  void MoveTo(float x, float y) { MoveTo(BPoint(x, y)); }
+  void MoveBy(float dx, float dy) { MoveTo(fFrame.left + dx, fFrame.top + dy); }
+  void ResizeTo(float width, float height);
+  void ResizeBy(float dw, float dh) { ResizeTo(fFrame.Width() + dw, fFrame.Height() + dh); }
+  BPoint ConvertToScreen(BPoint point) const { return point + fFrame.LeftTop(); }
+  BPoint ConvertFromScreen(BPoint point) const { return point - fFrame.LeftTop(); }
+
+  // Views added here are the window's; it owns them.
+  void AddChild(BView* child, BView* before = nullptr);
+  bool RemoveChild(BView* child);
+  int32 CountChildren() const;
+  BView* ChildAt(int32 index) const;
+  BView* FindView(const char* name) const;
+  BView* CurrentFocus() const { return fFocus; }
+
+  // Draws the invalidated views now and presents them; for a handler that
+  // runs long (call it with the window locked, on its thread).
+  void UpdateIfNeeded();
+
+  void SetTitle(const char* title);
+  const char* Title() const { return fTitle.c_str(); }
+  window_look Look() const { return fLook; }
+  window_feel Feel() const { return fFeel; }
+  uint32 Flags() const { return fFlags; }
+  uint32 Workspaces() const { return fWorkspaces; }
+  window_type Type() const { return fType; }
+
+  // For the kit's test tools: the display's window, 0 before the first Show.
+  display_window_id DisplayWindow() const { return fDisplayWindow; }
+
+ private:
+  friend class BView;
+  class Sink;
+  struct ModalRegistry;
+
+  void Init(BRect frame, const char* title, uint32 flags, uint32 workspace);
+  void CreateDisplayWindow();
+  void DestroyDisplayWindow();
+  WindowSpec DisplaySpec() const;
+  void ShowDisplayWindow();
+
+  // Drawing.
+  void InvalidateWindowRect(BRect rect);
+  void DrawPass();
+  void DrawView(BView* view, BRect clip);
+  void Flush();
+  Painter* PainterFor(BView* view);
+  void SetPainterClip(BView* view, BRect visible);
+  void GeometryChanged() { fPainterView = nullptr; }
+  void AllocateBuffer();
+
+  // Input.
+  void RouteMouse(BMessage* message);
+  void RouteKey(BMessage* message);
+  void RouteWheel(BMessage* message);
+  void HandleActivation(bool active);
+  BView* ViewAt(BView* view, BPoint where) const;
+  bool NavigateFocus(bool backwards);
+  void SetFocus(BView* view, bool focus);
+  void SetMouseCapture(BView* view, BView* asking);
+  void MouseState(BPoint* where, uint32* buttons, bool checkQueue);
+  void ViewDetached(BView* view);
+  void ViewHidden(BView* view);
+  void SendMouseMoved(BView* view, BPoint where, uint32 transit, BMessage* message);
+  // The shown modal window that takes this window's input away, or null.
+  bool BlockedByModal(display_window_id* modal) const;
+  void RegisterModal(bool shown);
+
+  std::string fTitle;
+  BRect fFrame;
+  window_type fType = B_TITLED_WINDOW;
+  window_look fLook = B_TITLED_WINDOW_LOOK;
+  window_feel fFeel = B_NORMAL_WINDOW_FEEL;
+  uint32 fFlags = 0;
+  uint32 fWorkspaces = B_CURRENT_WORKSPACE;
+  bool fHidden = true;
+  bool fStarted = false;  // the thread runs
+  bool fActive = false;
+  bool fQuitting = false;
+  bool fUpdatePosted = false;
+
+  BView* fTopView = nullptr;  // owned; covers the window, holds its views
+  BView* fFocus = nullptr;
+  BView* fMouseView = nullptr;    // the view that had the last mouse move
+  BView* fMouseCapture = nullptr;  // the view holding the mouse
+  bool fCaptureInside = false;
+  BPoint fLastMouse;
+  uint32 fLastButtons = 0;
+
+  std::unique_ptr<Sink> fSink;
+  display_window_id fDisplayWindow = 0;
+  std::vector<uint32> fBuffer;
+  int32 fBufferWidth = 0;
+  int32 fBufferHeight = 0;
+  std::unique_ptr<Painter> fPainter;
+  BView* fPainterView = nullptr;  // the view the painter's clip is set for
+  bool fPainterEmpty = false;      // ...and nothing of it can be drawn
+  bool fInPass = false;
+  BRect fPassRect;                 // the rectangle being redrawn, in the pass
+  std::vector<BRect> fDirty;       // invalidated, window coordinates
+  std::vector<BRect> fDamage;      // drawn, not yet presented
+};
+
+#endif

@@ -1,0 +1,79 @@
+#include "WindowTesting.h"
+
+#include <cstdlib>
+
+#include "LooperRegistry.h"
+#include "Window.h"
+
+namespace kit::testing {
+
+namespace {
+MemoryDisplay* Display() { return MemoryDisplay::Get(); }
+display_window_id Id(BWindow* window) { return window ? window->DisplayWindow() : 0; }
+}  // namespace
+
+MemoryDisplay* UseMemoryDisplay() {
+  setenv("MORVANE_DISPLAY", "memory", 0);
+  return Display();
+}
+
+bool WaitForIdle(int timeoutMs) { return kit::WaitForIdle(timeoutMs); }
+
+bool ShowAndWait(BWindow* window) {
+  if (!window) return false;
+  window->Show();
+  return kit::WaitForIdle();
+}
+
+void Click(BWindow* window, BPoint where, uint32 buttons, int32 clicks, uint32 modifiers) {
+  if (MemoryDisplay* d = Display()) d->Click(Id(window), where, buttons, clicks, modifiers);
+}
+
+void DoubleClick(BWindow* window, BPoint where) {
+  if (MemoryDisplay* d = Display()) d->DoubleClick(Id(window), where);
+}
+
+void Drag(BWindow* window, BPoint from, BPoint to, int32 steps) {
+  if (MemoryDisplay* d = Display()) d->Drag(Id(window), from, to, steps);
+}
+
+void MoveMouse(BWindow* window, BPoint where, uint32 buttons) {
+  if (MemoryDisplay* d = Display()) d->MoveMouse(Id(window), where, buttons);
+}
+
+void Wheel(BWindow* window, BPoint where, float deltaY) {
+  if (MemoryDisplay* d = Display()) d->Wheel(Id(window), where, deltaY);
+}
+
+void TypeText(BWindow* window, const char* text, uint32 modifiers) {
+  if (MemoryDisplay* d = Display()) d->TypeText(Id(window), text, modifiers);
+}
+
+void PressKey(BWindow* window, uint32 key, uint32 modifiers) {
+  if (MemoryDisplay* d = Display()) d->PressKey(Id(window), key, modifiers);
+}
+
+void RequestClose(BWindow* window) {
+  if (MemoryDisplay* d = Display()) d->RequestClose(Id(window));
+}
+
+std::vector<uint32> Pixels(BWindow* window, int32* width, int32* height) {
+  if (MemoryDisplay* d = Display()) return d->Pixels(Id(window), width, height);
+  if (width) *width = 0;
+  if (height) *height = 0;
+  return {};
+}
+
+rgb_color PixelAt(BWindow* window, int32 x, int32 y) {
+  uint32 word = 0;
+  if (MemoryDisplay* d = Display()) word = d->PixelAt(Id(window), x, y);
+  return make_color(static_cast<uint8>(word >> 16), static_cast<uint8>(word >> 8),
+                    static_cast<uint8>(word), static_cast<uint8>(word >> 24));
+}
+
+status_t SavePng(BWindow* window, const char* path) {
+  MemoryDisplay* d = Display();
+  return d ? d->SavePng(Id(window), path) : B_NO_INIT;
+}
+
+}  // namespace kit::testing

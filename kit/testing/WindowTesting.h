@@ -1,0 +1,53 @@
+// Driving windows in tests, on the in-memory display: input at window
+// coordinates, waiting for the loopers, reading and saving pixels.
+//
+// Input calls queue the events and return; call WaitForIdle() to let the
+// windows handle them. Call UseMemoryDisplay() before the first window is
+// created (it chooses the backend, which is chosen once per process).
+#ifndef KIT_TESTING_WINDOWTESTING_H
+#define KIT_TESTING_WINDOWTESTING_H
+
+#include <string>
+#include <vector>
+
+#include "GraphicsDefs.h"
+#include "InterfaceDefs.h"
+#include "MemoryDisplay.h"
+#include "Point.h"
+
+class BWindow;
+
+namespace kit::testing {
+
+// The in-memory display, chosen if no backend was chosen yet; null when
+// another backend is already in use.
+MemoryDisplay* UseMemoryDisplay();
+
+// Waits until every looper is idle; false after timeoutMs.
+bool WaitForIdle(int timeoutMs = 10000);
+
+// Shows the window and waits until it has drawn and appeared.
+bool ShowAndWait(BWindow* window);
+
+void Click(BWindow* window, BPoint where, uint32 buttons = B_PRIMARY_MOUSE_BUTTON,
+           int32 clicks = 1, uint32 modifiers = 0);
+void DoubleClick(BWindow* window, BPoint where);
+// Pressed at `from`, moved in `steps` steps, released at `to`.
+void Drag(BWindow* window, BPoint from, BPoint to, int32 steps = 4);
+void MoveMouse(BWindow* window, BPoint where, uint32 buttons = 0);
+void Wheel(BWindow* window, BPoint where, float deltaY);
+// A key down and up for every UTF-8 character.
+void TypeText(BWindow* window, const char* text, uint32 modifiers = 0);
+// One key: a character or a code such as B_RETURN, B_TAB, B_DOWN_ARROW.
+void PressKey(BWindow* window, uint32 key, uint32 modifiers = 0);
+// The close box.
+void RequestClose(BWindow* window);
+
+// The window's pixels as last presented: 0xAARRGGBB words, rows packed.
+std::vector<uint32> Pixels(BWindow* window, int32* width = nullptr, int32* height = nullptr);
+rgb_color PixelAt(BWindow* window, int32 x, int32 y);
+status_t SavePng(BWindow* window, const char* path);
+
+}  // namespace kit::testing
+
+#endif
