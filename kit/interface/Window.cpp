@@ -12,7 +12,6 @@
 #include "InterfaceDefs.h"
 #include "LooperCore.h"
 #include "LooperRegistry.h"
-#include "MemoryDisplay.h"
 #include "Message.h"
 #include "Painter.h"
 
@@ -69,22 +68,6 @@ void AddRect(std::vector<BRect>* list, BRect r, size_t limit) {
     for (const BRect& d : *list) all = all | d;
     list->assign(1, all);
   }
-}
-
-std::string FileSafe(const std::string& title) {
-  std::string out;
-  for (char c : title) out += (std::isalnum(static_cast<unsigned char>(c)) || c == '-') ? c : '_';
-  return out.empty() ? "window" : out;
-}
-
-// Where MORVANE_SCREENSHOT_DIR asks for a PNG of every presented window; empty
-// when it does not.
-const std::string& ScreenshotDir() {
-  static const std::string dir = [] {
-    const char* d = std::getenv("MORVANE_SCREENSHOT_DIR");
-    return std::string(d ? d : "");
-  }();
-  return dir;
 }
 
 bool IsAncestorOrSelf(const BView* ancestor, const BView* view) {
@@ -491,12 +474,6 @@ void BWindow::Flush() {
   DisplayBackend* display = DisplayBackend::Default();
   display->Present(fDisplayWindow, fBuffer.data(), fBufferWidth, fBufferHeight,
                    fBufferWidth * 4, damage.data(), static_cast<int32>(damage.size()));
-  if (!ScreenshotDir().empty()) {
-    if (MemoryDisplay* memory = MemoryDisplay::Get()) {
-      std::string path = ScreenshotDir() + "/" + FileSafe(fTitle) + ".png";
-      memory->SavePng(fDisplayWindow, path.c_str());
-    }
-  }
 }
 
 void BWindow::UpdateIfNeeded() {

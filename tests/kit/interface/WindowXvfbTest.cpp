@@ -1,0 +1,183 @@
+// A real window on the SDL display, on a private Xvfb server: it appears with
+// its title and size, and a click and typed keys reach its view.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "DisplayBackend.h"
+#include "WindowTestSupport.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool HaveProgram(const char* name) {
+  std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return out;
+  std::array<char, 512> buffer;
+  while (fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
+  pclose(pipe);
+  return out;
+}
+
+// A private X server on a free display number, which Xvfb reports itself.
+class Xvfb {
+ public:
+  Xvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      if (!freopen("/dev/null", "w", stderr)) _exit(127);
+      std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+             "-nolisten", "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+      close(fds[0]);
+      return;
+    }
+    fPid = pid;
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) return;
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    for (int i = 0; i < 100 && !fReady; i++) {
+      fReady = !Shell("xdotool getdisplaygeometry").empty();
+      if (!fReady) std::this_thread::sleep_for(50ms);
+    }
+  }
+  ~Xvfb() {
+    if (fPid > 0) {
+      kill(fPid, SIGTERM);
+      waitpid(fPid, nullptr, 0);
+    }
+  }
+  bool Ready() const { return fReady; }
+
+ private:
+  pid_t fPid = 0;
+  bool fReady = false;
+};
+
+// Looks at the window's views under its lock until `done` holds, for up to
+// five seconds.
+bool WaitUntil(BWindow* window, const std::function<bool()>& done) {
+  for (int i = 0; i < 100; i++) {
+    bool ok = false;
+    if (window->Lock()) {
+      ok = done();
+      window->Unlock();
+    }
+    if (ok) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
+}  // namespace
+
+// The window's part, run in a child process: the SDL display, once opened,
+// stays connected until the process ends, which must happen before the X
+// server stops. Returns the failures, one a line; empty when all went well.
+std::string RunWindowScenario() {
+  std::string failures;
+  auto check = [&](bool ok, const std::string& what) {
+    if (!ok) failures += what + "\n";
+    return ok;
+  };
+  setenv("MORVANE_DISPLAY", "sdl", 1);
+  if (!check(std::string(DisplayBackend::Default()->Name()) == "sdl", "the SDL display did not open"))
+    return failures;
+
+  BWindow* window = new BWindow(BRect(0, 0, 239, 99), "Morvane window test", B_TITLED_WINDOW,
+                                B_NOT_RESIZABLE | B_NOT_ZOOMABLE);
+  InputView* view = new InputView(window->Bounds(), "input");
+  window->AddChild(view);
+  window->MoveTo(150, 130);
+  view->MakeFocus(true);
+  window->Show();
+
+  std::string id;
+  for (int i = 0; i < 50 && id.empty(); i++) {
+    id = Shell("xdotool search --name '^Morvane window test$' | head -n 1");
+    if (!id.empty() && id.back() == '\n') id.pop_back();
+    if (id.empty()) std::this_thread::sleep_for(100ms);
+  }
+  if (!check(!id.empty(), "no X window with the title")) return failures;
+  std::this_thread::sleep_for(300ms);
+  std::string info = Shell("xwininfo -id " + id);
+  check(info.find("Width: 240") != std::string::npos, "width is not 240:\n" + info);
+  check(info.find("Height: 100") != std::string::npos, "height is not 100:\n" + info);
+  check(info.find("Absolute upper-left X:  150") != std::string::npos, "x is not 150:\n" + info);
+  check(info.find("Absolute upper-left Y:  130") != std::string::npos, "y is not 130:\n" + info);
+
+  Shell("xdotool windowfocus --sync " + id);
+  Shell("xdotool mousemove --window " + id + " 20 30 click 1");
+  check(WaitUntil(window, [&] {
+    for (size_t i = 0; i < view->events.size(); i++)
+      if (view->events[i] == "down" && view->points[i] == BPoint(20, 30)) return true;
+    return false;
+  }), "the click did not reach MouseDown at (20, 30)");
+
+  Shell("xdotool type --delay 30 'gif' && xdotool key Return");
+  std::string typed;
+  check(WaitUntil(window, [&] {
+    typed = view->typed;
+    return typed == "gif\n";
+  }), "KeyDown got \"" + typed + "\", not the typed \"gif\\n\"");
+
+  if (window->Lock()) window->Quit();
+  check(Shell("xdotool search --name '^Morvane window test$'").empty(),
+        "the X window is still there after Quit");
+  return failures;
+}
+
+TEST(WindowOnX, RealWindowAppearsWithItsTitleAndSizeAndItsViewGetsClicksAndKeys) {
+  for (const char* tool : {"Xvfb", "xdotool", "xwininfo"})
+    if (!HaveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
+  Xvfb server;
+  if (!server.Ready()) GTEST_SKIP() << "Xvfb did not start";
+
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(fds[0]);
+    std::string failures = RunWindowScenario();
+    ssize_t written = write(fds[1], failures.data(), failures.size());
+    _exit(written == static_cast<ssize_t>(failures.size()) ? 0 : 1);
+  }
+  close(fds[1]);
+  std::string failures;
+  char buffer[512];
+  ssize_t n;
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) failures.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the window process failed";
+  EXPECT_EQ(failures, "");
+}
