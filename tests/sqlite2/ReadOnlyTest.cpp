@@ -2,6 +2,7 @@
 // leave the file as it was; a batch holds a read lock over the whole file
 // and gives way to a writer's lock.
 #include "Fixtures.h"
+#include "Writer.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,33 @@ TEST_F(ReadOnly, FileChangedBetweenBatchesIsReadAfresh)
     fixtures::WriteFile(fPath, fixtures::ReadFile(fixtures::Catalogue("large.sdb")));
     EXPECT_EQ(Exec(fDb, "SELECT COUNT(*) FROM FILE_EXTENSIONS").rows,
               (std::vector<fixtures::Row>{{"5143"}}));
+}
+
+TEST(ReadAfresh, SchemaChangedInAFileOfTheSameSizeIsReadAfresh)
+{
+    fixtures::TempDir dir;
+    auto write = [&](const char *table, uint32_t cookie) {
+        sqlite2::Writer writer;
+        std::string error;
+        EXPECT_TRUE(writer.AddTable(table, std::string("CREATE TABLE ") + table + " (A)", 1, &error));
+        std::vector<sqlite2::Writer::Value> row = {std::string_view("x")};
+        EXPECT_TRUE(writer.AddRow(table, row, &error));
+        writer.SetSchemaCookie(cookie);
+        std::string path = dir.File(table);
+        EXPECT_TRUE(writer.WriteFile(path, &error)) << error;
+        return fixtures::ReadFile(path);
+    };
+    std::vector<uint8_t> before = write("AAAA", 1), after = write("BBBB", 2);
+    ASSERT_EQ(before.size(), after.size());
+    std::string path = dir.File("kadu.sdb");
+    fixtures::WriteFile(path, before);
+    sqlite *db = sqlite_open(path.c_str(), 0, nullptr);
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(Exec(db, "SELECT * FROM AAAA").rows, (std::vector<fixtures::Row>{{"x"}}));
+    fixtures::WriteFile(path, after);
+    EXPECT_EQ(Exec(db, "SELECT * FROM BBBB").rows, (std::vector<fixtures::Row>{{"x"}}));
+    EXPECT_EQ(Exec(db, "SELECT * FROM AAAA").error, "no such table: AAAA");
+    sqlite_close(db);
 }
 
 }  // namespace

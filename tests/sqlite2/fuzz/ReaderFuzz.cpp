@@ -1,26 +1,28 @@
 // Opens a database from the fuzzer's bytes, runs the program's batches on it
-// and checks its structure. Run from a seed folder holding the catalogue
-// fixtures.
+// and checks its structure. Seed it with the catalogue fixtures:
+//   bin/sqlite2_fuzz -max_len=70000 CORPUS ../shared/fixtures/catalogue
 #include "Check.h"
 #include "sqlite.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <unistd.h>
 
-static std::string DatabasePath()
+static char gPath[] = "/tmp/sqlite2-fuzz-XXXXXX";
+
+static const char *DatabasePath()
 {
-    static std::string path = [] {
-        char pattern[] = "/tmp/sqlite2-fuzz-XXXXXX";
-        int fd = mkstemp(pattern);
+    static bool made = [] {
+        int fd = mkstemp(gPath);
         if (fd < 0)
             abort();
         close(fd);
-        return std::string(pattern);
+        atexit([] { unlink(gPath); });
+        return true;
     }();
-    return path;
+    (void)made;
+    return gPath;
 }
 
 static volatile size_t gDelivered;
@@ -51,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         "COMMIT; END TRANSACTION;",
         "SELECT * FROM OTHER; SELECT rowid, * FROM FILE_EXTENSIONS WHERE rowid > 3;",
     };
-    std::string path = DatabasePath();
-    FILE *file = fopen(path.c_str(), "wb");
+    const char *path = DatabasePath();
+    FILE *file = fopen(path, "wb");
     if (!file)
         abort();
     if (size)
@@ -60,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fclose(file);
 
     sqlite2::CheckDatabase(data, size);
-    sqlite *db = sqlite_open(path.c_str(), 0, nullptr);
+    sqlite *db = sqlite_open(path, 0, nullptr);
     if (!db)
         return 0;
     for (const char *batch : kBatches) {
