@@ -207,6 +207,32 @@ TEST(IconPngTool, WritesAScaledPngOfANamedResource) {
   EXPECT_EQ(png.At(0, 0)[3], 255);
 }
 
+TEST(IconPngTool, ReadsThePicturesAttachedToAnExecutable) {
+  TempFolder dir;
+  const std::string exe = dir / "program";
+  fs::copy_file(MORVANE_PLAIN_PROGRAM, exe);
+  std::FILE* def = std::fopen((dir / "icon.def").c_str(), "w");
+  ASSERT_NE(def, nullptr);
+  std::fputs("resource 'ICON' 101 \"BEOS:L:STD_ICON\" picture 32\nlegend . 255 # 0\n", def);
+  for (int y = 0; y < 32; y++) std::fputs(y == 3 ? "...#############################\n"
+                                                 : "................................\n", def);
+  std::fputs("end\n", def);
+  std::fclose(def);
+  std::string attach = "'" + std::string(MORVANE_BIN_DIR) + "/morvane-rescomp' attach '" + exe +
+                       "' '" + (dir / "icon.def") + "'";
+  ASSERT_EQ(std::system(attach.c_str()), 0);
+
+  Result r = RunTool("'" + exe + "' ICON BEOS:L:STD_ICON 4 '" + (dir / "i.png") + "'");
+  ASSERT_EQ(r.status, 0) << r.output;
+  Png png;
+  ASSERT_TRUE(ReadPng(dir / "i.png", &png));
+  EXPECT_EQ(png.width, 128);
+  EXPECT_EQ(png.At(11, 12)[3], 0);
+  EXPECT_EQ(png.At(12, 12)[3], 255);
+  EXPECT_EQ(png.At(12, 15)[0], 0);
+  EXPECT_EQ(png.At(12, 16)[3], 0);
+}
+
 TEST(IconPngTool, FailsClearlyAndWritesNothing) {
   TempFolder dir;
   std::vector<uint8> blob;
