@@ -1,0 +1,73 @@
+// The look shared by the controls, menus and lists: the light grey style with
+// one-pixel bevels, aligned to whole pixels.
+//
+// Every routine draws into the given view in the view's coordinates and puts
+// the view's high colour back as it found it.
+//
+//   raised bevel   light top/left, shadow bottom/right   (buttons, menu fields)
+//   sunken bevel   shadow top/left, light bottom/right   (text boxes, bars)
+//   etched frame   a shadow rectangle with a light one one pixel inside and
+//                  to the right and below it (a box's fancy border)
+//   focus mark     a one-pixel rectangle or underline in the focus colour
+//
+// A disabled control draws its bevels flattened (both edges pulled towards the
+// view colour) and its text in the disabled text colour.
+#ifndef KIT_INTERFACE_CONTROLLOOK_H
+#define KIT_INTERFACE_CONTROLLOOK_H
+
+#include "Font.h"
+#include "GraphicsDefs.h"
+#include "Rect.h"
+
+class BView;
+
+class ControlLook {
+ public:
+  static constexpr rgb_color kViewColor = {216, 216, 216, 255};
+  static constexpr rgb_color kLight = {255, 255, 255, 255};
+  static constexpr rgb_color kShadow = {152, 152, 152, 255};
+  static constexpr rgb_color kDarkFrame = {96, 96, 96, 255};
+  static constexpr rgb_color kText = {0, 0, 0, 255};
+  static constexpr rgb_color kDisabledText = {126, 126, 126, 255};
+  static constexpr rgb_color kSelection = {255, 203, 0, 255};
+  // Keyboard focus marks.
+  static constexpr rgb_color kFocus = {0, 0, 229, 255};
+  // The background of a text box or list.
+  static constexpr rgb_color kDocument = {255, 255, 255, 255};
+  // A disabled text box's background.
+  static constexpr rgb_color kDisabledDocument = {236, 236, 236, 255};
+
+  // `amount` of the way from `from` to `to` (0: from, 1: to).
+  static rgb_color Mix(rgb_color from, rgb_color to, float amount);
+  // The colour as a disabled control shows it: half way to the view colour.
+  static rgb_color Disabled(rgb_color color) { return Mix(color, kViewColor, 0.5f); }
+  static rgb_color TextColor(bool enabled) { return enabled ? kText : kDisabledText; }
+
+  // One-pixel bevels on the outline of `rect`.
+  static void DrawRaisedBevel(BView* view, BRect rect, bool enabled = true);
+  static void DrawSunkenBevel(BView* view, BRect rect, bool enabled = true);
+  // A push button's face: dark frame, raised bevel inside it, the face filled
+  // (darker while pressed, when the bevel turns sunken). A default button
+  // gets a second dark frame around it; `rect` is then the outer edge.
+  static void DrawButton(BView* view, BRect rect, bool enabled, bool pressed,
+                         bool isDefault = false);
+  // A text box or list frame: sunken bevel, dark inner frame, `fill` inside.
+  static void DrawTextBox(BView* view, BRect rect, bool enabled, rgb_color fill);
+  // The fancy border; top-left at rect's top-left, the light line ends at
+  // rect's bottom-right.
+  static void DrawEtchedFrame(BView* view, BRect rect);
+  // A horizontal etched line (shadow row above a light row) from x0 to x1.
+  static void DrawEtchedHLine(BView* view, float x0, float x1, float y);
+  static void DrawFocusFrame(BView* view, BRect rect);
+  static void DrawFocusUnderline(BView* view, float x0, float x1, float y);
+
+  // The baseline that centres one line of the font vertically in `rect`,
+  // on a whole pixel.
+  static float CenteredBaseline(const BFont& font, BRect rect);
+  // Whole pixels the font's ascent plus descent cover.
+  static float LineHeight(const BFont& font);
+  // Draws text in the enabled or disabled text colour.
+  static void DrawLabel(BView* view, const char* text, BPoint baseline, bool enabled = true);
+};
+
+#endif
