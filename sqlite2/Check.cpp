@@ -4,10 +4,10 @@
 #include "Record.h"
 #include "Schema.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <map>
 #include <optional>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -25,16 +25,40 @@ constexpr uint32_t kMaxDepth = 34;
 
 struct Stop {};
 
-using Row = std::vector<std::optional<std::string>>;
+// What an index entry must hold for a row, folded into 64 bits: per indexed
+// column NULL, a text value, or a value of a numeric column (whose sortable
+// encoding is not recomputed). An index whose columns are unknown (the
+// automatic index of a constraint) is matched on row numbers alone.
+class Signature {
+public:
+    void Null() { Add("a", 1); }
+    void Text(const char *text, size_t length)
+    {
+        Add("c", 1);
+        Add(text, length);
+        Add("", 1);
+    }
+    void Number() { Add("b", 1); }
+    uint64_t Value() const { return fHash; }
 
-struct IndexField {
-    char tag = 0;  // 'a' NULL, 'b' number, 'c' text
-    std::string value;
+private:
+    void Add(const char *bytes, size_t length)
+    {
+        for (size_t k = 0; k < length; ++k)
+            fHash = (fHash ^ uint8_t(bytes[k])) * 0x100000001b3ull;
+    }
+    uint64_t fHash = 0xcbf29ce484222325ull;
 };
 
-struct IndexEntry {
-    int32_t rowid = 0;
-    std::vector<IndexField> fields;
+using Signatures = std::vector<std::pair<int32_t, uint64_t>>;  // (row number, signature)
+
+struct IndexPlan {
+    std::string name;
+    std::string table;
+    bool known = false;               // columns known
+    std::vector<size_t> positions;    // of the indexed columns in the table
+    std::vector<bool> text;           // whether each is a text column
+    Signatures fromTable, fromIndex;
 };
 
 int32_t RowNumber(const uint8_t *key)
@@ -79,19 +103,19 @@ private:
     }
     bool Use(uint32_t page, const char *role);
     void CheckFreeList();
-    void CheckTree(const SchemaEntry &entry, const std::vector<SchemaEntry> &schema);
+    void CheckTree(const SchemaEntry &entry);
     void CheckPage(uint32_t number, uint32_t depth);
     std::optional<std::vector<uint8_t>> ReadPayload(uint32_t number, const uint8_t *page,
                                                     const CellHeader &cell);
     void CheckEntry(uint32_t number, const CellHeader &cell, const std::vector<uint8_t> &payload);
-    bool ParseIndexKey(const std::vector<uint8_t> &key, IndexEntry &entry);
-    void CheckIndexMatches(const SchemaEntry &index, const std::vector<SchemaEntry> &schema);
+    bool ParseIndexKey(const uint8_t *key, uint32_t size, IndexPlan *plan);
+    void PlanIndexes(const std::vector<SchemaEntry> &schema);
+    void CheckIndexMatches(IndexPlan &plan);
 
     PageFile fFile;
     std::vector<uint8_t> fUse;
     std::vector<std::string> fProblems;
-    std::map<std::string, std::map<int32_t, Row>> fTableRows;
-    std::map<std::string, std::vector<IndexEntry>> fIndexEntries;
+    std::vector<IndexPlan> fIndexes;
 
     // The tree being checked.
     std::string fWhat;
@@ -100,8 +124,9 @@ private:
     std::vector<uint8_t> fPreviousKey;
     bool fHavePrevious = false;
     uint32_t fLeafDepth = 0;
-    std::map<int32_t, Row> *fRows = nullptr;
-    std::vector<IndexEntry> *fEntries = nullptr;
+    std::vector<IndexPlan *> fTableIndexes;  // of the table being checked
+    IndexPlan *fIndex = nullptr;             // the index being checked
+    uint32_t fKeyColumns = 0;                // of the index being checked; 0 unknown
 };
 
 bool Checker::Use(uint32_t page, const char *role)
@@ -133,21 +158,21 @@ std::vector<std::string> Checker::Run()
         for (SchemaEntry &entry : schema)
             if (entry.type == "table" && entry.sql)
                 entry.columns = DeclaredColumns(*entry.sql);
+        PlanIndexes(schema);
         SchemaEntry master;
         master.type = "table";
         master.name = "sqlite_master";
         master.rootPage = kSchemaRoot;
         master.columns.resize(5);
-        CheckTree(master, schema);
+        CheckTree(master);
         for (const SchemaEntry &entry : schema) {
             if (entry.type == "table" || entry.type == "index")
-                CheckTree(entry, schema);
+                CheckTree(entry);
             else if (entry.rootPage != 0)
                 Problem(entry.type + " " + entry.name + " has a root page");
         }
-        for (const SchemaEntry &entry : schema)
-            if (entry.type == "index")
-                CheckIndexMatches(entry, schema);
+        for (IndexPlan &plan : fIndexes)
+            CheckIndexMatches(plan);
         fWhat = "file";
         for (uint32_t page = 1; page <= fFile.PageCount(); ++page)
             if (!fUse[page])
@@ -181,27 +206,60 @@ void Checker::CheckFreeList()
                 + " free pages, the free list holds " + std::to_string(pages));
 }
 
-void Checker::CheckTree(const SchemaEntry &entry, const std::vector<SchemaEntry> &schema)
+void Checker::CheckTree(const SchemaEntry &entry)
 {
     fWhat = entry.type + " " + entry.name;
     fTable = entry.type == "table";
     fHavePrevious = false;
     fLeafDepth = 0;
-    fRows = nullptr;
-    fEntries = nullptr;
     fColumns = fTable ? uint32_t(entry.columns.size()) : 0;
-    if (fTable && entry.name != "sqlite_master")
-        fRows = &fTableRows[entry.name];
-    if (!fTable) {
-        fEntries = &fIndexEntries[entry.name];
-        for (const SchemaEntry &table : schema)
-            if (table.type == "table" && table.name == entry.table && table.sql && entry.sql)
-                fColumns = uint32_t(IndexedColumns(*table.sql, *entry.sql).size());
+    fTableIndexes.clear();
+    fIndex = nullptr;
+    fKeyColumns = 0;
+    for (IndexPlan &plan : fIndexes) {
+        if (fTable && entry.name != "sqlite_master" && plan.table == entry.name)
+            fTableIndexes.push_back(&plan);
+        if (!fTable && plan.name == entry.name)
+            fIndex = &plan;
     }
+    if (fIndex && fIndex->known)
+        fKeyColumns = uint32_t(fIndex->positions.size());
     if (Use(entry.rootPage, "root"))
         CheckPage(entry.rootPage, 1);
-    fRows = nullptr;
-    fEntries = nullptr;
+    fTableIndexes.clear();
+    fIndex = nullptr;
+}
+
+void Checker::PlanIndexes(const std::vector<SchemaEntry> &schema)
+{
+    for (const SchemaEntry &index : schema) {
+        if (index.type != "index")
+            continue;
+        IndexPlan plan;
+        plan.name = index.name;
+        plan.table = index.table;
+        const SchemaEntry *table = nullptr;
+        for (const SchemaEntry &entry : schema)
+            if (entry.type == "table" && entry.name == index.table)
+                table = &entry;
+        if (!table) {
+            Problem("index " + index.name + ": its table " + index.table + " does not exist");
+            continue;
+        }
+        if (table->sql && index.sql) {
+            std::vector<std::string> names = IndexedColumns(*table->sql, *index.sql);
+            for (const std::string &name : names)
+                for (size_t k = 0; k < table->columns.size(); ++k)
+                    if (table->columns[k].name == name) {
+                        plan.positions.push_back(k);
+                        plan.text.push_back(IsTextType(table->columns[k].type));
+                    }
+            plan.known = !names.empty() && plan.positions.size() == names.size();
+            if (!plan.known)
+                Problem("index " + index.name + ": its columns cannot be told");
+        }
+        fIndexes.push_back(std::move(plan));
+    }
 }
 
 void Checker::CheckPage(uint32_t number, uint32_t depth)
@@ -346,102 +404,91 @@ void Checker::CheckEntry(uint32_t number, const CellHeader &cell,
             PageProblem(number, "a malformed record at cell " + std::to_string(cell.offset));
             return;
         }
-        if (fRows) {
-            Row row;
-            for (uint32_t k = 0; k < record.Columns(); ++k)
-                if (record[k].text)
-                    row.emplace_back(std::string(record[k].text, record[k].length));
-                else
-                    row.emplace_back(std::nullopt);
-            (*fRows)[RowNumber(key)] = std::move(row);
+        for (IndexPlan *plan : fTableIndexes) {
+            Signature signature;
+            if (plan->known)
+                for (size_t k = 0; k < plan->positions.size(); ++k) {
+                    if (plan->positions[k] >= record.Columns()) {
+                        signature.Null();
+                        continue;
+                    }
+                    const Record::Field &field = record[uint32_t(plan->positions[k])];
+                    if (!field.text)
+                        signature.Null();
+                    else if (plan->text[k])
+                        signature.Text(field.text, field.length);
+                    else
+                        signature.Number();
+                }
+            plan->fromTable.emplace_back(RowNumber(key), signature.Value());
         }
         return;
     }
     if (cell.dataSize != 0)
         PageProblem(number, "index entry with data at cell " + std::to_string(cell.offset));
-    std::vector<uint8_t> keyBytes(key, key + keySize);
-    IndexEntry entry;
-    if (!ParseIndexKey(keyBytes, entry) || (fColumns != 0 && entry.fields.size() != fColumns)) {
+    if (!ParseIndexKey(key, keySize, fIndex))
         PageProblem(number, "a malformed index key at cell " + std::to_string(cell.offset));
-        return;
-    }
-    if (fEntries)
-        fEntries->push_back(std::move(entry));
 }
 
-bool Checker::ParseIndexKey(const std::vector<uint8_t> &key, IndexEntry &entry)
+bool Checker::ParseIndexKey(const uint8_t *key, uint32_t size, IndexPlan *plan)
 {
-    if (key.size() < 4)
+    if (size < 4)
         return false;
-    size_t end = key.size() - 4;
-    entry.rowid = RowNumber(key.data() + end);
-    for (size_t at = 0; at < end;) {
+    uint32_t end = size - 4;
+    uint32_t fields = 0;
+    Signature signature;
+    for (uint32_t at = 0; at < end;) {
         char tag = char(key[at++]);
         if (tag != 'a' && tag != 'b' && tag != 'c')
             return false;
-        const void *nul = memchr(key.data() + at, 0, end - at);
+        const void *nul = memchr(key + at, 0, end - at);
         if (!nul)
             return false;
-        size_t stop = size_t(static_cast<const uint8_t *>(nul) - key.data());
-        IndexField field;
-        field.tag = tag;
-        field.value.assign(reinterpret_cast<const char *>(key.data() + at), stop - at);
-        if (tag == 'a' && !field.value.empty())
+        uint32_t stop = uint32_t(static_cast<const uint8_t *>(nul) - key);
+        if (tag == 'a' && stop != at)
             return false;
-        entry.fields.push_back(std::move(field));
+        bool text = plan && plan->known && fields < plan->text.size() && plan->text[fields];
+        if (tag == 'a')
+            signature.Null();
+        else if (text && tag == 'c')
+            signature.Text(reinterpret_cast<const char *>(key + at), stop - at);
+        else
+            signature.Number();  // in a text column, never what a row gives
+        ++fields;
         at = stop + 1;
     }
+    if (fKeyColumns != 0 && fields != fKeyColumns)
+        return false;
+    if (plan)
+        plan->fromIndex.emplace_back(RowNumber(key + end),
+                                     plan->known ? signature.Value() : Signature().Value());
     return true;
 }
 
-void Checker::CheckIndexMatches(const SchemaEntry &index, const std::vector<SchemaEntry> &schema)
+void Checker::CheckIndexMatches(IndexPlan &plan)
 {
-    fWhat = "index " + index.name;
-    const SchemaEntry *table = nullptr;
-    for (const SchemaEntry &entry : schema)
-        if (entry.type == "table" && entry.name == index.table)
-            table = &entry;
-    if (!table) {
-        Problem(fWhat + ": its table " + index.table + " does not exist");
-        return;
-    }
-    const std::map<int32_t, Row> &rows = fTableRows[table->name];
-    const std::vector<IndexEntry> &entries = fIndexEntries[index.name];
+    fWhat = "index " + plan.name;
+    Signatures &rows = plan.fromTable;
+    Signatures &entries = plan.fromIndex;
+    std::sort(rows.begin(), rows.end());
+    std::sort(entries.begin(), entries.end());
     if (entries.size() != rows.size())
         Problem(fWhat + ": " + std::to_string(entries.size()) + " entries for "
                 + std::to_string(rows.size()) + " rows");
-    std::vector<size_t> positions;
-    if (table->sql && index.sql) {
-        for (const std::string &name : IndexedColumns(*table->sql, *index.sql))
-            for (size_t k = 0; k < table->columns.size(); ++k)
-                if (table->columns[k].name == name)
-                    positions.push_back(k);
-    }
-    std::map<int32_t, int> seen;
-    for (const IndexEntry &entry : entries) {
-        auto row = rows.find(entry.rowid);
-        if (row == rows.end()) {
-            Problem(fWhat + ": an entry for the missing row " + std::to_string(entry.rowid));
+    size_t r = 0;
+    for (size_t k = 0; k < entries.size(); ++k) {
+        int32_t rowid = entries[k].first;
+        if (k > 0 && entries[k - 1].first == rowid) {
+            Problem(fWhat + ": row " + std::to_string(rowid) + " indexed twice");
             continue;
         }
-        if (++seen[entry.rowid] == 2)
-            Problem(fWhat + ": row " + std::to_string(entry.rowid) + " indexed twice");
-        if (positions.size() != entry.fields.size())
-            continue;
-        for (size_t k = 0; k < positions.size(); ++k) {
-            const std::optional<std::string> &value =
-                positions[k] < row->second.size() ? row->second[positions[k]] : std::nullopt;
-            const IndexField &field = entry.fields[k];
-            bool text = IsTextType(table->columns[positions[k]].type);
-            bool ok = !value ? field.tag == 'a'
-                             : (text ? field.tag == 'c' && field.value == *value
-                                     : field.tag == 'b' || field.tag == 'c');
-            if (!ok) {
-                Problem(fWhat + ": the entry for row " + std::to_string(entry.rowid)
-                        + " does not match the row");
-                break;
-            }
-        }
+        while (r < rows.size() && rows[r].first < rowid)
+            ++r;
+        if (r == rows.size() || rows[r].first != rowid)
+            Problem(fWhat + ": an entry for the missing row " + std::to_string(rowid));
+        else if (rows[r].second != entries[k].second)
+            Problem(fWhat + ": the entry for row " + std::to_string(rowid)
+                    + " does not match the row");
     }
 }
 
