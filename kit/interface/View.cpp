@@ -39,6 +39,17 @@ void BView::FrameResized(float, float) {}
 void BView::WindowActivated(bool) {}
 void BView::MessageReceived(BMessage* message) { BHandler::MessageReceived(message); }
 
+void BView::GetPreferredSize(float* width, float* height) {
+  if (width) *width = fFrame.Width();
+  if (height) *height = fFrame.Height();
+}
+
+void BView::ResizeToPreferred() {
+  float width = fFrame.Width(), height = fFrame.Height();
+  GetPreferredSize(&width, &height);
+  ResizeTo(width, height);
+}
+
 void BView::MakeFocus(bool focus) {
   if (fWindow) fWindow->SetFocus(this, focus);
 }

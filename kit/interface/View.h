@@ -109,6 +109,10 @@ class BView : public BHandler {
   virtual void FrameMoved(BPoint newPosition);
   virtual void FrameResized(float newWidth, float newHeight);
   virtual void WindowActivated(bool active);
+  // The size the view would like (width and height as Frame() measures
+  // them); the default is its current size.
+  virtual void GetPreferredSize(float* width, float* height);
+  virtual void ResizeToPreferred();
   virtual void Show();
   virtual void Hide();
   void MessageReceived(BMessage* message) override;

@@ -205,6 +205,17 @@ void BWindow::Init(BRect frame, const char* title, uint32 flags, uint32 workspac
   fTopView->fIsTopView = true;
   fTopView->SetViewColor(kWindowColor);
   fTopView->AttachTree(this);
+  fTopView->SetNextHandler(this);  // what no view handles reaches the window
+  // A second launch of the program brings its windows forward.
+  static const bool activatorSet = [] {
+    kit::SetWindowActivator([](BWindow* window) {
+      if (window->LockWithTimeout(100000) != B_OK) return;
+      window->Activate();
+      window->Unlock();
+    });
+    return true;
+  }();
+  (void)activatorSet;
   kit::AddWindow(this, this);
 }
 

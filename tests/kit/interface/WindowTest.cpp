@@ -12,6 +12,7 @@
 
 #include "AppDefs.h"
 #include "AppWindows.h"
+#include "Application.h"
 #include "WindowTestSupport.h"
 
 using kit::testing::PixelAt;
@@ -371,4 +372,59 @@ TEST(WindowTest, UpdateIfNeededPresentsAtOnceInsideALongHandler) {
     progress->changed.notify_all();
   }
   ASSERT_TRUE(kit::testing::WaitForIdle());
+}
+
+namespace {
+
+std::mutex sOrderLock;
+std::vector<std::string> sOrder;
+
+void Record(const char* what) {
+  std::lock_guard<std::mutex> l(sOrderLock);
+  sOrder.push_back(what);
+}
+
+// Refuses the close box and asks the application to quit instead.
+class MainLike : public BWindow {
+ public:
+  MainLike() : BWindow(BRect(0, 0, 99, 49), "Main", B_TITLED_WINDOW, B_NOT_RESIZABLE) {}
+  ~MainLike() override { Record("main"); }
+  bool QuitRequested() override {
+    be_app->PostMessage(B_QUIT_REQUESTED);
+    return false;
+  }
+};
+
+class AboutLike : public BWindow {
+ public:
+  AboutLike()
+      : BWindow(BRect(10, 10, 59, 39), "About", B_TITLED_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL,
+                B_NOT_RESIZABLE) {}
+  ~AboutLike() override { Record("about"); }
+};
+
+class WindowsApp : public BApplication {
+ public:
+  WindowsApp() : BApplication("application/x-vnd.morvane-window-test") {}
+  void ReadyToRun() override {
+    main->Show();
+    about->Show();
+    kit::testing::RequestClose(main);  // the main window's close box, under the modal one
+  }
+  MainLike* main = new MainLike;
+  AboutLike* about = new AboutLike;
+};
+
+}  // namespace
+
+TEST(WindowAppTest, TheMainWindowsCloseBoxQuitsTheApplicationAndEveryWindowMainFirst) {
+  kit::testing::UseMemoryDisplay();
+  WindowsApp* app = new WindowsApp;
+  ASSERT_EQ(app->CountWindows(), 2);
+  EXPECT_EQ(app->WindowAt(0), app->main) << "windows are listed in creation order";
+  app->Run();
+  EXPECT_EQ(app->CountWindows(), 0);
+  delete app;
+  std::lock_guard<std::mutex> l(sOrderLock);
+  EXPECT_EQ(sOrder, (std::vector<std::string>{"main", "about"}));
 }
