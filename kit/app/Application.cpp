@@ -125,14 +125,14 @@ std::string LaunchKey(uint32 flags, const std::string& signature) {
     uint64 h = 1469598103934665603ull;
     for (unsigned char c : signature) h = (h ^ c) * 1099511628211ull;
     char key[40];
-    std::snprintf(key, sizeof key, "sig-%016llx", static_cast<unsigned long long>(h));
+    std::snprintf(key, sizeof key, "morvane-sig-%016llx", static_cast<unsigned long long>(h));
     return key;
   }
   dev_t device;
   ino_t inode;
   if (kit::ExecutableIdentity(&device, &inode) != B_OK) return "";
   char key[64];
-  std::snprintf(key, sizeof key, "exe-%llx-%llx", static_cast<unsigned long long>(device),
+  std::snprintf(key, sizeof key, "morvane-exe-%llx-%llx", static_cast<unsigned long long>(device),
                 static_cast<unsigned long long>(inode));
   return key;
 }

@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to BMessage::Unflatten. Half of the inputs are taken
 // as they are; the other half are wrapped in a correct header, so that the
 // fuzzer spends its time in the field parser rather than on the header check.
-// Whatever unflattens must flatten back to the same bytes.
+// Whatever unflattens must flatten again, to at most as many bytes (the reader
+// also takes a 4-byte size where one byte would do), and that flattening must
+// read back to itself.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -38,7 +40,11 @@ void Exercise(const std::vector<char>& input) {
   BMemoryIO io(input.data(), input.size());
   BMessage s;
   if (s.Unflatten(&io) != B_OK) abort();
-  if (again.size() > input.size() || std::memcmp(again.data(), input.data(), again.size()) != 0)
+  if (again.size() > input.size()) abort();
+  BMessage back;
+  if (back.Unflatten(again.data(), static_cast<ssize_t>(again.size())) != B_OK) abort();
+  std::vector<char> third(static_cast<size_t>(back.FlattenedSize()));
+  if (back.Flatten(third.data(), static_cast<ssize_t>(third.size())) != B_OK || third != again)
     abort();
   // Reach into every field the way a reader would.
   const char* name;
