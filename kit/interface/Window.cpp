@@ -20,6 +20,8 @@ namespace {
 // Internal messages: a redraw was scheduled; the first Show's drawing.
 constexpr uint32 kMsgUpdate = '_wUP';
 constexpr uint32 kMsgShowDisplay = '_wSH';
+// A click reached a window under a modal one: bring the modal one forward.
+constexpr uint32 kMsgRaiseModal = '_wRM';
 
 // The grey of a window's own background, under its views.
 constexpr rgb_color kWindowColor = make_color(216, 216, 216);
@@ -87,6 +89,16 @@ class BWindow::Sink : public EventSink {
   explicit Sink(BWindow* window) : fWindow(window) {}
 
   void DisplayEventArrived(const DisplayEvent& e) override {
+    // Input for a window under a modal one is dropped here already, so that
+    // what the user does while the window is busy is not acted on later.
+    display_window_id modal = 0;
+    bool input = e.kind == DisplayEvent::kMouseDown || e.kind == DisplayEvent::kMouseUp ||
+                 e.kind == DisplayEvent::kMouseMoved || e.kind == DisplayEvent::kWheel ||
+                 e.kind == DisplayEvent::kKeyDown || e.kind == DisplayEvent::kKeyUp;
+    if (input && fWindow->BlockedByModal(&modal)) {
+      if (e.kind == DisplayEvent::kMouseDown) fWindow->PostMessage(kMsgRaiseModal);
+      return;
+    }
     BMessage m;
     switch (e.kind) {
       case DisplayEvent::kMouseDown:
@@ -536,6 +548,9 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target) {
           break;
         case kMsgShowDisplay:
           ShowDisplayWindow();
+          break;
+        case kMsgRaiseModal:
+          if (BlockedByModal(&modal)) DisplayBackend::Default()->ActivateWindow(modal);
           break;
         default:
           BLooper::DispatchMessage(message, target);

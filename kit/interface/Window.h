@@ -31,8 +31,10 @@
 //   anything else  BLooper's dispatch: the window's MessageReceived, or the
 //                  handler it was sent to
 // While a window of B_MODAL_APP_WINDOW_FEEL is shown, the other windows of the
-// process (pop-up windows excepted) drop mouse and key input, and the modal
-// window is brought back to the front when one of them is activated.
+// process (pop-up windows excepted) drop mouse and key input, both as it
+// arrives (so that a busy window does not act on it later) and when it is
+// handled; the modal window is brought back to the front when one of them is
+// clicked or activated.
 #ifndef KIT_INTERFACE_WINDOW_H
 #define KIT_INTERFACE_WINDOW_H
 

@@ -428,3 +428,42 @@ TEST(WindowAppTest, TheMainWindowsCloseBoxQuitsTheApplicationAndEveryWindowMainF
   std::lock_guard<std::mutex> l(sOrderLock);
   EXPECT_EQ(sOrder, (std::vector<std::string>{"main", "about"}));
 }
+
+TEST(WindowTest, InputWhileABusyWindowIsUnderAModalOneIsNotActedOnLater) {
+  kit::testing::UseMemoryDisplay();
+  SlowWindow* busy = new SlowWindow(BRect(0, 0, 99, 49));
+  InputView* view = new InputView(BRect(0, 0, 99, 49), "view");
+  busy->AddChild(view);
+  ShownWindow main(busy);
+  main.Show();
+  busy->PostMessage('slow');
+  {
+    std::unique_lock<std::mutex> l(busy->lock);
+    busy->changed.wait(l, [&] { return busy->started; });
+  }
+  // As when a long handler opens an alert: the window's thread is busy while
+  // the modal window is up.
+  BWindow* alert = new BWindow(BRect(10, 10, 59, 39), "Alert", B_MODAL_WINDOW_LOOK,
+                               B_MODAL_APP_WINDOW_FEEL, B_NOT_RESIZABLE);
+  alert->Show();  // the busy window keeps the process from being idle: poll
+  MemoryDisplay::WindowState state;
+  for (int i = 0; i < 500 && !state.shown; i++) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    kit::testing::UseMemoryDisplay()->GetWindowState(alert->DisplayWindow(), &state);
+  }
+  ASSERT_TRUE(state.shown);
+  kit::testing::Click(busy, BPoint(10, 10));
+  kit::testing::TypeText(busy, "x");
+  ASSERT_TRUE(alert->Lock());
+  alert->Quit();
+  {
+    std::lock_guard<std::mutex> l(busy->lock);
+    busy->released = true;
+    busy->changed.notify_all();
+  }
+  ASSERT_TRUE(kit::testing::WaitForIdle());
+  ASSERT_TRUE(busy->Lock());
+  EXPECT_TRUE(view->events.empty());
+  EXPECT_TRUE(view->typed.empty());
+  busy->Unlock();
+}
