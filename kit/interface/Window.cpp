@@ -235,7 +235,7 @@ BWindow::~BWindow() {
   kit::RemoveWindow(this);
   RegisterModal(false);
   DestroyDisplayWindow();
-  fFocus = fMouseView = fMouseCapture = nullptr;
+  fFocus = fKeyGrab = fMouseView = fMouseCapture = nullptr;
   delete fTopView;
   fTopView = nullptr;
 }
@@ -395,6 +395,7 @@ BView* BWindow::FindView(const char* name) const {
 
 void BWindow::ViewDetached(BView* view) {
   if (fFocus == view) fFocus = nullptr;
+  if (fKeyGrab == view) fKeyGrab = nullptr;
   if (fMouseView == view) fMouseView = nullptr;
   if (fMouseCapture == view) fMouseCapture = nullptr;
   fPainterView = nullptr;
@@ -402,6 +403,7 @@ void BWindow::ViewDetached(BView* view) {
 
 void BWindow::ViewHidden(BView* view) {
   if (fFocus && IsAncestorOrSelf(view, fFocus)) fFocus = nullptr;
+  if (fKeyGrab && IsAncestorOrSelf(view, fKeyGrab)) fKeyGrab = nullptr;
   if (fMouseView && IsAncestorOrSelf(view, fMouseView)) fMouseView = nullptr;
   if (fMouseCapture && IsAncestorOrSelf(view, fMouseCapture)) fMouseCapture = nullptr;
   fPainterView = nullptr;
@@ -662,13 +664,20 @@ void BWindow::RouteKey(BMessage* message) {
   int32 modifiers = 0;
   message->FindString("bytes", &bytes);
   message->FindInt32("modifiers", &modifiers);
+  int32 length = static_cast<int32>(std::strlen(bytes));
+  if (BView* grab = fKeyGrab) {
+    if (message->what == B_KEY_DOWN)
+      grab->KeyDown(bytes, length);
+    else
+      grab->KeyUp(bytes, length);
+    return;
+  }
   if (message->what == B_KEY_DOWN && bytes[0] == B_TAB && bytes[1] == 0 &&
       !(modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) &&
       NavigateFocus(modifiers & B_SHIFT_KEY))
     return;
   BView* focus = fFocus;
   if (!focus) return;
-  int32 length = static_cast<int32>(std::strlen(bytes));
   if (message->what == B_KEY_DOWN)
     focus->KeyDown(bytes, length);
   else

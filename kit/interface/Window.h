@@ -153,6 +153,10 @@ class BWindow : public BLooper {
   BView* ChildAt(int32 index) const;
   BView* FindView(const char* name) const;
   BView* CurrentFocus() const { return fFocus; }
+  // While set, key events (Tab included) go to this view instead of the
+  // focus view, which keeps the focus; null ends it. For open pop-up menus.
+  void SetKeyGrab(BView* view) { fKeyGrab = view; }
+  BView* KeyGrab() const { return fKeyGrab; }
 
   // Draws the invalidated views now and presents them; for a handler that
   // runs long (call it with the window locked, on its thread).
@@ -222,6 +226,7 @@ class BWindow : public BLooper {
 
   BView* fTopView = nullptr;  // owned; covers the window, holds its views
   BView* fFocus = nullptr;
+  BView* fKeyGrab = nullptr;
   BView* fMouseView = nullptr;    // the view that had the last mouse move
   BView* fMouseCapture = nullptr;  // the view holding the mouse
   bool fCaptureInside = false;

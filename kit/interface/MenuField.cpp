@@ -1,0 +1,449 @@
+#include "MenuField.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "AppDefs.h"
+
+#include "Menu.h"
+#include "MenuItem.h"
+#include "Message.h"
+#include "Screen.h"
+#include "Window.h"
+
+// Tracking the open menu. The pop-up window only draws; every mouse event it
+// gets comes here in screen coordinates, and while the menu is open the
+// field holds its own window's mouse (SetMouseEventMask) and keys
+// (SetKeyGrab), so that all input reaches one place:
+//
+//   state    event                               next     action
+//   closed   mouse down on the button            pressed  open, nothing lit
+//   closed   Down, space or Enter (focused)      sticky   open, marked item lit
+//   pressed  mouse moved                         pressed  light the item under it
+//   pressed  mouse up on an enabled item         closed   pick it
+//   pressed  mouse up on the button or on the    sticky   the menu stays open for
+//            menu (separator, disabled item)              a second click
+//   pressed  mouse up anywhere else              closed   nothing sent
+//   sticky   mouse moved                         sticky   light the item under it
+//   sticky   mouse down on the menu              pressed  light the item under it
+//   sticky   mouse down anywhere else            closed   nothing sent; the click
+//            (the button included)                        goes nowhere else
+//   open     Up / Down                           same     light the previous / next
+//                                                         enabled item
+//   open     Enter or space on a lit item        closed   pick it
+//   open     Escape, Tab                         closed   nothing sent
+//   open     window deactivated, field hidden,   closed   nothing sent
+//            disabled or detached
+//
+// Picking closes the menu, marks the item when the menu is in radio mode and
+// sends the item's message to its target, once.
+
+namespace {
+
+constexpr rgb_color kGrey = make_color(216, 216, 216);
+constexpr rgb_color kFace = make_color(232, 232, 232);
+constexpr rgb_color kLight = make_color(255, 255, 255);
+constexpr rgb_color kShadow = make_color(152, 152, 152);
+constexpr rgb_color kDark = make_color(96, 96, 96);
+constexpr rgb_color kText = make_color(0, 0, 0);
+constexpr rgb_color kDisabledText = make_color(126, 126, 126);
+constexpr rgb_color kFocusMark = make_color(0, 0, 229);
+
+// Inside the button: text left of the arrow, the arrow and its margin.
+constexpr float kTextInset = 7;
+constexpr float kArrowGap = 8;
+constexpr float kArrowWidth = 7;
+constexpr float kArrowMargin = 6;
+
+}  // namespace
+
+BMenuField::BMenuField(BRect frame, const char* name, const char* label, BMenu* menu,
+                       uint32 resizingMode, uint32 flags)
+    : BView(frame, name, resizingMode, flags) {
+  Init(label, menu);
+}
+
+BMenuField::BMenuField(BRect frame, const char* name, const char* label, BMenu* menu,
+                       bool fixedSize, uint32 resizingMode, uint32 flags)
+    : BView(frame, name, resizingMode, flags), fFixedSize(fixedSize) {
+  Init(label, menu);
+}
+
+void BMenuField::Init(const char* label, BMenu* menu) {
+  fLabel = label ? label : "";
+  fDivider = fLabel.empty() ? 0 : std::ceil(StringWidth(fLabel.c_str())) + 5;
+  fMenu = menu;
+  fShownItem = std::make_unique<BMenuItem>("", nullptr);
+  if (fMenu) fMenu->fField = this;
+  SetViewColor(kGrey);
+  SetLowColor(kGrey);
+  UpdateShownLabel();
+  FitHeight();
+}
+
+BMenuField::~BMenuField() {
+  Close();
+  if (fMenu) {
+    fMenu->fField = nullptr;
+    delete fMenu;
+  }
+}
+
+// --- state ------------------------------------------------------------------
+
+void BMenuField::SetLabel(const char* label) {
+  fLabel = label ? label : "";
+  Invalidate();
+}
+
+void BMenuField::SetDivider(float divider) {
+  fDivider = std::max(0.0f, divider);
+  Invalidate();
+}
+
+void BMenuField::SetEnabled(bool enabled) {
+  if (enabled == fEnabled) return;
+  fEnabled = enabled;
+  if (!enabled) Close();
+  Invalidate();
+}
+
+float BMenuField::NaturalHeight() const {
+  font_height fh;
+  GetFontHeight(&fh);
+  return std::ceil(fh.ascent + fh.descent) + 6;
+}
+
+void BMenuField::FitHeight() { ResizeTo(Frame().Width(), NaturalHeight()); }
+
+void BMenuField::SetFont(const BFont* font, uint32 mask) {
+  BView::SetFont(font, mask);
+  FitHeight();
+  Invalidate();
+}
+
+BRect BMenuField::MenuButtonFrame() const {
+  BRect b = Bounds();
+  float left = b.left + fDivider;
+  float right = b.right;
+  if (!fFixedSize)
+    right = left + std::ceil(StringWidth(fShownItem->Label())) + kTextInset + kArrowGap +
+            kArrowWidth + kArrowMargin;
+  return BRect(left, b.top, std::max(left, right), b.bottom);
+}
+
+void BMenuField::UpdateShownLabel() {
+  const char* text = "";
+  if (fMenu) {
+    BMenuItem* marked = fMenu->IsLabelFromMarked() ? fMenu->FindMarked() : nullptr;
+    text = marked ? marked->Label() : fMenu->Name();
+  }
+  fShownItem->SetLabel(text);
+}
+
+std::vector<kit::MenuEntry> BMenuField::Entries() const {
+  std::vector<kit::MenuEntry> entries;
+  if (!fMenu) return entries;
+  for (int32 i = 0; i < fMenu->CountItems(); i++) {
+    BMenuItem* item = fMenu->ItemAt(i);
+    kit::MenuEntry e;
+    e.separator = item->IsSeparator();
+    if (!e.separator) {
+      e.label = item->Label();
+      e.marked = item->IsMarked();
+      e.enabled = item->IsEnabled();
+    }
+    entries.push_back(e);
+  }
+  return entries;
+}
+
+void BMenuField::MenuChanged() {
+  UpdateShownLabel();
+  Invalidate();
+  if (!fMenuWindow) return;
+  BFont font;
+  fMenu->GetFont(&font);
+  std::vector<kit::MenuEntry> entries = Entries();
+  fGeometry = kit::MenuGeometry::Build(entries, font, fMenuFrame.Width());
+  if (!Pickable(fHighlight)) fHighlight = -1;
+  if (fMenuWindow->Lock()) {
+    fMenuWindow->SetContents(entries, font);
+    fMenuWindow->SetHighlight(fHighlight);
+    fMenuWindow->Unlock();
+  }
+}
+
+// --- opening and closing ------------------------------------------------------
+
+void BMenuField::Open(bool byKeyboard) {
+  if (fMenuWindow || !fMenu || !fEnabled || !Window()) return;
+  BFont font;
+  fMenu->GetFont(&font);
+  std::vector<kit::MenuEntry> entries = Entries();
+  BRect button = ConvertToScreen(MenuButtonFrame());
+  fGeometry = kit::MenuGeometry::Build(entries, font, button.Width());
+
+  // Below the button, else above it, else as high as the screen allows;
+  // moved left where it would leave the screen's right edge.
+  BRect screen = BScreen().Frame();
+  float w = fGeometry.width, h = fGeometry.height;
+  float x = button.left, y = button.bottom + 1;
+  if (y + h > screen.bottom) {
+    if (button.top - 1 - h >= screen.top)
+      y = button.top - 1 - h;
+    else
+      y = std::max(screen.top, screen.bottom - h);
+  }
+  if (x + w > screen.right) x = screen.right - w;
+  if (x < screen.left) x = screen.left;
+  fMenuFrame = BRect(x, y, x + w, y + h);
+
+  fHighlight = -1;
+  if (byKeyboard) {
+    int32 marked = fMenu->FindMarkedIndex();
+    fHighlight = Pickable(marked) ? marked : -1;
+    if (fHighlight < 0) MoveHighlight(1);
+  }
+  fSerial++;
+  fMenuWindow = new MenuWindow(fMenuFrame, fMenu->Name(), BMessenger(this), fSerial);
+  fMenuWindow->SetContents(entries, font);
+  fMenuWindow->SetHighlight(fHighlight);
+  fMenuWindow->Show();
+  Window()->SetKeyGrab(this);
+  fTracking = byKeyboard ? Tracking::kSticky : Tracking::kPressed;
+  if (byKeyboard) SetMouseEventMask(B_POINTER_EVENTS);
+  Invalidate();
+}
+
+void BMenuField::Close(bool releaseMouse) {
+  fTracking = Tracking::kClosed;
+  if (!fMenuWindow) return;
+  MenuWindow* menu = fMenuWindow;
+  fMenuWindow = nullptr;
+  fHighlight = -1;
+  if (menu->Lock()) menu->Quit();
+  if (BWindow* window = Window()) {
+    if (window->KeyGrab() == this) window->SetKeyGrab(nullptr);
+    if (releaseMouse) SetMouseEventMask(0);
+  }
+  Invalidate();
+}
+
+bool BMenuField::Pickable(int32 index) const {
+  BMenuItem* item = fMenu ? fMenu->ItemAt(index) : nullptr;
+  return item && !item->IsSeparator() && item->IsEnabled();
+}
+
+int32 BMenuField::PickableAt(BPoint screen) const {
+  if (!fMenuWindow || !fMenuFrame.Contains(screen)) return -1;
+  int32 index = fGeometry.IndexAt(screen - fMenuFrame.LeftTop());
+  return Pickable(index) ? index : -1;
+}
+
+void BMenuField::SetHighlight(int32 index) {
+  if (index == fHighlight || !fMenuWindow) return;
+  fHighlight = index;
+  if (fMenuWindow->Lock()) {
+    fMenuWindow->SetHighlight(index);
+    fMenuWindow->Unlock();
+  }
+}
+
+void BMenuField::MoveHighlight(int32 step) {
+  if (!fMenu) return;
+  int32 n = fMenu->CountItems();
+  int32 i = fHighlight;
+  if (i < 0) i = step > 0 ? -1 : n;
+  for (i += step; i >= 0 && i < n; i += step) {
+    if (Pickable(i)) {
+      if (fMenuWindow)
+        SetHighlight(i);
+      else
+        fHighlight = i;
+      return;
+    }
+  }
+}
+
+void BMenuField::Pick(int32 index) {
+  if (!Pickable(index)) return;
+  BMenuItem* item = fMenu->ItemAt(index);
+  Close();
+  if (fMenu->IsRadioMode()) item->SetMarked(true);
+  item->Invoke();
+}
+
+void BMenuField::Track(uint32 what, BPoint screen) {
+  if (fTracking == Tracking::kClosed) return;
+  bool onMenu = fMenuFrame.Contains(screen);
+  bool onButton = MenuButtonFrame().Contains(ConvertFromScreen(screen));
+  int32 index = PickableAt(screen);
+  switch (what) {
+    case B_MOUSE_MOVED:
+      if (onMenu || fTracking == Tracking::kPressed) SetHighlight(index);
+      break;
+    case B_MOUSE_DOWN:
+      if (onMenu) {
+        fTracking = Tracking::kPressed;
+        SetHighlight(index);
+      } else {
+        Close(false);
+      }
+      break;
+    case B_MOUSE_UP:
+      if (fTracking != Tracking::kPressed) break;
+      if (index >= 0) {
+        Pick(index);
+      } else if (onMenu || onButton) {
+        fTracking = Tracking::kSticky;
+        SetMouseEventMask(B_POINTER_EVENTS);
+      } else {
+        Close();
+      }
+      break;
+  }
+}
+
+// --- hooks --------------------------------------------------------------------
+
+void BMenuField::AttachedToWindow() {
+  rgb_color color = Parent() ? Parent()->ViewColor() : kGrey;
+  if (color == B_TRANSPARENT_COLOR) color = kGrey;
+  SetViewColor(color);
+  SetLowColor(color);
+}
+
+void BMenuField::DetachedFromWindow() { Close(); }
+
+void BMenuField::Hide() {
+  Close();
+  BView::Hide();
+}
+
+void BMenuField::WindowActivated(bool active) {
+  if (!active) Close();
+  if (IsFocus()) Invalidate();
+}
+
+void BMenuField::MakeFocus(bool focus) {
+  bool was = IsFocus();
+  BView::MakeFocus(focus);
+  if (!IsFocus()) Close();
+  if (was != IsFocus()) Invalidate();
+}
+
+void BMenuField::Draw(BRect) {
+  BRect bounds = Bounds();
+  font_height fh;
+  GetFontHeight(&fh);
+  float textHeight = std::ceil(fh.ascent + fh.descent);
+  float baseline = std::floor((bounds.Height() + 1 - textHeight) / 2 + fh.ascent);
+  rgb_color text = fEnabled ? kText : kDisabledText;
+
+  if (!fLabel.empty()) {
+    SetLowColor(ViewColor());
+    SetHighColor(text);
+    DrawString(fLabel.c_str(), BPoint(bounds.left + 1, baseline));
+  }
+
+  BRect r = MenuButtonFrame();
+  if (!r.IsValid() || r.Width() < 4) return;
+  bool open = fMenuWindow != nullptr;
+  rgb_color face = fEnabled ? kFace : ViewColor();
+  SetHighColor(fEnabled ? kDark : kShadow);
+  StrokeRect(r);
+  BRect in = r.InsetByCopy(1, 1);
+  SetHighColor(face);
+  FillRect(in);
+  if (fEnabled) {
+    // Raised when closed, sunk while the menu is open.
+    SetHighColor(open ? kShadow : kLight);
+    StrokeLine(BPoint(in.left, in.bottom), BPoint(in.left, in.top));
+    StrokeLine(BPoint(in.right, in.top));
+    SetHighColor(open ? kLight : kShadow);
+    StrokeLine(BPoint(in.right, in.top + 1), BPoint(in.right, in.bottom));
+    StrokeLine(BPoint(in.left + 1, in.bottom));
+  }
+
+  // The arrow: a small triangle pointing down.
+  float ax = r.right - kArrowMargin - kArrowWidth + 1;
+  float ay = std::floor(r.top + (r.Height() - 3) / 2);
+  SetHighColor(text);
+  for (float i = 0; i < 4; i++)
+    StrokeLine(BPoint(ax + i, ay + i), BPoint(ax + kArrowWidth - 1 - i, ay + i));
+
+  const char* shown = fShownItem->Label();
+  float textLeft = r.left + kTextInset;
+  SetLowColor(face);
+  SetHighColor(text);
+  DrawString(shown, BPoint(textLeft, baseline));
+  if (IsFocus() && fEnabled && Window() && Window()->IsActive()) {
+    float right = std::min(textLeft + std::ceil(StringWidth(shown)), ax - 3);
+    SetHighColor(kFocusMark);
+    StrokeLine(BPoint(textLeft, baseline + 2), BPoint(right, baseline + 2));
+  }
+}
+
+void BMenuField::MouseDown(BPoint where) {
+  if (fMenuWindow) {
+    Track(B_MOUSE_DOWN, ConvertToScreen(where));
+    return;
+  }
+  if (!fEnabled || !MenuButtonFrame().Contains(where)) return;
+  Open(false);
+}
+
+void BMenuField::MouseMoved(BPoint where, uint32, const BMessage*) {
+  if (fMenuWindow) Track(B_MOUSE_MOVED, ConvertToScreen(where));
+}
+
+void BMenuField::MouseUp(BPoint where) {
+  if (fMenuWindow) Track(B_MOUSE_UP, ConvertToScreen(where));
+}
+
+void BMenuField::KeyDown(const char* bytes, int32 numBytes) {
+  if (numBytes != 1) {
+    if (!fMenuWindow) BView::KeyDown(bytes, numBytes);
+    return;
+  }
+  char key = bytes[0];
+  if (!fMenuWindow) {
+    if (fEnabled && (key == B_DOWN_ARROW || key == B_SPACE || key == B_ENTER))
+      Open(true);
+    else
+      BView::KeyDown(bytes, numBytes);
+    return;
+  }
+  switch (key) {
+    case B_UP_ARROW:
+      MoveHighlight(-1);
+      break;
+    case B_DOWN_ARROW:
+      MoveHighlight(1);
+      break;
+    case B_ENTER:
+    case B_SPACE:
+      if (Pickable(fHighlight)) Pick(fHighlight);
+      break;
+    case B_ESCAPE:
+    case B_TAB:
+      Close();
+      break;
+    default:
+      break;
+  }
+}
+
+void BMenuField::MessageReceived(BMessage* message) {
+  if (message->what == kit::kMenuMouseMessage) {
+    int32 serial = 0, what = 0;
+    BPoint screen;
+    message->FindInt32("serial", &serial);
+    message->FindInt32("what", &what);
+    message->FindPoint("screen", &screen);
+    if (fMenuWindow && serial == fSerial) Track(static_cast<uint32>(what), screen);
+    return;
+  }
+  BView::MessageReceived(message);
+}

@@ -1,0 +1,3 @@
+#include "SeparatorItem.h"
+
+BSeparatorItem::BSeparatorItem() : BMenuItem("", nullptr) { BMenuItem::SetEnabled(false); }
