@@ -161,7 +161,7 @@ void BApplication::Init(const char* signature) {
     if (!key.empty()) {
       fSingleLaunch = std::make_unique<kit::SingleLaunch>();
       BMessenger self = be_app_messenger;
-      auto outcome = fSingleLaunch->Claim(key, [self] { self.SendMessage(B_SILENT_RELAUNCH); });
+      auto outcome = fSingleLaunch->Claim(key, [self] { return self.SendMessage(B_SILENT_RELAUNCH) == B_OK; });
       if (outcome == kit::SingleLaunch::kOtherInstance) {
         // The running instance has been told; this one ends here, quietly.
         std::fflush(nullptr);

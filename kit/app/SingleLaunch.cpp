@@ -57,7 +57,7 @@ std::string SingleLaunch::RuntimeFolder() {
 }
 
 SingleLaunch::Outcome SingleLaunch::Claim(const std::string& key,
-                                          std::function<void()> onRelaunch) {
+                                          std::function<bool()> onRelaunch) {
   std::string folder = RuntimeFolder();
   if (folder.empty()) return kUnavailable;
   fLockPath = folder + "/" + key + ".lock";
@@ -88,14 +88,14 @@ SingleLaunch::Outcome SingleLaunch::AskFirst() {
     if (fd < 0) return kOtherInstance;
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
       bool sent = write(fd, kRequest, sizeof kRequest) == static_cast<ssize_t>(sizeof kRequest);
-      if (sent && WaitReadable(fd, kAnswerTimeoutMs)) {
-        char answer;
-        (void)!read(fd, &answer, 1);
-      }
+      char answer = 0;
+      bool answered = sent && WaitReadable(fd, kAnswerTimeoutMs) && read(fd, &answer, 1) == 1;
       close(fd);
-      return kOtherInstance;
+      if (answered) return kOtherInstance;
+      // No answer: the running instance is on its way out; wait for its lock.
+    } else {
+      close(fd);
     }
-    close(fd);
     // The first instance may be between taking the lock and listening, or may
     // have ended; in that case the lock is free and this launch is the first.
     if (TakeLock(fLockFd)) return kFirst;
@@ -139,9 +139,10 @@ void SingleLaunch::Serve() {
     if (sameUser && WaitReadable(peer, kAnswerTimeoutMs) &&
         read(peer, request, sizeof request) == static_cast<ssize_t>(sizeof request) &&
         std::memcmp(request, kRequest, sizeof request) == 0) {
-      if (fOnRelaunch) fOnRelaunch();
-      char answer = 1;
-      (void)!write(peer, &answer, 1);
+      if (fOnRelaunch && fOnRelaunch()) {
+        char answer = 1;
+        (void)!write(peer, &answer, 1);
+      }
     }
     close(peer);
   }

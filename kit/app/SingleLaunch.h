@@ -13,12 +13,14 @@
 //   Claim()                     take it, replace a      connect to KEY.sock, send
 //                               stale socket, listen:   "AREL", wait for the 1-byte
 //                               kFirst                  answer: kOtherInstance
-//   socket not there yet        -                       retry (the first is still
-//                                                       starting), taking the lock if
-//                                                       it is freed meanwhile
+//   socket not there yet, or    -                       retry every 10 ms, taking the
+//   no answer                                           lock if it is freed meanwhile;
+//                                                       after 5 s: kOtherInstance
 //
-// The listener accepts only peers of the same user and answers each request by
-// calling the relaunch callback (on its own thread), then replying.
+// The listener accepts only peers of the same user. It answers a request only
+// when the relaunch callback (called on the listener's thread) reports that the
+// running instance took it; an instance that is already quitting does not
+// answer, and the new launch keeps waiting for the lock instead of ending.
 #ifndef KIT_APP_SINGLELAUNCH_H
 #define KIT_APP_SINGLELAUNCH_H
 
@@ -41,7 +43,7 @@ class SingleLaunch {
 
   // kUnavailable when no private folder or lock can be had: the caller then
   // runs as if launches were multiple.
-  Outcome Claim(const std::string& key, std::function<void()> onRelaunch);
+  Outcome Claim(const std::string& key, std::function<bool()> onRelaunch);
 
   // The folder the files go to, created if needed; empty when none is safe.
   static std::string RuntimeFolder();
@@ -53,7 +55,7 @@ class SingleLaunch {
 
   std::string fLockPath;
   std::string fSocketPath;
-  std::function<void()> fOnRelaunch;
+  std::function<bool()> fOnRelaunch;
   int fLockFd = -1;
   int fListenFd = -1;
   int fWakeFds[2] = {-1, -1};

@@ -305,6 +305,28 @@ TEST(SingleLaunch, AnInstanceThatDiedLeavesTheWayOpen) {
   EXPECT_EQ(CountLines(ReadFile(report), "relaunch"), 1);
 }
 
+TEST(SingleLaunch, ALaunchWhileTheInstanceIsQuittingTakesOver) {
+  TempFolder runtime;
+  std::string report = runtime.path + "/report";
+  auto waitFor = [&](const char* prefix, int count) {
+    for (int i = 0; i < 500 && CountLines(ReadFile(report), prefix) < count; i++)
+      std::this_thread::sleep_for(10ms);
+    return CountLines(ReadFile(report), prefix);
+  };
+  // The first quits on the first relaunch, then lingers with its loop ended.
+  pid_t first = Spawn({LAUNCH_PROBE, "launch", report, "1", "700"}, runtime.path);
+  ASSERT_EQ(waitFor("first", 1), 1);
+  EXPECT_EQ(WaitStatus(Spawn({LAUNCH_PROBE, "launch", report, "1"}, runtime.path)), 0);
+  ASSERT_EQ(waitFor("relaunch", 1), 1);
+  // This launch cannot be handed to the quitting instance: it must become
+  // the next one rather than end with nothing running.
+  pid_t next = Spawn({LAUNCH_PROBE, "launch", report, "1"}, runtime.path);
+  EXPECT_EQ(waitFor("first", 2), 2);
+  EXPECT_EQ(WaitStatus(first), 0);
+  kill(next, SIGKILL);
+  WaitStatus(next);
+}
+
 TEST(GetAppInfo, RefIsTheExecutableFromAnotherFolderAndThroughALink) {
   TempFolder folder;
   std::string link = folder.path + "/probe-link";

@@ -5,6 +5,8 @@
 //       (or after ten seconds).
 //   LaunchProbe launch-asis REPORT EXPECTED   the same with the launch flags of
 //       the executable's own resources.
+//   A fifth argument, LINGER, keeps the process (and its application object)
+//   alive LINGER milliseconds after its loop has ended.
 //   LaunchProbe info   prints the executable path that GetAppInfo reports.
 #include <fcntl.h>
 #include <unistd.h>
@@ -71,5 +73,6 @@ int main(int argc, char** argv) {
     be_app_messenger.SendMessage(B_QUIT_REQUESTED);
   }).detach();
   app.Run();
+  if (argc >= 5) std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[4])));
   return 0;
 }
