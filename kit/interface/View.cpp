@@ -385,6 +385,10 @@ void BView::DrawBitmap(const BBitmap* bitmap, BPoint where) {
   p->DrawBitmap(source, where);
 }
 
+void BView::Flush() const {
+  if (fWindow) fWindow->FlushDrawing();
+}
+
 void BView::Invalidate() { Invalidate(Bounds()); }
 
 void BView::Invalidate(BRect rect) {

@@ -211,6 +211,11 @@ class BView : public BHandler {
   void DrawBitmap(const BBitmap* bitmap, BPoint where);
   void DrawBitmap(const BBitmap* bitmap) { DrawBitmap(bitmap, fPen); }
 
+  // Presents at once what was drawn outside Draw (from a handler); drawing
+  // in Draw is presented when the pass ends.
+  void Flush() const;
+  void Sync() const { Flush(); }
+
   // Schedules a redraw of the whole view, or of a part of it (in the view's
   // coordinates); the window draws after the current message.
   void Invalidate();

@@ -501,8 +501,14 @@ void BWindow::Flush() {
                    fBufferWidth * 4, damage.data(), static_cast<int32>(damage.size()));
 }
 
+void BWindow::FlushDrawing() {
+  if (fInPass) return;  // the pass presents when it ends
+  Flush();
+  fPainterView = nullptr;
+}
+
 void BWindow::UpdateIfNeeded() {
-  if (!IsLocked()) return;
+  if (fInPass || !IsLocked()) return;  // not from inside a Draw
   DrawPass();
   Flush();
 }
@@ -566,6 +572,11 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target) {
   DrawPass();
   Flush();
   fPainterView = nullptr;  // drawing in the next message is damage again
+  // Invalidated while drawing: draw again after what is queued.
+  if (!fDirty.empty() && !fUpdatePosted && !fHidden) {
+    fUpdatePosted = true;
+    PostMessage(kMsgUpdate);
+  }
 }
 
 BView* BWindow::ViewAt(BView* view, BPoint where) const {

@@ -189,6 +189,8 @@ class BWindow : public BLooper {
   void DrawPass();
   void DrawView(BView* view, BRect clip);
   void Flush();
+  // Presents what views drew outside the drawing pass, now.
+  void FlushDrawing();
   Painter* PainterFor(BView* view);
   void SetPainterClip(BView* view, BRect visible);
   void GeometryChanged() { fPainterView = nullptr; }

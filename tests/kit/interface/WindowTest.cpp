@@ -467,3 +467,58 @@ TEST(WindowTest, InputWhileABusyWindowIsUnderAModalOneIsNotActedOnLater) {
   EXPECT_TRUE(view->typed.empty());
   busy->Unlock();
 }
+
+TEST(WindowTest, AViewInvalidatedWhileDrawingIsDrawnAgain) {
+  class Blinking : public FillView {
+   public:
+    Blinking() : FillView(BRect(0, 0, 9, 9), "blinking", kRed, kWhite) {}
+    void Draw(BRect update) override {
+      FillView::Draw(update);
+      if (draws == 1) {
+        SetFill(kGreen);
+        Invalidate();
+      }
+    }
+  };
+  ShownWindow window(NewWindow(BRect(0, 0, 19, 19)));
+  Blinking* view = new Blinking;
+  window->AddChild(view);
+  window.Show();
+  ASSERT_TRUE(window->Lock());
+  EXPECT_EQ(view->draws, 2);
+  window->Unlock();
+  EXPECT_TRUE(ColorIs(PixelAt(window.get(), 5, 5), kGreen));
+}
+
+TEST(WindowTest, DrawingFromAHandlerIsPresentedByFlush) {
+  class Drawing : public SlowWindow {
+   public:
+    Drawing() : SlowWindow(BRect(0, 0, 19, 19)) {}
+    void MessageReceived(BMessage* message) override {
+      if (message->what != 'draw') return SlowWindow::MessageReceived(message);
+      BView* view = ChildAt(0);
+      view->SetHighColor(kBlue);
+      view->FillRect(BRect(0, 0, 4, 4));
+      view->Flush();
+      Block();
+    }
+  };
+  kit::testing::UseMemoryDisplay();
+  Drawing* drawing = new Drawing;
+  drawing->AddChild(new BView(BRect(0, 0, 19, 19), "plain", B_FOLLOW_NONE, 0));
+  ShownWindow window(drawing);
+  window.Show();
+  drawing->PostMessage('draw');
+  {
+    std::unique_lock<std::mutex> l(drawing->lock);
+    drawing->changed.wait(l, [&] { return drawing->started; });
+  }
+  EXPECT_TRUE(ColorIs(PixelAt(drawing, 4, 4), kBlue));
+  EXPECT_TRUE(ColorIs(PixelAt(drawing, 5, 5), kWhite));
+  {
+    std::lock_guard<std::mutex> l(drawing->lock);
+    drawing->released = true;
+    drawing->changed.notify_all();
+  }
+  ASSERT_TRUE(kit::testing::WaitForIdle());
+}
