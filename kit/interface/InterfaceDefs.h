@@ -74,6 +74,20 @@ struct screen_id {
 
 constexpr screen_id B_MAIN_SCREEN_ID = {0};
 
+// Horizontal placement of a text in its view.
+enum alignment {
+  B_ALIGN_LEFT = 0,
+  B_ALIGN_RIGHT = 1,
+  B_ALIGN_CENTER = 2,
+};
+
+// The border a box or a scroll view draws around itself.
+enum border_style {
+  B_PLAIN_BORDER = 0,
+  B_FANCY_BORDER = 1,
+  B_NO_BORDER = 2,
+};
+
 // The system colour map (see ColorMap.h for its layout); never null.
 const color_map* system_colors();
 

@@ -716,7 +716,12 @@ bool BWindow::NavigateFocus(bool backwards) {
     size_t at = static_cast<size_t>(it - views.begin());
     next = backwards ? (at + n - 1) % n : (at + 1) % n;
   }
-  views[next]->MakeFocus(true);
+  // A view may refuse the focus (a disabled control): go on to the next.
+  for (size_t tries = 0; tries < n; tries++) {
+    views[next]->MakeFocus(true);
+    if (fFocus == views[next]) return true;
+    next = backwards ? (next + n - 1) % n : (next + 1) % n;
+  }
   return true;
 }
 

@@ -1,0 +1,68 @@
+#include "Box.h"
+
+#include <cmath>
+
+#include "ControlLook.h"
+
+namespace {
+
+constexpr float kLabelLeft = 10;  // where the label's text starts
+constexpr float kLabelGap = 3;    // line left out on each side of the label
+
+}  // namespace
+
+BBox::BBox(BRect frame, const char* name, uint32 resizingMode, uint32 flags, border_style border)
+    : BView(frame, name, resizingMode, flags), fBorder(border) {
+  SetViewColor(ControlLook::kViewColor);
+}
+
+void BBox::AttachedToWindow() {
+  if (BView* parent = Parent()) {
+    if (parent->ViewColor() != B_TRANSPARENT_COLOR) SetViewColor(parent->ViewColor());
+  }
+}
+
+void BBox::Draw(BRect) {
+  BRect bounds = Bounds();
+  font_height h;
+  GetFontHeight(&h);
+  float lineHeight = std::ceil(h.ascent + h.descent);
+  // The border's top runs through the middle of the label's line.
+  float top = fLabel.empty() ? bounds.top : bounds.top + std::floor(lineHeight / 2);
+  BRect frame(bounds.left, top, bounds.right, bounds.bottom);
+  rgb_color high = HighColor();
+  switch (fBorder) {
+    case B_FANCY_BORDER:
+      ControlLook::DrawEtchedFrame(this, frame);
+      break;
+    case B_PLAIN_BORDER:
+      SetHighColor(ControlLook::kShadow);
+      StrokeRect(frame);
+      break;
+    case B_NO_BORDER:
+      break;
+  }
+  if (fLabel.empty()) return;
+  float width = std::ceil(StringWidth(fLabel.c_str()));
+  SetHighColor(ViewColor());
+  FillRect(BRect(bounds.left + kLabelLeft - kLabelGap, bounds.top,
+                 bounds.left + kLabelLeft + width + kLabelGap - 1, bounds.top + lineHeight - 1));
+  SetHighColor(high);
+  ControlLook::DrawLabel(this, fLabel.c_str(),
+                         BPoint(bounds.left + kLabelLeft, bounds.top + std::round(h.ascent) - 1));
+}
+
+void BBox::FrameResized(float, float) { Invalidate(); }
+
+void BBox::SetLabel(const char* label) {
+  std::string value = label ? label : "";
+  if (value == fLabel) return;
+  fLabel = value;
+  Invalidate();
+}
+
+void BBox::SetBorder(border_style border) {
+  if (border == fBorder) return;
+  fBorder = border;
+  Invalidate();
+}

@@ -1,0 +1,63 @@
+// A progress bar: a line for texts, then a bar in a sunken frame filled in
+// proportion to CurrentValue() / MaxValue(). The value stays between 0 and
+// the maximum. The view's height follows the font and the bar height.
+//
+// Update draws the bar at once, even in the middle of a long handler on the
+// window's thread: it presents the window then, at most about every 15 ms,
+// and always when the value reaches 0 or the maximum. Otherwise the change
+// shows with the next drawing pass.
+#ifndef KIT_INTERFACE_STATUSBAR_H
+#define KIT_INTERFACE_STATUSBAR_H
+
+#include <string>
+
+#include "View.h"
+
+class BStatusBar : public BView {
+ public:
+  BStatusBar(BRect frame, const char* name, const char* label = nullptr,
+             const char* trailingLabel = nullptr);
+
+  // Takes the parent's view colour.
+  void AttachedToWindow() override;
+  void Draw(BRect updateRect) override;
+  void SetFont(const BFont* font, uint32 mask = B_FONT_ALL) override;
+
+  // Adds delta to the value; non-null texts replace the current ones.
+  void Update(float delta, const char* text = nullptr, const char* trailingText = nullptr);
+  // The value set outright.
+  void SetTo(float value, const char* text = nullptr, const char* trailingText = nullptr);
+  // Value 0, texts cleared, the labels replaced.
+  void Reset(const char* label = nullptr, const char* trailingLabel = nullptr);
+  // A maximum of 0 or less shows an empty bar.
+  void SetMaxValue(float max);
+  float MaxValue() const { return fMax; }
+  float CurrentValue() const { return fValue; }
+  void SetBarHeight(float height);
+  float BarHeight() const { return fBarHeight; }
+  void SetBarColor(rgb_color color);
+  rgb_color BarColor() const { return fBarColor; }
+  const char* Label() const { return fLabel.c_str(); }
+  const char* TrailingLabel() const { return fTrailingLabel.c_str(); }
+  const char* Text() const { return fText.c_str(); }
+  const char* TrailingText() const { return fTrailingText.c_str(); }
+
+  // The rectangle of the bar, frame included, in the view's coordinates.
+  BRect BarFrame() const;
+
+ private:
+  void FitHeight();
+  void Changed(bool atEnd);
+
+  std::string fLabel;
+  std::string fTrailingLabel;
+  std::string fText;
+  std::string fTrailingText;
+  float fMax = 100;
+  float fValue = 0;
+  float fBarHeight = 16;
+  rgb_color fBarColor = {50, 150, 255, 255};
+  int64 fLastPresent = 0;  // microseconds, steady clock
+};
+
+#endif

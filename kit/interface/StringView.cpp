@@ -1,0 +1,48 @@
+#include "StringView.h"
+
+#include <cmath>
+
+#include "ControlLook.h"
+
+BStringView::BStringView(BRect frame, const char* name, const char* text, uint32 resizingMode,
+                         uint32 flags)
+    : BView(frame, name, resizingMode, flags), fText(text ? text : "") {
+  SetViewColor(ControlLook::kViewColor);
+}
+
+void BStringView::AttachedToWindow() {
+  if (BView* parent = Parent()) {
+    if (parent->ViewColor() != B_TRANSPARENT_COLOR) SetViewColor(parent->ViewColor());
+  }
+}
+
+void BStringView::Draw(BRect) {
+  if (fText.empty()) return;
+  BRect bounds = Bounds();
+  BFont font;
+  GetFont(&font);
+  float x = bounds.left;
+  if (fAlignment != B_ALIGN_LEFT) {
+    float space = bounds.Width() + 1 - StringWidth(fText.c_str());
+    x += fAlignment == B_ALIGN_RIGHT ? space : space / 2;
+  }
+  DrawString(fText.c_str(), BPoint(std::floor(x), ControlLook::CenteredBaseline(font, bounds)));
+}
+
+void BStringView::SetFont(const BFont* font, uint32 mask) {
+  BView::SetFont(font, mask);
+  Invalidate();
+}
+
+void BStringView::SetText(const char* text) {
+  std::string value = text ? text : "";
+  if (value == fText) return;
+  fText = value;
+  Invalidate();
+}
+
+void BStringView::SetAlignment(alignment flag) {
+  if (flag == fAlignment) return;
+  fAlignment = flag;
+  Invalidate();
+}

@@ -1,0 +1,30 @@
+// One line of text, vertically centred in the view at the font's baseline
+// and clipped to the frame.
+#ifndef KIT_INTERFACE_STRINGVIEW_H
+#define KIT_INTERFACE_STRINGVIEW_H
+
+#include <string>
+
+#include "View.h"
+
+class BStringView : public BView {
+ public:
+  BStringView(BRect frame, const char* name, const char* text,
+              uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP, uint32 flags = B_WILL_DRAW);
+
+  // Takes the parent's view colour.
+  void AttachedToWindow() override;
+  void Draw(BRect updateRect) override;
+  void SetFont(const BFont* font, uint32 mask = B_FONT_ALL) override;
+
+  void SetText(const char* text);
+  const char* Text() const { return fText.c_str(); }
+  void SetAlignment(alignment flag);
+  alignment Alignment() const { return fAlignment; }
+
+ private:
+  std::string fText;
+  alignment fAlignment = B_ALIGN_LEFT;
+};
+
+#endif
