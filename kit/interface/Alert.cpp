@@ -10,7 +10,7 @@
 #include "AppDefs.h"
 #include "AppWindows.h"
 #include "Bitmap.h"
-#include "DialogButton.h"
+#include "Button.h"
 #include "LooperCore.h"
 #include "LooperRegistry.h"
 #include "Message.h"
@@ -64,7 +64,7 @@ Layout ComputeLayout(const std::string& text, const std::vector<std::string>& la
   std::vector<float> widths;
   float widest = 0;
   for (const std::string& label : labels) {
-    float w = kit::DialogButton::LabelWidth(font, label.c_str()) + kButtonPadding;
+    float w = std::ceil(font.StringWidth(label.c_str())) + kButtonPadding;
     if (widthMode == B_WIDTH_AS_USUAL || widthMode == B_WIDTH_FIXED)
       w = std::max(w, kUsualButtonWidth);
     widths.push_back(w);
@@ -76,7 +76,7 @@ Layout ComputeLayout(const std::string& text, const std::vector<std::string>& la
   for (float w : widths) buttonsWidth += w;
   buttonsWidth += kButtonGap * static_cast<float>(widths.size() - 1);
 
-  float buttonHeight = kit::DialogButton::NaturalHeight(font);
+  float buttonHeight = BButton::NaturalHeight(font);
   float textHeight = l.lineHeight * static_cast<float>(l.lines.size());
   float contentHeight = std::max(textHeight, type == B_EMPTY_ALERT ? 0.0f : kIconSize);
   // The buttons stay clear of the icon's stripe.
@@ -340,16 +340,16 @@ BAlert::BAlert(const char* title, const char* text, const char* button0, const c
     auto* message = new BMessage(kMsgButton);
     message->AddInt32("index", static_cast<int32>(i));
     std::string name = "button" + std::to_string(i);
-    auto* button = new kit::DialogButton(l.buttons[i], name.c_str(), l.labels[i].c_str(), message);
+    auto* button = new BButton(l.buttons[i], name.c_str(), l.labels[i].c_str(), message);
     view->AddChild(button);
     fButtons.push_back(button);
   }
-  fButtons.back()->SetDefault(true);
+  fButtons.back()->MakeDefault(true);
 }
 
 BAlert::~BAlert() = default;
 
-kit::DialogButton* BAlert::ButtonAt(int32 index) const {
+BButton* BAlert::ButtonAt(int32 index) const {
   return index >= 0 && index < CountButtons() ? fButtons[static_cast<size_t>(index)] : nullptr;
 }
 

@@ -38,9 +38,7 @@ enum button_width {
   B_WIDTH_FROM_LABEL = 3,
 };
 
-namespace kit {
-class DialogButton;
-}
+class BButton;
 
 class BAlert : public BWindow {
  public:
@@ -55,7 +53,7 @@ class BAlert : public BWindow {
 
   int32 CountButtons() const { return static_cast<int32>(fButtons.size()); }
   // Valid until the alert is gone.
-  kit::DialogButton* ButtonAt(int32 index) const;
+  BButton* ButtonAt(int32 index) const;
   const char* Text() const { return fText.c_str(); }
   alert_type Type() const { return fType; }
 
@@ -78,7 +76,7 @@ class BAlert : public BWindow {
 
   std::string fText;
   alert_type fType = B_INFO_ALERT;
-  std::vector<kit::DialogButton*> fButtons;  // owned by the view tree
+  std::vector<BButton*> fButtons;  // owned by the view tree
   std::shared_ptr<Outcome> fOutcome;
 };
 

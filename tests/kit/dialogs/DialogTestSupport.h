@@ -14,7 +14,7 @@
 
 #include "Alert.h"
 #include "AppWindows.h"
-#include "DialogButton.h"
+#include "Button.h"
 #include "Message.h"
 #include "View.h"
 #include "Screen.h"
