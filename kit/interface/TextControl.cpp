@@ -352,6 +352,11 @@ float BTextControl::TextX(size_t offset) const {
   return kPadding - fScroll + fBox->StringWidth(fText.c_str(), static_cast<int32>(offset));
 }
 
+BPoint BTextControl::PointAt(int32 offset) const {
+  size_t at = CharacterStart(static_cast<size_t>(std::max(offset, 0)));
+  return fBox->ConvertToParent(BPoint(TextX(at), 0));
+}
+
 size_t BTextControl::OffsetAt(float x) const {
   size_t offset = 0;
   float left = TextX(0);

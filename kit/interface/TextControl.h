@@ -58,6 +58,9 @@ class BTextControl : public BControl {
   int32 CaretOffset() const { return static_cast<int32>(fCaret); }
   // The text box, in the control's coordinates.
   BRect TextBoxFrame() const;
+  // Where the caret stands before the character at `offset`: its x, and the
+  // text box's top, in the control's coordinates.
+  BPoint PointAt(int32 offset) const;
   // The sideways scroll of the text, in pixels.
   float ScrollOffset() const { return fScroll; }
 
