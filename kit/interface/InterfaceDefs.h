@@ -67,6 +67,8 @@ enum : uint32 {
   B_FONT_ALL = 0x000000FF,
 };
 
+enum orientation { B_HORIZONTAL, B_VERTICAL };
+
 struct screen_id {
   int32 id = 0;
   constexpr bool operator==(const screen_id& o) const { return id == o.id; }

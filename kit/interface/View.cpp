@@ -6,6 +6,7 @@
 #include "Bitmap.h"
 #include "Message.h"
 #include "Painter.h"
+#include "ScrollBar.h"
 #include "Window.h"
 
 BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
@@ -13,6 +14,8 @@ BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
       fFont(*be_plain_font) {}
 
 BView::~BView() {
+  for (BScrollBar*& bar : fScrollBars)
+    if (bar) bar->fTarget = nullptr;
   if (fParent) RemoveSelf();
   else if (fWindow) DetachTree();
   std::vector<BView*> children;
@@ -200,6 +203,12 @@ void BView::ScrollTo(BPoint where) {
   fOrigin = where;
   if (fWindow) fWindow->GeometryChanged();
   Invalidate();
+  if (fScrollBars[B_HORIZONTAL]) fScrollBars[B_HORIZONTAL]->TargetScrolled(where.x);
+  if (fScrollBars[B_VERTICAL]) fScrollBars[B_VERTICAL]->TargetScrolled(where.y);
+}
+
+BScrollBar* BView::ScrollBar(orientation posture) const {
+  return posture == B_HORIZONTAL || posture == B_VERTICAL ? fScrollBars[posture] : nullptr;
 }
 
 BPoint BView::ConvertToParent(BPoint p) const {

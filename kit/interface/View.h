@@ -30,6 +30,7 @@
 
 class BBitmap;
 class BMessage;
+class BScrollBar;
 class BWindow;
 
 // Resizing modes: how a view's edges follow its parent's when the parent is
@@ -144,8 +145,11 @@ class BView : public BHandler {
   void ResizeBy(float dw, float dh) { ResizeTo(fFrame.Width() + dw, fFrame.Height() + dh); }
   // Moves the scrolling origin: the point of the view's own coordinates
   // shown at its top-left corner.
+  // Scroll bars targeting the view follow the new origin.
   virtual void ScrollTo(BPoint where);
   void ScrollTo(float x, float y) { ScrollTo(BPoint(x, y)); }
+  // The scroll bar of that orientation whose target this view is, or null.
+  BScrollBar* ScrollBar(orientation posture) const;
   void ScrollBy(float dx, float dy) { ScrollTo(fOrigin.x + dx, fOrigin.y + dy); }
   uint32 ResizingMode() const { return fResizingMode; }
   void SetResizingMode(uint32 mode) { fResizingMode = mode; }
@@ -232,6 +236,7 @@ class BView : public BHandler {
   bool IsFocus() const;
 
  private:
+  friend class BScrollBar;
   friend class BWindow;
 
   void AttachTree(BWindow* window);
@@ -265,6 +270,7 @@ class BView : public BHandler {
   drawing_mode fDrawingMode = B_OP_COPY;
   BFont fFont;
   BPoint fPen;
+  BScrollBar* fScrollBars[2] = {nullptr, nullptr};  // not owned; indexed by orientation
 };
 
 #endif

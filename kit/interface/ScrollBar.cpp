@@ -1,0 +1,252 @@
+#include "ScrollBar.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ControlLook.h"
+#include "Message.h"
+#include "Window.h"
+
+namespace {
+
+// The shortest thumb, in pixels, however much content there is.
+constexpr float kMinThumb = 12;
+// Small steps per notch of the mouse wheel.
+constexpr float kWheelSteps = 3;
+
+constexpr rgb_color kTrough = {184, 184, 184, 255};
+constexpr rgb_color kPressedFace = {190, 190, 190, 255};
+
+}  // namespace
+
+BScrollBar::BScrollBar(BRect frame, const char* name, BView* target, float min, float max,
+                       orientation direction)
+    : BView(frame, name,
+            direction == B_VERTICAL ? B_FOLLOW_TOP_BOTTOM | B_FOLLOW_RIGHT
+                                    : B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM,
+            B_WILL_DRAW),
+      fOrientation(direction == B_HORIZONTAL ? B_HORIZONTAL : B_VERTICAL) {
+  SetViewColor(ControlLook::kViewColor);
+  fMin = min;
+  fMax = std::max(min, max);
+  fValue = fMin;
+  SetTarget(target);
+}
+
+BScrollBar::~BScrollBar() { Detach(); }
+
+void BScrollBar::SetTarget(BView* target) {
+  if (target == fTarget) return;
+  Detach();
+  if (target) Attach(target);
+}
+
+void BScrollBar::Attach(BView* target) {
+  if (BScrollBar* old = target->fScrollBars[fOrientation]) old->fTarget = nullptr;
+  target->fScrollBars[fOrientation] = this;
+  fTarget = target;
+}
+
+void BScrollBar::Detach() {
+  if (fTarget && fTarget->fScrollBars[fOrientation] == this)
+    fTarget->fScrollBars[fOrientation] = nullptr;
+  fTarget = nullptr;
+}
+
+void BScrollBar::SetRange(float min, float max) {
+  max = std::max(min, max);
+  if (min == fMin && max == fMax) return;
+  fMin = min;
+  fMax = max;
+  Invalidate();
+  if (fValue < fMin || fValue > fMax) SetValue(fValue);
+}
+
+void BScrollBar::GetRange(float* min, float* max) const {
+  if (min) *min = fMin;
+  if (max) *max = fMax;
+}
+
+void BScrollBar::SetValue(float value) {
+  value = std::clamp(std::round(value), fMin, fMax);
+  if (value == fValue) return;
+  fValue = value;
+  Invalidate();
+  ValueChanged(value);
+}
+
+void BScrollBar::ValueChanged(float newValue) {
+  if (!fTarget) return;
+  fScrolling = true;
+  BRect bounds = fTarget->Bounds();
+  if (fOrientation == B_VERTICAL)
+    fTarget->ScrollTo(bounds.left, newValue);
+  else
+    fTarget->ScrollTo(newValue, bounds.top);
+  fScrolling = false;
+}
+
+void BScrollBar::TargetScrolled(float origin) {
+  if (fScrolling || origin == fValue) return;
+  fValue = origin;
+  Invalidate();
+}
+
+void BScrollBar::SetProportion(float proportion) {
+  proportion = std::clamp(proportion, 0.0f, 1.0f);
+  if (proportion == fProportion) return;
+  fProportion = proportion;
+  Invalidate();
+}
+
+void BScrollBar::SetSteps(float smallStep, float largeStep) {
+  fSmallStep = std::max(1.0f, smallStep);
+  fLargeStep = std::max(fSmallStep, largeStep);
+}
+
+void BScrollBar::GetSteps(float* smallStep, float* largeStep) const {
+  if (smallStep) *smallStep = fSmallStep;
+  if (largeStep) *largeStep = fLargeStep;
+}
+
+// --- geometry ---------------------------------------------------------------
+
+BRect BScrollBar::DecrementArrowFrame() const {
+  BRect b = Bounds();
+  float side = b.Width();
+  if (b.Height() < 2 * side + 1) return BRect(b.left, b.top, b.right, b.top + std::floor(b.Height() / 2));
+  return BRect(b.left, b.top, b.right, b.top + side);
+}
+
+BRect BScrollBar::IncrementArrowFrame() const {
+  BRect b = Bounds();
+  BRect up = DecrementArrowFrame();
+  float side = b.Width();
+  if (b.Height() < 2 * side + 1) return BRect(b.left, up.bottom + 1, b.right, b.bottom);
+  return BRect(b.left, b.bottom - side, b.right, b.bottom);
+}
+
+BRect BScrollBar::TroughFrame() const {
+  BRect b = Bounds();
+  return BRect(b.left, DecrementArrowFrame().bottom + 1, b.right, IncrementArrowFrame().top - 1);
+}
+
+BRect BScrollBar::ThumbFrame() const {
+  BRect trough = TroughFrame();
+  if (fMax <= fMin || !trough.IsValid()) return BRect();
+  float room = trough.Height() + 1;
+  float length = std::min(room, std::max(kMinThumb, std::round(room * fProportion)));
+  float at = (std::clamp(fValue, fMin, fMax) - fMin) / (fMax - fMin);
+  float top = trough.top + std::round((room - length) * at);
+  return BRect(trough.left, top, trough.right, top + length - 1);
+}
+
+float BScrollBar::ValueForThumbTop(float thumbTop) const {
+  BRect trough = TroughFrame();
+  BRect thumb = ThumbFrame();
+  float travel = (trough.Height() + 1) - (thumb.Height() + 1);
+  if (travel <= 0) return fMin;
+  return fMin + (thumbTop - trough.top) / travel * (fMax - fMin);
+}
+
+// --- drawing ----------------------------------------------------------------
+
+void BScrollBar::DrawArrow(BRect frame, bool up, bool pressed) {
+  bool enabled = fMax > fMin;
+  SetHighColor(pressed ? kPressedFace : ControlLook::kViewColor);
+  FillRect(frame);
+  SetHighColor(ControlLook::kDarkFrame);
+  StrokeRect(frame);
+  BRect face = frame.InsetByCopy(1, 1);
+  if (pressed)
+    ControlLook::DrawSunkenBevel(this, face, enabled);
+  else
+    ControlLook::DrawRaisedBevel(this, face, enabled);
+  // A triangle, four rows high, centred in the button.
+  float cx = std::floor((frame.left + frame.right) / 2);
+  float cy = std::floor((frame.top + frame.bottom) / 2);
+  SetHighColor(enabled ? ControlLook::kText : ControlLook::kDisabledText);
+  for (int32 row = 0; row < 4; row++) {
+    float y = up ? cy - 2 + row : cy + 1 - row;
+    StrokeLine(BPoint(cx - row, y), BPoint(cx + row, y));
+  }
+}
+
+void BScrollBar::Draw(BRect) {
+  BRect trough = TroughFrame();
+  if (trough.IsValid()) {
+    SetHighColor(kTrough);
+    FillRect(trough);
+    SetHighColor(ControlLook::kDarkFrame);
+    StrokeLine(trough.LeftTop(), trough.LeftBottom());
+    StrokeLine(trough.RightTop(), trough.RightBottom());
+  }
+  if (fOrientation != B_VERTICAL) return;
+  DrawArrow(DecrementArrowFrame(), true, fPressed == kDecrement);
+  DrawArrow(IncrementArrowFrame(), false, fPressed == kIncrement);
+  BRect thumb = ThumbFrame();
+  if (!thumb.IsValid()) return;
+  SetHighColor(ControlLook::kViewColor);
+  FillRect(thumb);
+  SetHighColor(ControlLook::kDarkFrame);
+  StrokeRect(thumb);
+  ControlLook::DrawRaisedBevel(this, thumb.InsetByCopy(1, 1));
+  // Three grip lines in the middle of a thumb long enough for them.
+  if (thumb.Height() >= 14) {
+    float cy = std::floor((thumb.top + thumb.bottom) / 2);
+    for (float y = cy - 2; y <= cy + 2; y += 2) {
+      SetHighColor(ControlLook::kShadow);
+      StrokeLine(BPoint(thumb.left + 4, y), BPoint(thumb.right - 4, y));
+      SetHighColor(ControlLook::kLight);
+      StrokeLine(BPoint(thumb.left + 4, y + 1), BPoint(thumb.right - 4, y + 1));
+    }
+  }
+  SetHighColor(ControlLook::kText);
+}
+
+// --- input ------------------------------------------------------------------
+
+void BScrollBar::MouseDown(BPoint where) {
+  if (fOrientation != B_VERTICAL || fMax <= fMin) return;
+  BRect thumb = ThumbFrame();
+  if (DecrementArrowFrame().Contains(where)) {
+    fPressed = kDecrement;
+    SetValue(fValue - fSmallStep);
+  } else if (IncrementArrowFrame().Contains(where)) {
+    fPressed = kIncrement;
+    SetValue(fValue + fSmallStep);
+  } else if (thumb.Contains(where)) {
+    fPressed = kThumb;
+    fGrabOffset = where.y - thumb.top;
+  } else if (where.y < thumb.top) {
+    fPressed = kPageUp;
+    SetValue(fValue - fLargeStep);
+  } else {
+    fPressed = kPageDown;
+    SetValue(fValue + fLargeStep);
+  }
+  SetMouseEventMask(B_POINTER_EVENTS);
+  Invalidate();
+}
+
+void BScrollBar::MouseMoved(BPoint where, uint32, const BMessage*) {
+  if (fPressed == kThumb) SetValue(ValueForThumbTop(where.y - fGrabOffset));
+}
+
+void BScrollBar::MouseUp(BPoint) {
+  if (fPressed == kNone) return;
+  fPressed = kNone;
+  Invalidate();
+}
+
+void BScrollBar::MessageReceived(BMessage* message) {
+  if (message->what == B_MOUSE_WHEEL_CHANGED) {
+    float dx = 0, dy = 0;
+    message->FindFloat("be:wheel_delta_x", &dx);
+    message->FindFloat("be:wheel_delta_y", &dy);
+    float delta = fOrientation == B_VERTICAL ? dy : dx;
+    if (delta != 0 && fMax > fMin) SetValue(fValue + delta * kWheelSteps * fSmallStep);
+    return;
+  }
+  BView::MessageReceived(message);
+}

@@ -1,0 +1,42 @@
+#include "StringItem.h"
+
+#include <cmath>
+
+#include "ControlLook.h"
+#include "Font.h"
+#include "View.h"
+
+namespace {
+// Room left of the text, per outline level too.
+constexpr float kTextInset = 4;
+}  // namespace
+
+BStringItem::BStringItem(const char* text, uint32 outlineLevel, bool expanded)
+    : BListItem(outlineLevel, expanded) {
+  SetText(text);
+}
+
+void BStringItem::SetText(const char* text) { fText = text ? text : ""; }
+
+void BStringItem::Update(BView* owner, const BFont* font) {
+  BListItem::Update(owner, font);
+  const BFont& f = font ? *font : *be_plain_font;
+  float indent = kTextInset * static_cast<float>(OutlineLevel() + 1);
+  SetWidth(std::ceil(f.StringWidth(fText.c_str())) + 2 * indent);
+}
+
+void BStringItem::DrawItem(BView* owner, BRect frame, bool complete) {
+  if (!owner) return;
+  rgb_color background = IsSelected() ? ControlLook::kSelection : owner->ViewColor();
+  if (IsSelected() || complete) {
+    owner->SetHighColor(background);
+    owner->FillRect(frame);
+  }
+  owner->SetLowColor(background);
+  owner->SetHighColor(ControlLook::TextColor(IsEnabled()));
+  float indent = kTextInset * static_cast<float>(OutlineLevel() + 1);
+  BFont font;
+  owner->GetFont(&font);
+  owner->DrawString(fText.c_str(),
+                    BPoint(frame.left + indent, ControlLook::CenteredBaseline(font, frame)));
+}
