@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <vector>
 
 #include "ControlLook.h"
 #include "Window.h"
@@ -23,14 +24,74 @@ int64 NowMicroseconds() {
 BStatusBar::BStatusBar(BRect frame, const char* name, const char* label, const char* trailingLabel)
     : BView(frame, name, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW),
       fLabel(label ? label : ""), fTrailingLabel(trailingLabel ? trailingLabel : "") {
-  SetViewColor(ControlLook::kViewColor);
+  SetViewColor(B_TRANSPARENT_COLOR);
   FitHeight();
 }
 
-void BStatusBar::AttachedToWindow() {
-  if (BView* parent = Parent()) {
-    if (parent->ViewColor() != B_TRANSPARENT_COLOR) SetViewColor(parent->ViewColor());
+BView* BStatusBar::ViewBelow(BPoint where) const {
+  BView* parent = Parent();
+  if (!parent) return nullptr;
+  BView* found = nullptr;
+  for (int32 i = parent->CountChildren() - 1; i >= 0 && !found; i--) {
+    BView* sibling = parent->ChildAt(i);
+    if (sibling == this) {
+      found = nullptr;
+      // Only views drawn before this one lie under it.
+      for (int32 j = i - 1; j >= 0 && !found; j--) {
+        BView* v = parent->ChildAt(j);
+        if (!v->IsHidden() && v->Frame().Contains(where)) found = v;
+      }
+      break;
+    }
   }
+  // Down to the deepest child under the point.
+  while (found) {
+    BPoint local = found->ConvertFromParent(where);
+    BView* deeper = nullptr;
+    for (int32 i = found->CountChildren() - 1; i >= 0 && !deeper; i--) {
+      BView* child = found->ChildAt(i);
+      if (!child->IsHidden() && child->Frame().Contains(local)) deeper = child;
+    }
+    if (!deeper) break;
+    where = local;
+    found = deeper;
+  }
+  return found;
+}
+
+BView* BStatusBar::MouseTarget() const {
+  BView* parent = Parent();
+  if (!fMouseTarget || !parent) return nullptr;
+  // Still in the parent's tree: searched without touching the pointer, which
+  // may be stale if the view was deleted meanwhile.
+  std::vector<BView*> stack{parent};
+  while (!stack.empty()) {
+    BView* v = stack.back();
+    stack.pop_back();
+    if (v == fMouseTarget && v != parent) return v;
+    for (int32 i = 0; i < v->CountChildren(); i++) stack.push_back(v->ChildAt(i));
+  }
+  return nullptr;
+}
+
+void BStatusBar::MouseDown(BPoint where) {
+  BPoint inParent = ConvertToParent(where);
+  fMouseTarget = ViewBelow(inParent);
+  if (BView* target = MouseTarget())
+    target->MouseDown(target->ConvertFromWindow(ConvertToWindow(where)));
+}
+
+void BStatusBar::MouseMoved(BPoint where, uint32, const BMessage* dragMessage) {
+  if (BView* target = MouseTarget()) {
+    BPoint local = target->ConvertFromWindow(ConvertToWindow(where));
+    target->MouseMoved(local, target->Bounds().Contains(local) ? B_INSIDE_VIEW : B_OUTSIDE_VIEW,
+                       dragMessage);
+  }
+}
+
+void BStatusBar::MouseUp(BPoint where) {
+  if (BView* target = MouseTarget()) target->MouseUp(target->ConvertFromWindow(ConvertToWindow(where)));
+  fMouseTarget = nullptr;
 }
 
 BRect BStatusBar::BarFrame() const {

@@ -2,6 +2,10 @@
 // proportion to CurrentValue() / MaxValue(). The value stays between 0 and
 // the maximum. The view's height follows the font and the bar height.
 //
+// The view is transparent: only the bar and the texts are drawn, so views
+// that lie under its empty text line (a layout may put a button there) stay
+// visible, and the mouse, which the bar does not use, goes on to them.
+//
 // Update draws the bar at once, even in the middle of a long handler on the
 // window's thread: it presents the window then, at most about every 15 ms,
 // and always when the value reaches 0 or the maximum. Otherwise the change
@@ -18,9 +22,11 @@ class BStatusBar : public BView {
   BStatusBar(BRect frame, const char* name, const char* label = nullptr,
              const char* trailingLabel = nullptr);
 
-  // Takes the parent's view colour.
-  void AttachedToWindow() override;
   void Draw(BRect updateRect) override;
+  // Handed on to the view under the bar.
+  void MouseDown(BPoint where) override;
+  void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
+  void MouseUp(BPoint where) override;
   void SetFont(const BFont* font, uint32 mask = B_FONT_ALL) override;
 
   // Adds delta to the value; non-null texts replace the current ones.
@@ -48,6 +54,11 @@ class BStatusBar : public BView {
  private:
   void FitHeight();
   void Changed(bool atEnd);
+  // The deepest view under `where` (parent coordinates) among the siblings
+  // drawn before this one; null when none.
+  BView* ViewBelow(BPoint where) const;
+  // fMouseTarget if it is still in the window, else null.
+  BView* MouseTarget() const;
 
   std::string fLabel;
   std::string fTrailingLabel;
@@ -58,6 +69,7 @@ class BStatusBar : public BView {
   float fBarHeight = 16;
   rgb_color fBarColor = {50, 150, 255, 255};
   int64 fLastPresent = 0;  // microseconds, steady clock
+  BView* fMouseTarget = nullptr;  // gets the mouse from a press to its release
 };
 
 #endif
