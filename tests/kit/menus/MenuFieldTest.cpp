@@ -309,10 +309,9 @@ TEST_F(MenuFieldTest, EscapeOrAClickOutsideClosesWithoutSending) {
     EXPECT_TRUE(window->Codes().empty());
     EXPECT_EQ(Marked(), 0);
     EXPECT_EQ(Shown(), "Extension");
-    EXPECT_TRUE(other->events.empty() ||
-                std::find(other->events.begin(), other->events.end(), "down") ==
-                    other->events.end())
-        << "the click that closed the menu reached the view under it";
+    for (const char* e : {"down", "up"})
+      EXPECT_EQ(std::count(other->events.begin(), other->events.end(), e), 0)
+          << "the click that closed the menu reached the view under it: " << e;
     shown.reset();
   }
 }
