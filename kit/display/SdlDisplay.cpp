@@ -515,7 +515,11 @@ void SdlDisplay::ActivateWindow(display_window_id window) {
   Impl* impl = fImpl.get();
   impl->Post([impl, window] {
     Impl::Window* w = impl->Find(window);
-    if (w && w->kind != WindowKind::kPopUp) SDL_RaiseWindow(w->window);
+    if (w && w->kind != WindowKind::kPopUp) {
+      SDL_RaiseWindow(w->window);
+      // Raising alone does not move the keyboard when no window manager runs.
+      SDL_SetWindowInputFocus(w->window);
+    }
   });
 }
 

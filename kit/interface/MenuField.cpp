@@ -1,7 +1,10 @@
 #include "MenuField.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <string>
+#include <thread>
 
 #include "AppDefs.h"
 
@@ -32,8 +35,10 @@
 //                                                         enabled item
 //   open     Enter or space on a lit item        closed   pick it
 //   open     Escape, Tab                         closed   nothing sent
-//   open     window deactivated, field hidden,   closed   nothing sent
-//            disabled or detached
+//   open     field hidden, disabled or detached  closed   nothing sent
+//   open     neither the field's window nor the  closed   nothing sent
+//            pop-up active (checked a moment
+//            after either is deactivated)
 //
 // Picking closes the menu, marks the item when the menu is in radio mode and
 // sends the item's message to its target, once.
@@ -54,6 +59,10 @@ constexpr float kTextInset = 7;
 constexpr float kArrowGap = 8;
 constexpr float kArrowWidth = 7;
 constexpr float kArrowMargin = 6;
+
+// The field's own message: look whether the menu still has the keyboard.
+constexpr uint32 kCheckFocusMessage = '_mnF';
+constexpr auto kFocusCheckDelay = std::chrono::milliseconds(150);
 
 }  // namespace
 
@@ -222,10 +231,14 @@ void BMenuField::Close(bool releaseMouse) {
   MenuWindow* menu = fMenuWindow;
   fMenuWindow = nullptr;
   fHighlight = -1;
+  bool hadKeyboard = fMenuActive;
+  fMenuActive = false;
   if (menu->Lock()) menu->Quit();
   if (BWindow* window = Window()) {
     if (window->KeyGrab() == this) window->SetKeyGrab(nullptr);
     if (releaseMouse) SetMouseEventMask(0);
+    // The keyboard goes back to the window it was taken from.
+    if (hadKeyboard) window->Activate();
   }
   Invalidate();
 }
@@ -321,8 +334,19 @@ void BMenuField::Hide() {
   BView::Hide();
 }
 
+void BMenuField::CheckFocusSoon() {
+  BMessenger self(this);
+  int32 serial = fSerial;
+  std::thread([self, serial] {
+    std::this_thread::sleep_for(kFocusCheckDelay);
+    BMessage check(kCheckFocusMessage);
+    check.AddInt32("serial", serial);
+    self.SendMessage(&check);
+  }).detach();
+}
+
 void BMenuField::WindowActivated(bool active) {
-  if (!active) Close();
+  if (!active && fMenuWindow) CheckFocusSoon();
   if (IsFocus()) Invalidate();
 }
 
@@ -444,6 +468,29 @@ void BMenuField::MessageReceived(BMessage* message) {
     message->FindPoint("screen", &screen);
     if (fMenuWindow && serial == fSerial) Track(static_cast<uint32>(what), screen);
     return;
+  }
+  int32 serial = -1;
+  message->FindInt32("serial", &serial);
+  bool current = fMenuWindow && serial == fSerial;
+  switch (message->what) {
+    case kit::kMenuKeyMessage: {
+      const char* bytes = "";
+      message->FindString("bytes", &bytes);
+      if (current) KeyDown(bytes, static_cast<int32>(std::string(bytes).size()));
+      return;
+    }
+    case kit::kMenuActivatedMessage: {
+      bool active = false;
+      message->FindBool("active", &active);
+      if (current) {
+        fMenuActive = active;
+        if (!active) CheckFocusSoon();
+      }
+      return;
+    }
+    case kCheckFocusMessage:
+      if (current && !fMenuActive && Window() && !Window()->IsActive()) Close();
+      return;
   }
   BView::MessageReceived(message);
 }

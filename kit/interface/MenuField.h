@@ -91,6 +91,10 @@ class BMenuField : public BView {
   int32 PickableAt(BPoint screen) const;
   bool Pickable(int32 index) const;
   void MoveHighlight(int32 step);
+  // Closes the menu a moment later unless its window or the field's is
+  // active by then: when the display hands the keyboard to the pop-up, the
+  // field's window loses it first.
+  void CheckFocusSoon();
 
   std::string fLabel;
   float fDivider = 0;
@@ -105,6 +109,7 @@ class BMenuField : public BView {
   kit::MenuGeometry fGeometry;
   int32 fHighlight = -1;
   int32 fSerial = 0;
+  bool fMenuActive = false;  // the pop-up window has the keyboard
 };
 
 #endif

@@ -122,6 +122,12 @@ class MenuWindow::ItemsView : public BView {
   void MouseDown(BPoint where) override { Forward(B_MOUSE_DOWN, where); }
   void MouseMoved(BPoint where, uint32, const BMessage*) override { Forward(B_MOUSE_MOVED, where); }
   void MouseUp(BPoint where) override { Forward(B_MOUSE_UP, where); }
+  void KeyDown(const char* bytes, int32 numBytes) override {
+    BMessage m(kit::kMenuKeyMessage);
+    m.AddString("bytes", std::string(bytes, static_cast<size_t>(numBytes)).c_str());
+    m.AddInt32("serial", fSerial);
+    fOwner.SendMessage(&m);
+  }
 
  private:
   void InvalidateRow(int32 index) {
@@ -151,9 +157,19 @@ class MenuWindow::ItemsView : public BView {
 MenuWindow::MenuWindow(BRect frame, const char* title, BMessenger owner, int32 serial)
     : BWindow(frame, title, B_NO_BORDER_WINDOW_LOOK, B_FLOATING_ALL_WINDOW_FEEL,
               B_NOT_MOVABLE | B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE |
-                  B_AVOID_FOCUS | B_WILL_ACCEPT_FIRST_CLICK) {
+                  B_AVOID_FOCUS | B_WILL_ACCEPT_FIRST_CLICK),
+      fOwner(owner),
+      fSerial(serial) {
   fView = new ItemsView(Bounds(), owner, serial);
   AddChild(fView);
+  fView->MakeFocus(true);
+}
+
+void MenuWindow::WindowActivated(bool active) {
+  BMessage m(kit::kMenuActivatedMessage);
+  m.AddBool("active", active);
+  m.AddInt32("serial", fSerial);
+  fOwner.SendMessage(&m);
 }
 
 void MenuWindow::SetContents(const std::vector<kit::MenuEntry>& entries, const BFont& font) {

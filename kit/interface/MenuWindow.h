@@ -5,6 +5,8 @@
 // them highlighted, as the menu field tells it (holding the window's lock),
 // and hands every mouse event it gets to the field, in screen coordinates,
 // as a kMenuMouseMessage. The field decides what the mouse and keys do.
+// Where the display gives the pop-up the keyboard after all (X without a
+// window manager does), its keys and its activation go to the field too.
 #ifndef KIT_INTERFACE_MENUWINDOW_H
 #define KIT_INTERFACE_MENUWINDOW_H
 
@@ -21,6 +23,10 @@ namespace kit {
 // B_MOUSE_MOVED / B_MOUSE_UP), "screen" (point), "buttons" (int32),
 // "serial" (int32, the window's).
 constexpr uint32 kMenuMouseMessage = '_mnM';
+// A key typed into the pop-up window: "bytes" (string), "serial".
+constexpr uint32 kMenuKeyMessage = '_mnK';
+// The pop-up window was activated or deactivated: "active" (bool), "serial".
+constexpr uint32 kMenuActivatedMessage = '_mnA';
 
 struct MenuEntry {
   std::string label;
@@ -61,9 +67,13 @@ class MenuWindow : public BWindow {
   void SetHighlight(int32 index);
   int32 Highlight() const;
 
+  void WindowActivated(bool active) override;
+
  private:
   class ItemsView;
   ItemsView* fView = nullptr;  // the window's
+  BMessenger fOwner;
+  int32 fSerial;
 };
 
 #endif

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <filesystem>
 #include <mutex>
@@ -305,6 +307,12 @@ TEST_F(MenuFieldTest, EscapeOrAClickOutsideClosesWithoutSending) {
       }
     }
     ASSERT_TRUE(WaitForIdle());
+    // A deactivation is looked at a moment later (the pop-up may be taking
+    // the keyboard).
+    for (int i = 0; i < 100 && IsOpen(); i++) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      WaitForIdle();
+    }
     ExpectClosed();
     EXPECT_TRUE(window->Codes().empty());
     EXPECT_EQ(Marked(), 0);
