@@ -1,7 +1,9 @@
 #include "ScrollBar.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "ControlLook.h"
 #include "Message.h"
@@ -13,6 +15,11 @@ namespace {
 constexpr float kMinThumb = 12;
 // Small steps per notch of the mouse wheel.
 constexpr float kWheelSteps = 3;
+
+// Holding an arrow or the trough repeats its step after a pause.
+constexpr auto kRepeatDelay = std::chrono::milliseconds(350);
+constexpr auto kRepeatInterval = std::chrono::milliseconds(50);
+constexpr auto kPollInterval = std::chrono::milliseconds(10);
 
 constexpr rgb_color kTrough = {184, 184, 184, 255};
 constexpr rgb_color kPressedFace = {190, 190, 190, 255};
@@ -206,26 +213,55 @@ void BScrollBar::Draw(BRect) {
 
 // --- input ------------------------------------------------------------------
 
+BScrollBar::Part BScrollBar::PartAt(BPoint where) const {
+  if (DecrementArrowFrame().Contains(where)) return kDecrement;
+  if (IncrementArrowFrame().Contains(where)) return kIncrement;
+  BRect thumb = ThumbFrame();
+  if (!TroughFrame().Contains(where)) return kNone;
+  if (thumb.Contains(where)) return kThumb;
+  return where.y < thumb.top ? kPageUp : kPageDown;
+}
+
+bool BScrollBar::Step(Part part) {
+  float before = fValue;
+  switch (part) {
+    case kDecrement: SetValue(fValue - fSmallStep); break;
+    case kIncrement: SetValue(fValue + fSmallStep); break;
+    case kPageUp: SetValue(fValue - fLargeStep); break;
+    case kPageDown: SetValue(fValue + fLargeStep); break;
+    default: break;
+  }
+  return fValue != before;
+}
+
 void BScrollBar::MouseDown(BPoint where) {
   if (fOrientation != B_VERTICAL || fMax <= fMin) return;
-  BRect thumb = ThumbFrame();
-  if (DecrementArrowFrame().Contains(where)) {
-    fPressed = kDecrement;
-    SetValue(fValue - fSmallStep);
-  } else if (IncrementArrowFrame().Contains(where)) {
-    fPressed = kIncrement;
-    SetValue(fValue + fSmallStep);
-  } else if (thumb.Contains(where)) {
-    fPressed = kThumb;
-    fGrabOffset = where.y - thumb.top;
-  } else if (where.y < thumb.top) {
-    fPressed = kPageUp;
-    SetValue(fValue - fLargeStep);
-  } else {
-    fPressed = kPageDown;
-    SetValue(fValue + fLargeStep);
+  Part part = PartAt(where);
+  if (part == kNone) return;
+  fPressed = part;
+  Invalidate();
+  if (part == kThumb) {
+    fGrabOffset = where.y - ThumbFrame().top;
+    SetMouseEventMask(B_POINTER_EVENTS);
+    return;
   }
-  SetMouseEventMask(B_POINTER_EVENTS);
+  if (!Step(part)) return;
+  // Repeats while the button is held over the same part, as long as there is
+  // further to go; a released button (even one still queued) ends it.
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point next = Clock::now() + kRepeatDelay;
+  for (;;) {
+    if (Window()) Window()->UpdateIfNeeded();
+    std::this_thread::sleep_for(kPollInterval);
+    BPoint at;
+    uint32 buttons = 0;
+    GetMouse(&at, &buttons, true);
+    if (!buttons) break;
+    if (Clock::now() < next) continue;
+    next = Clock::now() + kRepeatInterval;
+    if (PartAt(at) == part && !Step(part)) break;
+  }
+  fPressed = kNone;
   Invalidate();
 }
 

@@ -5,7 +5,8 @@
 // minimum and maximum. Setting it scrolls the target (BView::ScrollTo); the
 // target's own scrolling moves the thumb. The arrows step by the small step,
 // a click in the trough by the large step, the thumb can be dragged, and the
-// mouse wheel over the bar scrolls three small steps a notch. A bar whose
+// mouse wheel over the bar scrolls three small steps a notch. Holding an
+// arrow or the trough repeats the step until the button is released. A bar whose
 // range is empty is drawn without thumb and ignores input.
 //
 // Only vertical bars are drawn and take input; a horizontal bar keeps its
@@ -71,6 +72,9 @@ class BScrollBar : public BView {
   void Detach();
   void DrawArrow(BRect frame, bool up, bool pressed);
   float ValueForThumbTop(float thumbTop) const;
+  Part PartAt(BPoint where) const;
+  // One step of an arrow or a page; false when the value stayed.
+  bool Step(Part part);
 
   BView* fTarget = nullptr;
   orientation fOrientation = B_VERTICAL;

@@ -1,7 +1,9 @@
 // The list and its scroll view in a window: drawing, input, scrolling.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -356,6 +358,41 @@ TEST(ListWindowTest, WheelArrowsTroughAndThumbScrollTheList) {
   w.Locked([&] { list->ScrollTo(0, 200); });
   EXPECT_EQ(bar->Value(), 200) << "the bar follows the list's own scrolling";
   w.Locked([&] { list->MakeEmpty(); });
+}
+
+TEST(ListWindowTest, HoldingAnArrowRepeatsItsStepUntilReleased) {
+  ListWindow w(150, 100);
+  OwnedRows rows;
+  w.Locked([&] {
+    for (int i = 0; i < 1000; i++) w.list->AddItem(rows.Make<CountingItem>(10));
+  });
+  w.window.Show();
+  MemoryDisplay* display = kit::testing::UseMemoryDisplay();
+  ASSERT_NE(display, nullptr);
+  BPoint arrow;
+  w.Locked([&] {
+    BRect down = w.bar->IncrementArrowFrame();
+    arrow = w.bar->ConvertToWindow(BPoint(7, down.top + 5));
+  });
+  DisplayEvent press;
+  press.kind = DisplayEvent::kMouseDown;
+  press.where = arrow;
+  press.buttons = B_PRIMARY_MOUSE_BUTTON;
+  press.clicks = 1;
+  display->Inject(w.window->DisplayWindow(), press);
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  DisplayEvent release = press;
+  release.kind = DisplayEvent::kMouseUp;
+  release.buttons = 0;
+  display->Inject(w.window->DisplayWindow(), release);
+  ASSERT_TRUE(WaitForIdle());
+  float held = w.list->Bounds().top;
+  EXPECT_GE(held, 30) << "several steps while held";
+  EXPECT_LT(held, 900);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_EQ(w.list->Bounds().top, held) << "and none after the release";
+  w.Locked([&] { w.list->MakeEmpty(); });
 }
 
 TEST(ListWindowTest, WindowWithAScrolledListLooksRight) {
