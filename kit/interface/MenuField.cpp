@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "AppDefs.h"
+#include "ControlLook.h"
 
 #include "Menu.h"
 #include "MenuItem.h"
@@ -45,14 +46,14 @@
 
 namespace {
 
-constexpr rgb_color kGrey = make_color(216, 216, 216);
-constexpr rgb_color kFace = make_color(232, 232, 232);
-constexpr rgb_color kLight = make_color(255, 255, 255);
-constexpr rgb_color kShadow = make_color(152, 152, 152);
-constexpr rgb_color kDark = make_color(96, 96, 96);
-constexpr rgb_color kText = make_color(0, 0, 0);
-constexpr rgb_color kDisabledText = make_color(126, 126, 126);
-constexpr rgb_color kFocusMark = make_color(0, 0, 229);
+constexpr rgb_color kGrey = ControlLook::kViewColor;
+constexpr rgb_color kFace = make_color(232, 232, 232);  // the button's face
+constexpr rgb_color kLight = ControlLook::kLight;
+constexpr rgb_color kShadow = ControlLook::kShadow;
+constexpr rgb_color kDark = ControlLook::kDarkFrame;
+constexpr rgb_color kText = ControlLook::kText;
+constexpr rgb_color kDisabledText = ControlLook::kDisabledText;
+constexpr rgb_color kFocusMark = ControlLook::kFocus;
 
 // Inside the button: text left of the arrow, the arrow and its margin.
 constexpr float kTextInset = 7;

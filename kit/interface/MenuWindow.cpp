@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "AppDefs.h"
+#include "ControlLook.h"
 
 #include "Message.h"
 #include "View.h"
@@ -43,12 +44,13 @@ int32 MenuGeometry::IndexAt(BPoint where) const {
 
 namespace {
 
-constexpr rgb_color kMenuColor = make_color(216, 216, 216);
-constexpr rgb_color kLight = make_color(255, 255, 255);
-constexpr rgb_color kShadow = make_color(152, 152, 152);
-constexpr rgb_color kDark = make_color(96, 96, 96);
-constexpr rgb_color kText = make_color(0, 0, 0);
-constexpr rgb_color kDisabledText = make_color(126, 126, 126);
+constexpr rgb_color kMenuColor = ControlLook::kViewColor;
+constexpr rgb_color kLight = ControlLook::kLight;
+constexpr rgb_color kShadow = ControlLook::kShadow;
+constexpr rgb_color kDark = ControlLook::kDarkFrame;
+constexpr rgb_color kText = ControlLook::kText;
+constexpr rgb_color kDisabledText = ControlLook::kDisabledText;
+// The lit item's band.
 constexpr rgb_color kHighlight = make_color(152, 152, 152);
 
 // A check mark whose left end is at (x, y), two pixels thick.
@@ -102,10 +104,7 @@ class MenuWindow::ItemsView : public BView {
       float top = fGeometry.tops[i], bottom = fGeometry.bottoms[i];
       if (e.separator) {
         float y = top + std::floor(kit::MenuGeometry::kSeparatorHeight / 2) - 1;
-        SetHighColor(kShadow);
-        StrokeLine(BPoint(left + 3, y), BPoint(right - 3, y));
-        SetHighColor(kLight);
-        StrokeLine(BPoint(left + 3, y + 1), BPoint(right - 3, y + 1));
+        ControlLook::DrawEtchedHLine(this, left + 3, right - 3, y);
         continue;
       }
       bool lit = static_cast<int32>(i) == fHighlight && e.enabled;

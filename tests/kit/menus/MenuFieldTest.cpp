@@ -449,3 +449,38 @@ TEST_F(MenuFieldTest, OpenMenuShowsTheMarkAndTheLitItem) {
 }
 
 }  // namespace
+
+namespace {
+
+// The darkest grey level inside a rectangle of the window.
+int Darkest(BWindow* window, BRect r) {
+  int darkest = 255;
+  for (int y = int(r.top); y <= int(r.bottom); y++)
+    for (int x = int(r.left); x <= int(r.right); x++)
+      darkest = std::min<int>(darkest, kit::testing::PixelAt(window, x, y).green);
+  return darkest;
+}
+
+}  // namespace
+
+TEST_F(MenuFieldTest, DisabledFieldIsDrawnInGrey) {
+  Build(BRect(100, 100, 400, 220));
+  window->Lock();
+  auto* disabled = new BMenuField(BRect(10, 40, 300, 50), "Export", "Export results as:",
+                                  NewMenu("Choose", {"HTML File"}), false);
+  disabled->Menu()->ItemAt(0)->SetMarked(true);
+  disabled->SetEnabled(false);
+  window->AddChild(disabled);
+  field->MakeFocus(true);
+  BRect enabledArea = field->ConvertToWindow(field->Bounds());
+  BRect disabledArea = disabled->ConvertToWindow(disabled->Bounds());
+  window->Unlock();
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_EQ(Darkest(window, enabledArea), 0);  // black text
+  int grey = Darkest(window, disabledArea);
+  EXPECT_GE(grey, 120);  // the disabled text grey, a little darker at most
+  EXPECT_LE(grey, 152);
+
+  std::filesystem::path png = std::filesystem::temp_directory_path() / "morvane-menu-fields.png";
+  EXPECT_EQ(kit::testing::SavePng(window, png.c_str()), B_OK);
+}
