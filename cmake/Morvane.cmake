@@ -22,10 +22,17 @@ function(morvane_program name)
 endfunction()
 
 # morvane_test(name SOURCES ... LIBS ... [LABELS ...]): a GoogleTest executable run by CTest.
-# Tests find the shared fixtures through the MORVANE_SHARED_DIR definition.
+# Tests find the shared fixtures through the MORVANE_SHARED_DIR definition. The
+# kit's tests carry the label "kit" and are gathered in the target kit_tests, which
+# scripts/test builds and runs again under the sanitizers.
 function(morvane_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${CMAKE_SOURCE_DIR}/tests/kit/" kit_position)
+  if(kit_position EQUAL 0)
+    list(APPEND T_LABELS kit)
+    set_property(GLOBAL APPEND PROPERTY MORVANE_KIT_TEST_TARGETS ${name})
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     MORVANE_SHARED_DIR="${MORVANE_SHARED_DIR}"
