@@ -1,0 +1,194 @@
+// Controls on a real X server: typing (with a non-ASCII letter), select all,
+// copy and paste through the desktop clipboard, Enter, and a button click.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "Button.h"
+#include "ControlsTestSupport.h"
+#include "DisplayBackend.h"
+#include "TextControl.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool HaveProgram(const char* name) {
+  std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return out;
+  std::array<char, 512> buffer;
+  while (fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
+  pclose(pipe);
+  return out;
+}
+
+// A private X server on a free display number, which Xvfb reports itself.
+class Xvfb {
+ public:
+  Xvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      if (!freopen("/dev/null", "w", stderr)) _exit(127);
+      std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+             "-nolisten", "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+      close(fds[0]);
+      return;
+    }
+    fPid = pid;
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) return;
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    for (int i = 0; i < 100 && !fReady; i++) {
+      fReady = !Shell("xdotool getdisplaygeometry").empty();
+      if (!fReady) std::this_thread::sleep_for(50ms);
+    }
+  }
+  ~Xvfb() {
+    if (fPid > 0) {
+      kill(fPid, SIGTERM);
+      waitpid(fPid, nullptr, 0);
+    }
+  }
+  bool Ready() const { return fReady; }
+
+ private:
+  pid_t fPid = 0;
+  bool fReady = false;
+};
+
+// Looks at the window's views under its lock until `done` holds, for up to
+// five seconds.
+bool WaitUntil(BWindow* window, const std::function<bool()>& done) {
+  for (int i = 0; i < 100; i++) {
+    bool ok = false;
+    if (window->Lock()) {
+      ok = done();
+      window->Unlock();
+    }
+    if (ok) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
+}  // namespace
+
+// Run in a child process, which must end before the X server stops. Returns
+// the failures, one a line.
+std::string RunControlsScenario() {
+  std::string failures;
+  auto check = [&](bool ok, const std::string& what) {
+    if (!ok) failures += what + "\n";
+    return ok;
+  };
+  setenv("MORVANE_DISPLAY", "sdl", 1);
+  if (!check(std::string(DisplayBackend::Default()->Name()) == "sdl", "the SDL display did not open"))
+    return failures;
+
+  RecordingWindow* window = new RecordingWindow(BRect(0, 0, 299, 119), "Morvane controls test");
+  BView* bg = new BView(window->Bounds(), "bg", B_FOLLOW_ALL, B_WILL_DRAW);
+  bg->SetViewColor(216, 216, 216);
+  window->AddChild(bg);
+  BTextControl* first = new BTextControl(BRect(10, 10, 289, 0), "first", "First:", "*",
+                                         new BMessage('ENTR'));
+  BTextControl* second = new BTextControl(BRect(10, 40, 289, 0), "second", "Second:", "", nullptr);
+  BButton* button = new BButton(BRect(10, 75, 100, 0), "button", "Press", new BMessage('BUTN'));
+  bg->AddChild(first);
+  bg->AddChild(second);
+  bg->AddChild(button);
+  window->MoveTo(150, 130);
+  first->MakeFocus(true);
+  window->Show();
+
+  std::string id;
+  for (int i = 0; i < 50 && id.empty(); i++) {
+    id = Shell("xdotool search --name '^Morvane controls test$' | head -n 1");
+    if (!id.empty() && id.back() == '\n') id.pop_back();
+    if (id.empty()) std::this_thread::sleep_for(100ms);
+  }
+  if (!check(!id.empty(), "no X window with the title")) return failures;
+  std::this_thread::sleep_for(300ms);
+  Shell("xdotool windowfocus --sync " + id);
+
+  // The focused control's "*" is selected: typing replaces it.
+  Shell("xdotool type --delay 40 'caf\u00e9s' && xdotool key BackSpace Left Home Delete");
+  std::string text;
+  check(WaitUntil(window, [&] { return (text = first->Text()) == "afé"; }),
+        "typed and edited text is \"" + text + "\", not \"afé\"");
+
+  Shell("xdotool key ctrl+a ctrl+c Return");
+  check(WaitUntil(window, [&] { return window->Commands().size() == 1; }), "Enter sent nothing");
+
+  BPoint second_point = CenterOf(second) + BPoint(60, 0);
+  Shell("xdotool mousemove --window " + id + " " + std::to_string(int(second_point.x)) + " " +
+        std::to_string(int(second_point.y)) + " click 1");
+  Shell("xdotool key ctrl+v ctrl+v");
+  check(WaitUntil(window, [&] { return (text = second->Text()) == "aféafé"; }),
+        "pasted text is \"" + text + "\", not \"aféafé\"");
+
+  BPoint press = CenterOf(button);
+  Shell("xdotool mousemove --window " + id + " " + std::to_string(int(press.x)) + " " +
+        std::to_string(int(press.y)) + " click 1");
+  check(WaitUntil(window, [&] {
+    std::vector<uint32> c = window->Commands();
+    return c.size() == 2 && c[1] == 'BUTN';
+  }), "the button click sent nothing");
+
+  if (window->Lock()) window->Quit();
+  return failures;
+}
+
+TEST(ControlsOnX, TypingEditingClipboardAndClicksWorkWithRealInput) {
+  for (const char* tool : {"Xvfb", "xdotool"})
+    if (!HaveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
+  Xvfb server;
+  if (!server.Ready()) GTEST_SKIP() << "Xvfb did not start";
+
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(fds[0]);
+    std::string failures = RunControlsScenario();
+    ssize_t written = write(fds[1], failures.data(), failures.size());
+    _exit(written == static_cast<ssize_t>(failures.size()) ? 0 : 1);
+  }
+  close(fds[1]);
+  std::string failures;
+  char buffer[512];
+  ssize_t n;
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) failures.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the window process failed";
+  EXPECT_EQ(failures, "");
+}
