@@ -8,7 +8,10 @@
 // Layout: the tops of the rows are kept in a table that grows with the list,
 // so appending is constant amortised time and finding the row at a height is
 // a binary search; inserting or removing in the middle moves the rows below.
-// Drawing asks only the rows that meet the update rectangle to draw.
+// Drawing asks only the rows that meet the update rectangle to draw. Row
+// tops are kept exactly, but frames and the scrolling origin are floats like
+// every view coordinate: past 16,777,216 pixels of content (about 620,000
+// rows of 27 pixels) they round to even pixels and rows may draw a pixel off.
 //
 // Input: a click selects the row under the pointer (a double click invokes
 // it); Up, Down, Page Up, Page Down, Home and End select and scroll the

@@ -158,20 +158,25 @@ float BScrollBar::ValueForThumbTop(float thumbTop) const {
 
 // --- drawing ----------------------------------------------------------------
 
+// The bar draws a dark line along its left edge, against its target, and
+// between its parts; the frame it sits in (a scroll view's border) gives the
+// other edges.
 void BScrollBar::DrawArrow(BRect frame, bool up, bool pressed) {
   bool enabled = fMax > fMin;
+  BRect face(frame.left + 1, up ? frame.top : frame.top + 1, frame.right,
+             up ? frame.bottom - 1 : frame.bottom);
   SetHighColor(pressed ? kPressedFace : ControlLook::kViewColor);
-  FillRect(frame);
+  FillRect(face);
   SetHighColor(ControlLook::kDarkFrame);
-  StrokeRect(frame);
-  BRect face = frame.InsetByCopy(1, 1);
+  float edge = up ? frame.bottom : frame.top;
+  StrokeLine(BPoint(frame.left, edge), BPoint(frame.right, edge));
   if (pressed)
     ControlLook::DrawSunkenBevel(this, face, enabled);
   else
     ControlLook::DrawRaisedBevel(this, face, enabled);
-  // A triangle, four rows high, centred in the button.
-  float cx = std::floor((frame.left + frame.right) / 2);
-  float cy = std::floor((frame.top + frame.bottom) / 2);
+  // A triangle, four rows high, centred in the face.
+  float cx = std::floor((face.left + face.right) / 2);
+  float cy = std::floor((face.top + face.bottom) / 2);
   SetHighColor(enabled ? ControlLook::kText : ControlLook::kDisabledText);
   for (int32 row = 0; row < 4; row++) {
     float y = up ? cy - 2 + row : cy + 1 - row;
@@ -180,32 +185,36 @@ void BScrollBar::DrawArrow(BRect frame, bool up, bool pressed) {
 }
 
 void BScrollBar::Draw(BRect) {
+  BRect bounds = Bounds();
   BRect trough = TroughFrame();
   if (trough.IsValid()) {
     SetHighColor(kTrough);
     FillRect(trough);
-    SetHighColor(ControlLook::kDarkFrame);
-    StrokeLine(trough.LeftTop(), trough.LeftBottom());
-    StrokeLine(trough.RightTop(), trough.RightBottom());
   }
+  SetHighColor(ControlLook::kDarkFrame);
+  StrokeLine(bounds.LeftTop(), bounds.LeftBottom());
   if (fOrientation != B_VERTICAL) return;
   DrawArrow(DecrementArrowFrame(), true, fPressed == kDecrement);
   DrawArrow(IncrementArrowFrame(), false, fPressed == kIncrement);
+  SetHighColor(ControlLook::kDarkFrame);
+  StrokeLine(bounds.LeftTop(), bounds.LeftBottom());
   BRect thumb = ThumbFrame();
   if (!thumb.IsValid()) return;
-  SetHighColor(ControlLook::kViewColor);
-  FillRect(thumb);
+  BRect face(thumb.left + 1, thumb.top + 1, thumb.right, thumb.bottom - 1);
+  SetHighColor(fPressed == kThumb ? kPressedFace : ControlLook::kViewColor);
+  FillRect(face);
   SetHighColor(ControlLook::kDarkFrame);
-  StrokeRect(thumb);
-  ControlLook::DrawRaisedBevel(this, thumb.InsetByCopy(1, 1));
+  StrokeLine(thumb.LeftTop(), thumb.RightTop());
+  StrokeLine(thumb.LeftBottom(), thumb.RightBottom());
+  ControlLook::DrawRaisedBevel(this, face);
   // Three grip lines in the middle of a thumb long enough for them.
   if (thumb.Height() >= 14) {
     float cy = std::floor((thumb.top + thumb.bottom) / 2);
     for (float y = cy - 2; y <= cy + 2; y += 2) {
       SetHighColor(ControlLook::kShadow);
-      StrokeLine(BPoint(thumb.left + 4, y), BPoint(thumb.right - 4, y));
+      StrokeLine(BPoint(face.left + 3, y), BPoint(face.right - 3, y));
       SetHighColor(ControlLook::kLight);
-      StrokeLine(BPoint(thumb.left + 4, y + 1), BPoint(thumb.right - 4, y + 1));
+      StrokeLine(BPoint(face.left + 3, y + 1), BPoint(face.right - 3, y + 1));
     }
   }
   SetHighColor(ControlLook::kText);

@@ -36,7 +36,6 @@ BScrollView::BScrollView(const char* name, BView* target, uint32 resizingMode, u
   if (target) {
     target->RemoveSelf();
     target->MoveTo(inside.LeftTop());
-    target->SetResizingMode(B_FOLLOW_ALL_SIDES);
     AddChild(target);
   }
   if (vertical) {

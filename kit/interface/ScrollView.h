@@ -3,7 +3,8 @@
 // The scroll view takes the target's place: its frame is the target's frame
 // grown by the border on every side and by the bar on the right (a vertical
 // bar) and at the bottom (a horizontal one). The target is moved inside, just
-// within the border, and follows the scroll view's size; the bars target it.
+// within the border, and keeps its resizing mode; the bars target it and sit
+// beside it within the border, which frames them too.
 // The scroll view owns the target and the bars as its children.
 //
 // Borders: B_FANCY_BORDER is a two-pixel sunken bevel, B_PLAIN_BORDER a

@@ -257,6 +257,7 @@ TEST(ListWindowTest, ScrollViewFrameIsTheTargetsGrownByBorderAndBar) {
     EXPECT_EQ(scroll.Frame(), c.frame) << "border " << c.border;
     EXPECT_EQ(target->Frame(), c.target) << "border " << c.border;
     EXPECT_EQ(target->Parent(), &scroll);
+    EXPECT_EQ(target->ResizingMode(), uint32(B_FOLLOW_LEFT | B_FOLLOW_TOP)) << "kept as given";
     BScrollBar* v = scroll.ScrollBar(B_VERTICAL);
     EXPECT_EQ(v != nullptr, c.vertical);
     if (v) {
