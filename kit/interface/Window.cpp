@@ -73,7 +73,7 @@ void AddRect(std::vector<BRect>* list, BRect r, size_t limit) {
 }
 
 bool IsAncestorOrSelf(const BView* ancestor, const BView* view) {
-  for (const BView* v = view; v; v = v->Parent() ? v->Parent() : nullptr)
+  for (const BView* v = view; v; v = v->Parent())
     if (v == ancestor) return true;
   return false;
 }

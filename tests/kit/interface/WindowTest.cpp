@@ -121,8 +121,15 @@ TEST(WindowTest, MouseGoesToTheTopmostViewUnderThePointerInItsOwnCoordinates) {
             inner->events.end());
 
   kit::testing::Wheel(window.get(), BPoint(60, 12), 3);
+  // A view that does not take the wheel passes it to its parent.
+  BView* plain = new BView(BRect(0, 60, 49, 99), "plain", B_FOLLOW_NONE, 0);
+  ASSERT_TRUE(window->Lock());
+  right->AddChild(plain);
+  window->Unlock();
+  kit::testing::Wheel(window.get(), BPoint(60, 70), -2);
   ASSERT_TRUE(kit::testing::WaitForIdle());
   EXPECT_EQ(inner->wheel, 3);
+  EXPECT_EQ(right->wheel, -2);
 }
 
 TEST(WindowTest, ADraggingViewKeepsTheMouseUntilRelease) {
