@@ -358,6 +358,21 @@ void BMenuField::MakeFocus(bool focus) {
   if (was != IsFocus()) Invalidate();
 }
 
+// The text, or as much of it as fits in `width` followed by an ellipsis,
+// cut between UTF-8 characters.
+std::string BMenuField::FittedText(const char* text, float width) const {
+  std::string s = text;
+  if (StringWidth(s.c_str()) <= width) return s;
+  const std::string ellipsis = "\xE2\x80\xA6";
+  while (!s.empty()) {
+    size_t cut = s.size() - 1;
+    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) cut--;
+    s.erase(cut);
+    if (StringWidth((s + ellipsis).c_str()) <= width) return s + ellipsis;
+  }
+  return s;
+}
+
 void BMenuField::Draw(BRect) {
   BRect bounds = Bounds();
   font_height fh;
@@ -398,13 +413,13 @@ void BMenuField::Draw(BRect) {
   for (float i = 0; i < 4; i++)
     StrokeLine(BPoint(ax + i, ay + i), BPoint(ax + kArrowWidth - 1 - i, ay + i));
 
-  const char* shown = fShownItem->Label();
   float textLeft = r.left + kTextInset;
+  std::string shown = FittedText(fShownItem->Label(), ax - kArrowGap + 2 - textLeft);
   SetLowColor(face);
   SetHighColor(text);
-  DrawString(shown, BPoint(textLeft, baseline));
+  DrawString(shown.c_str(), BPoint(textLeft, baseline));
   if (IsFocus() && fEnabled && Window() && Window()->IsActive()) {
-    float right = std::min(textLeft + std::ceil(StringWidth(shown)), ax - 3);
+    float right = std::min(textLeft + std::ceil(StringWidth(shown.c_str())), ax - 3);
     SetHighColor(kFocusMark);
     StrokeLine(BPoint(textLeft, baseline + 2), BPoint(right, baseline + 2));
   }

@@ -14,6 +14,7 @@
 #define KIT_INTERFACE_MENUFIELD_H
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "MenuWindow.h"
@@ -80,6 +81,7 @@ class BMenuField : public BView {
   void FitHeight();
   float NaturalHeight() const;
   std::vector<kit::MenuEntry> Entries() const;
+  std::string FittedText(const char* text, float width) const;
 
   void Open(bool byKeyboard);
   // Sends nothing. `releaseMouse` false keeps the mouse until the buttons

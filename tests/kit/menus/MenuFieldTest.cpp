@@ -484,3 +484,25 @@ TEST_F(MenuFieldTest, DisabledFieldIsDrawnInGrey) {
   std::filesystem::path png = std::filesystem::temp_directory_path() / "morvane-menu-fields.png";
   EXPECT_EQ(kit::testing::SavePng(window, png.c_str()), B_OK);
 }
+
+TEST_F(MenuFieldTest, LongLabelIsCutToFitAFixedSizeButton) {
+  Build(BRect(100, 100, 400, 220));
+  window->Lock();
+  auto* narrow = new BMenuField(BRect(10, 40, 160, 50), "Narrow", "Format:",
+                                NewMenu("Choose", {"XML File (ClientDataSet Format)"}), true);
+  narrow->Menu()->ItemAt(0)->SetMarked(true);
+  window->AddChild(narrow);
+  BRect button = narrow->ConvertToWindow(narrow->MenuButtonFrame());
+  window->Unlock();
+  ASSERT_TRUE(WaitForIdle());
+  // Between the arrow and the button's right edge: only the face and bevel.
+  EXPECT_GE(Darkest(window, BRect(button.right - 4, button.top + 2, button.right - 2,
+                                  button.bottom - 2)),
+            150);
+  // The text still shows its beginning.
+  EXPECT_LT(Darkest(window, BRect(button.left + 6, button.top + 2, button.left + 30,
+                                  button.bottom - 2)),
+            60);
+  std::filesystem::path png = std::filesystem::temp_directory_path() / "morvane-menu-narrow.png";
+  EXPECT_EQ(kit::testing::SavePng(window, png.c_str()), B_OK);
+}
