@@ -368,6 +368,13 @@ void BListView::MessageReceived(BMessage* message) {
   ScrollTo(bounds.left, std::clamp(std::round(bounds.top + dy * 3 * step), 0.0f, max));
 }
 
+void BListView::MakeFocus(bool focus) {
+  bool was = IsFocus();
+  BView::MakeFocus(focus);
+  // A scroll view around the list shows the focus on its border.
+  if (IsFocus() != was && Parent()) Parent()->Invalidate();
+}
+
 void BListView::FrameResized(float, float) { UpdateScrollBar(); }
 
 void BListView::AttachedToWindow() { UpdateScrollBar(); }

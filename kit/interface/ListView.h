@@ -97,6 +97,7 @@ class BListView : public BView {
   void Draw(BRect updateRect) override;
   void MouseDown(BPoint where) override;
   void KeyDown(const char* bytes, int32 numBytes) override;
+  void MakeFocus(bool focus = true) override;
   void MessageReceived(BMessage* message) override;
   void FrameResized(float newWidth, float newHeight) override;
   void AttachedToWindow() override;

@@ -61,10 +61,10 @@ void BScrollView::Draw(BRect) {
   rgb_color high = HighColor();
   if (fBorder == B_FANCY_BORDER) {
     ControlLook::DrawSunkenBevel(this, frame);
-    SetHighColor(ControlLook::kDarkFrame);
+    SetHighColor(fTarget && fTarget->IsFocus() ? ControlLook::kFocus : ControlLook::kDarkFrame);
     StrokeRect(frame.InsetByCopy(1, 1));
   } else if (fBorder == B_PLAIN_BORDER) {
-    SetHighColor(ControlLook::kDarkFrame);
+    SetHighColor(fTarget && fTarget->IsFocus() ? ControlLook::kFocus : ControlLook::kDarkFrame);
     StrokeRect(frame);
   }
   SetHighColor(high);

@@ -8,7 +8,8 @@
 // The scroll view owns the target and the bars as its children.
 //
 // Borders: B_FANCY_BORDER is a two-pixel sunken bevel, B_PLAIN_BORDER a
-// one-pixel dark line, B_NO_BORDER nothing.
+// one-pixel dark line, B_NO_BORDER nothing. The dark line turns the focus
+// colour while the target has the keyboard (a list tells its scroll view).
 #ifndef KIT_INTERFACE_SCROLLVIEW_H
 #define KIT_INTERFACE_SCROLLVIEW_H
 

@@ -134,6 +134,10 @@ TEST(ListWindowTest, ClicksAndKeysSelectAndKeepTheSelectionInView) {
   ASSERT_TRUE(WaitForIdle());
   EXPECT_EQ(list->CurrentSelection(), 2);
   EXPECT_TRUE(list->IsFocus()) << "a click gives the list the keyboard";
+  BPoint frameLine;
+  w.Locked([&] { frameLine = w.scroll->ConvertToWindow(BPoint(1, 20)); });
+  EXPECT_TRUE(ColorIs(PixelAt(w.window.get(), frameLine.x, frameLine.y), ControlLook::kFocus))
+      << "the scroll view's border shows the focus";
   kit::testing::Click(w.window.get(), w.InWindow(BPoint(20, 65)));
   ASSERT_TRUE(WaitForIdle());
   EXPECT_EQ(list->CurrentSelection(), 2) << "a disabled row is not selected";
@@ -418,6 +422,7 @@ TEST(ListWindowTest, WindowWithAScrolledListLooksRight) {
   BPoint corner;
   w.Locked([&] { corner = w.scroll->ConvertToWindow(BPoint(0, 0)); });
   EXPECT_TRUE(ColorIs(PixelAt(w.window.get(), corner.x + 3, corner.y), ControlLook::kShadow));
-  EXPECT_TRUE(ColorIs(PixelAt(w.window.get(), corner.x + 3, corner.y + 1), ControlLook::kDarkFrame));
+  EXPECT_TRUE(ColorIs(PixelAt(w.window.get(), corner.x + 3, corner.y + 1), ControlLook::kDarkFrame))
+      << "dark while the list has no focus";
   w.Locked([&] { w.list->MakeEmpty(); });
 }
