@@ -231,6 +231,18 @@ void BTextControl::Insert(const std::string& bytes) {
   InvalidateText();
 }
 
+size_t BTextControl::PreviousWord(size_t offset) const {
+  while (offset > 0 && !IsWordByte(fText[PreviousCharacter(offset)])) offset = PreviousCharacter(offset);
+  while (offset > 0 && IsWordByte(fText[PreviousCharacter(offset)])) offset = PreviousCharacter(offset);
+  return offset;
+}
+
+size_t BTextControl::NextWord(size_t offset) const {
+  while (offset < fText.size() && !IsWordByte(fText[offset])) offset = NextCharacter(offset);
+  while (offset < fText.size() && IsWordByte(fText[offset])) offset = NextCharacter(offset);
+  return offset;
+}
+
 void BTextControl::SelectWordAt(size_t offset) {
   offset = CharacterStart(offset);
   if (fText.empty()) return;
@@ -299,13 +311,17 @@ void BTextControl::KeyDown(const char* bytes, int32 numBytes) {
         Invoke();
         return;
       case B_LEFT_ARROW:
-        if (HasSelection() && !shift)
+        if (modifiers & (B_COMMAND_KEY | B_CONTROL_KEY))
+          MoveCaret(PreviousWord(fCaret), shift);
+        else if (HasSelection() && !shift)
           MoveCaret(std::min(fCaret, fAnchor), false);
         else
           MoveCaret(PreviousCharacter(fCaret), shift);
         return;
       case B_RIGHT_ARROW:
-        if (HasSelection() && !shift)
+        if (modifiers & (B_COMMAND_KEY | B_CONTROL_KEY))
+          MoveCaret(NextWord(fCaret), shift);
+        else if (HasSelection() && !shift)
           MoveCaret(std::max(fCaret, fAnchor), false);
         else
           MoveCaret(NextCharacter(fCaret), shift);

@@ -6,6 +6,8 @@
 //   typing                inserts, replacing the selection
 //   Left / Right          one character; with a selection and no Shift, to
 //                         its start / end
+//   Ctrl+Left / Right     the start of this or the previous word / the end of
+//                         this or the next word
 //   Home / End            the start / end of the text
 //   Shift + the above     extends the selection
 //   Backspace / Delete    the selection, else the character before / after
@@ -81,6 +83,9 @@ class BTextControl : public BControl {
   size_t PreviousCharacter(size_t offset) const;
   size_t NextCharacter(size_t offset) const;
   size_t CharacterStart(size_t offset) const;
+  // The start of the word before / the end of the word after the offset.
+  size_t PreviousWord(size_t offset) const;
+  size_t NextWord(size_t offset) const;
   void SelectWordAt(size_t offset);
   void Copy();
   void Cut();

@@ -98,6 +98,10 @@ TEST(TextControlTest, EditingKeysWorkOnWholeUtf8Characters) {
        "Xabcd", 1, 1},
       {"Right with a selection goes to its end", "abcd",
        {Key(B_HOME), Key(B_RIGHT_ARROW, kShift), Key(B_RIGHT_ARROW)}, "abcd", 1, 1},
+      {"Ctrl+Left to word starts, over multibyte letters", "süß café au",
+       {Key(B_LEFT_ARROW, kCtrl), Key(B_LEFT_ARROW, kCtrl), Type("|")}, "süß |café au", 7, 7},
+      {"Ctrl+Shift+Right selects to the word's end", "one two",
+       {Key(B_HOME), Key(B_RIGHT_ARROW, kCtrl | kShift)}, "one two", 0, 3},
       {"Control with another letter types nothing", "a", {Key('b', kCtrl)}, "a", 1, 1},
   };
   TextWindow w;
