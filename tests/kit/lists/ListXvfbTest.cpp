@@ -1,0 +1,216 @@
+// A list in a scroll view on the SDL display, on a private Xvfb server: the
+// real wheel, clicks, keys and a held arrow button scroll and select.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DisplayBackend.h"
+#include "ListView.h"
+#include "ScrollView.h"
+#include "StringItem.h"
+#include "WindowTestSupport.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool HaveProgram(const char* name) {
+  std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return out;
+  std::array<char, 512> buffer;
+  while (fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
+  pclose(pipe);
+  return out;
+}
+
+// A private X server on a free display number, which Xvfb reports itself.
+class Xvfb {
+ public:
+  Xvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      if (!freopen("/dev/null", "w", stderr)) _exit(127);
+      std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+             "-nolisten", "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+      close(fds[0]);
+      return;
+    }
+    fPid = pid;
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) return;
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    for (int i = 0; i < 100 && !fReady; i++) {
+      fReady = !Shell("xdotool getdisplaygeometry").empty();
+      if (!fReady) std::this_thread::sleep_for(50ms);
+    }
+  }
+  ~Xvfb() {
+    if (fPid > 0) {
+      kill(fPid, SIGTERM);
+      waitpid(fPid, nullptr, 0);
+    }
+  }
+  bool Ready() const { return fReady; }
+
+ private:
+  pid_t fPid = 0;
+  bool fReady = false;
+};
+
+// Looks at the window's views under its lock until `done` holds, for up to
+// five seconds.
+bool WaitUntil(BWindow* window, const std::function<bool()>& done) {
+  for (int i = 0; i < 100; i++) {
+    bool ok = false;
+    if (window->Lock()) {
+      ok = done();
+      window->Unlock();
+    }
+    if (ok) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
+}  // namespace
+
+// Run in a child process, as the SDL display stays connected until the
+// process ends. Returns the failures, one a line.
+std::string RunListScenario() {
+  std::string failures;
+  auto check = [&](bool ok, const std::string& what) {
+    if (!ok) failures += what + "\n";
+    return ok;
+  };
+  setenv("MORVANE_DISPLAY", "sdl", 1);
+  if (!check(std::string(DisplayBackend::Default()->Name()) == "sdl", "the SDL display did not open"))
+    return failures;
+
+  BWindow* window = new BWindow(BRect(0, 0, 299, 199), "Morvane list test", B_TITLED_WINDOW,
+                                B_NOT_RESIZABLE | B_NOT_ZOOMABLE);
+  BListView* list = new BListView(BRect(10, 10, 209, 159), "list");
+  BScrollView* scroll = new BScrollView("scroll", list, B_FOLLOW_LEFT | B_FOLLOW_TOP, 0, false, true);
+  window->AddChild(scroll);
+  std::vector<std::unique_ptr<BStringItem>> rows;
+  for (int i = 0; i < 300; i++) {
+    rows.push_back(std::make_unique<BStringItem>(("Row " + std::to_string(i)).c_str()));
+    list->AddItem(rows.back().get());
+  }
+  float rowHeight = rows[0]->Height();
+  BRect arrow = scroll->ScrollBar(B_VERTICAL)->IncrementArrowFrame();
+  BPoint arrowAt = scroll->ScrollBar(B_VERTICAL)->ConvertToWindow(
+      BPoint(7, (arrow.top + arrow.bottom) / 2));
+  window->MoveTo(150, 130);
+  window->Show();
+
+  std::string id;
+  for (int i = 0; i < 50 && id.empty(); i++) {
+    id = Shell("xdotool search --name '^Morvane list test$' | head -n 1");
+    if (!id.empty() && id.back() == '\n') id.pop_back();
+    if (id.empty()) std::this_thread::sleep_for(100ms);
+  }
+  if (!check(!id.empty(), "no X window with the title")) return failures;
+  std::this_thread::sleep_for(300ms);
+  Shell("xdotool windowfocus --sync " + id);
+
+  // Wheel down over the list (button 5 is one notch towards the end).
+  Shell("xdotool mousemove --window " + id + " 60 60 click 5");
+  float top = 0;
+  check(WaitUntil(window, [&] {
+    top = list->Bounds().top;
+    return top == 3 * rowHeight;
+  }), "one wheel notch scrolled to " + std::to_string(top) + ", not three rows");
+
+  // A click on the second row in view, then Down.
+  Shell("xdotool mousemove --window " + id + " 60 " +
+        std::to_string(static_cast<int>(12 + rowHeight + rowHeight / 2)) + " click 1");
+  int32 selected = -1;
+  check(WaitUntil(window, [&] {
+    selected = list->CurrentSelection();
+    return selected == 4;
+  }), "the click selected row " + std::to_string(selected) + ", not 4");
+  Shell("xdotool key Down");
+  check(WaitUntil(window, [&] {
+    selected = list->CurrentSelection();
+    return selected == 5;
+  }), "Down selected row " + std::to_string(selected) + ", not 5");
+
+  // Holding the down arrow scrolls step after step, and stops on release.
+  Shell("xdotool mousemove --window " + id + " " + std::to_string(static_cast<int>(arrowAt.x)) +
+        " " + std::to_string(static_cast<int>(arrowAt.y)) + " mousedown 1 sleep 0.9 mouseup 1");
+  float held = 0;
+  check(WaitUntil(window, [&] {
+    held = list->Bounds().top;
+    return held >= top + 5 * rowHeight;
+  }), "holding the arrow scrolled only to " + std::to_string(held));
+  std::this_thread::sleep_for(300ms);
+  float after = 0;
+  if (window->Lock()) {
+    after = list->Bounds().top;
+    window->Unlock();
+  }
+  std::this_thread::sleep_for(300ms);
+  if (window->Lock()) {
+    check(list->Bounds().top == after, "still scrolling after the release");
+    list->MakeEmpty();
+    window->Quit();
+  }
+  return failures;
+}
+
+TEST(ListOnX, WheelClicksKeysAndAHeldArrowWorkWithRealInput) {
+  for (const char* tool : {"Xvfb", "xdotool"})
+    if (!HaveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
+  Xvfb server;
+  if (!server.Ready()) GTEST_SKIP() << "Xvfb did not start";
+
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(fds[0]);
+    std::string failures = RunListScenario();
+    ssize_t written = write(fds[1], failures.data(), failures.size());
+    _exit(written == static_cast<ssize_t>(failures.size()) ? 0 : 1);
+  }
+  close(fds[1]);
+  std::string failures;
+  char buffer[512];
+  ssize_t n;
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) failures.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the window process failed";
+  EXPECT_EQ(failures, "");
+}
