@@ -506,3 +506,28 @@ TEST_F(MenuFieldTest, LongLabelIsCutToFitAFixedSizeButton) {
   std::filesystem::path png = std::filesystem::temp_directory_path() / "morvane-menu-narrow.png";
   EXPECT_EQ(kit::testing::SavePng(window, png.c_str()), B_OK);
 }
+
+TEST_F(MenuFieldTest, OpenMenuFollowsMarksMadeWhileItIsShown) {
+  Build();
+  Open();
+  display_window_id id = MenuWindowId();
+  auto markPixels = [&](int32 index) {
+    int dark = 0;
+    BPoint p = ItemPoint(index);
+    for (int y = -5; y <= 5; y++)
+      for (int x = 4; x < 16; x++)
+        if ((display->PixelAt(id, x, int32(p.y) + y) & 0xFF) < 0x40) dark++;
+    return dark;
+  };
+  EXPECT_GT(markPixels(0), 8);
+  EXPECT_EQ(markPixels(3), 0);
+  // A message handler marks another item while the menu is open.
+  window->Lock();
+  menu->ItemAt(3)->SetMarked(true);
+  window->Unlock();
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_TRUE(IsOpen());
+  EXPECT_EQ(markPixels(0), 0);
+  EXPECT_GT(markPixels(3), 8);
+  EXPECT_EQ(Shown(), "MIME");
+}
