@@ -132,3 +132,51 @@ TEST(GalleryTest, EveryControlEnabledAndDisabled) {
   ASSERT_EQ(kit::testing::SavePng(window.get(), path.c_str()), B_OK);
   std::printf("controls gallery: %s\n", path.c_str());
 }
+
+// Buttons in each state: plain, focused, pressed, default, disabled.
+TEST(GalleryTest, ButtonStates) {
+  ControlWindow window(BRect(100, 100, 479, 139), "Buttons");
+  BView* bg = new BView(window->Bounds(), "bg", B_FOLLOW_ALL, B_WILL_DRAW);
+  bg->SetViewColor(ControlLook::kViewColor);
+  window->AddChild(bg);
+  const char* labels[] = {"Plain", "Focused", "Pressed", "Default", "Disabled"};
+  BButton* buttons[5];
+  for (int i = 0; i < 5; i++) {
+    buttons[i] = new BButton(BRect(8 + i * 74, 8, 8 + i * 74 + 68, 0), labels[i], labels[i],
+                             new BMessage('BUTN'));
+    bg->AddChild(buttons[i]);
+  }
+  buttons[1]->MakeFocus(true);
+  buttons[3]->MakeDefault(true);
+  buttons[4]->SetEnabled(false);
+  window.Show();
+  DisplayEvent down;
+  down.kind = DisplayEvent::kMouseDown;
+  down.where = CenterOf(buttons[2]);
+  down.buttons = B_PRIMARY_MOUSE_BUTTON;
+  down.clicks = 1;
+  MemoryDisplay::Get()->Inject(window->DisplayWindow(), down);
+  window.Idle();
+  window.Locked([&] {
+    EXPECT_TRUE(buttons[2]->IsPressed());
+    EXPECT_TRUE(buttons[1]->IsFocus());
+  });
+  // The focus mark: focus-coloured pixels in the focused button only.
+  auto focusPixels = [&](BButton* b) {
+    BRect r = b->ConvertToWindow(b->Bounds());
+    int n = 0;
+    for (int32 y = int32(r.top); y <= int32(r.bottom); y++)
+      for (int32 x = int32(r.left); x <= int32(r.right); x++)
+        n += SameColor(PixelAt(window.get(), x, y), ControlLook::kFocus);
+    return n;
+  };
+  EXPECT_GT(focusPixels(buttons[1]), 10);
+  EXPECT_EQ(focusPixels(buttons[0]), 0);
+  std::string path = std::string(CONTROLS_PNG_DIR) + "/controls-buttons.png";
+  ASSERT_EQ(kit::testing::SavePng(window.get(), path.c_str()), B_OK);
+  DisplayEvent up = down;
+  up.kind = DisplayEvent::kMouseUp;
+  up.buttons = 0;
+  MemoryDisplay::Get()->Inject(window->DisplayWindow(), up);
+  window.Idle();
+}
