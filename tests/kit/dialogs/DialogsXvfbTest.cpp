@@ -1,0 +1,190 @@
+// The probe program on a private Xvfb server with the SDL display, driven
+// with real input: a path typed into its save panel reaches its window as
+// folder and leaf, and Enter in its alert returns the default button.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "../storage/TempDir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool HaveProgram(const char* name) {
+  std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return out;
+  std::array<char, 512> buffer;
+  while (fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
+  pclose(pipe);
+  return out;
+}
+
+// A private X server on a display number it picks and reports itself.
+class Xvfb {
+ public:
+  Xvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      if (!freopen("/dev/null", "w", stderr)) _exit(127);
+      std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+             "-nolisten", "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+      close(fds[0]);
+      return;
+    }
+    fPid = pid;
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) return;
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    for (int i = 0; i < 100 && !fReady; i++) {
+      fReady = !Shell("xdotool getdisplaygeometry").empty();
+      if (!fReady) std::this_thread::sleep_for(50ms);
+    }
+  }
+  ~Xvfb() {
+    if (fPid > 0) {
+      kill(fPid, SIGTERM);
+      waitpid(fPid, nullptr, 0);
+    }
+  }
+  bool Ready() const { return fReady; }
+
+ private:
+  pid_t fPid = 0;
+  bool fReady = false;
+};
+
+// The probe, its standard output read line by line.
+class Probe {
+ public:
+  explicit Probe(const std::string& home) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      dup2(fds[1], 1);
+      setenv("MORVANE_DISPLAY", "sdl", 1);
+      setenv("HOME", home.c_str(), 1);
+      execl(DIALOGS_PROBE, DIALOGS_PROBE, "save", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    fPid = pid;
+    fOut = fds[0];
+  }
+  ~Probe() {
+    if (fPid > 0) {
+      for (int i = 0; i < 50; i++) {
+        if (waitpid(fPid, nullptr, WNOHANG) == fPid) {
+          fPid = 0;
+          break;
+        }
+        std::this_thread::sleep_for(100ms);
+      }
+      if (fPid > 0) {
+        kill(fPid, SIGKILL);
+        waitpid(fPid, nullptr, 0);
+      }
+    }
+    if (fOut >= 0) close(fOut);
+  }
+  // The next line, without its newline; "" after 10 seconds.
+  std::string ReadLine() {
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      size_t nl = fBuffer.find('\n');
+      if (nl != std::string::npos) {
+        std::string line = fBuffer.substr(0, nl);
+        fBuffer.erase(0, nl + 1);
+        return line;
+      }
+      pollfd p{fOut, POLLIN, 0};
+      if (poll(&p, 1, 100) > 0) {
+        char chunk[256];
+        ssize_t n = read(fOut, chunk, sizeof chunk);
+        if (n <= 0) break;
+        fBuffer.append(chunk, static_cast<size_t>(n));
+      }
+    }
+    return "";
+  }
+
+ private:
+  pid_t fPid = 0;
+  int fOut = -1;
+  std::string fBuffer;
+};
+
+std::string WindowNamed(const std::string& title) {
+  for (int i = 0; i < 100; i++) {
+    std::string id = Shell("xdotool search --name '^" + title + "$' | head -n 1");
+    if (!id.empty() && id.back() == '\n') id.pop_back();
+    if (!id.empty()) return id;
+    std::this_thread::sleep_for(100ms);
+  }
+  return "";
+}
+
+void Screenshot(const std::string& id, const char* file) {
+  const char* dir = std::getenv("MORVANE_SCREENSHOT_DIR");
+  if (!dir || !HaveProgram("import")) return;
+  Shell("import -window " + id + " " + std::string(dir) + "/" + file);
+}
+
+TEST(DialogsOnX, TypedPathSavesThereAndEnterPressesTheAlertsDefaultButton) {
+  for (const char* tool : {"Xvfb", "xdotool"})
+    if (!HaveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
+  Xvfb server;
+  if (!server.Ready()) GTEST_SKIP() << "Xvfb did not start";
+  TempDir home;
+  TempDir target;
+  Probe probe(home.Path());
+
+  std::string panel = WindowNamed("Save");
+  ASSERT_FALSE(panel.empty()) << "no save panel on the screen";
+  Shell("xdotool windowfocus --sync " + panel);
+  std::this_thread::sleep_for(300ms);
+  Screenshot(panel, "x-save-panel.png");
+  // The proposed name is selected: typing replaces it.
+  Shell("xdotool type --delay 20 '" + target.Path() + "/name.txt'");
+  Shell("xdotool key Return");
+  EXPECT_EQ(probe.ReadLine(), "saved " + target.Path() + "|name.txt");
+
+  std::string alert = WindowNamed("Probe alert");
+  ASSERT_FALSE(alert.empty()) << "no alert on the screen";
+  Shell("xdotool windowfocus --sync " + alert);
+  std::this_thread::sleep_for(300ms);
+  Screenshot(alert, "x-alert.png");
+  Shell("xdotool key Return");
+  EXPECT_EQ(probe.ReadLine(), "alert 2");
+}
+
+}  // namespace
