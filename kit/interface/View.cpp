@@ -155,7 +155,7 @@ void BView::MoveTo(BPoint where) {
   fFrame.OffsetTo(where);
   InvalidateInParent();
   if (fWindow) fWindow->GeometryChanged();
-  if (fFlags & B_FRAME_EVENTS) FrameMoved(where);
+  if (fWindow && (fFlags & B_FRAME_EVENTS)) FrameMoved(where);
 }
 
 void BView::ResizeTo(float width, float height) {
@@ -167,7 +167,7 @@ void BView::ResizeTo(float width, float height) {
   for (BView* child : fChildren) child->ApplyParentResize(dw, dh);
   InvalidateInParent();
   if (fWindow) fWindow->GeometryChanged();
-  if (fFlags & B_FRAME_EVENTS) FrameResized(width, height);
+  if (fWindow && (fFlags & B_FRAME_EVENTS)) FrameResized(width, height);
 }
 
 // Moves and sizes the view after its parent grew by (dw, dh), as its

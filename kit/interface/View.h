@@ -107,6 +107,7 @@ class BView : public BHandler {
   virtual void KeyDown(const char* bytes, int32 numBytes);
   virtual void KeyUp(const char* bytes, int32 numBytes);
   virtual void MakeFocus(bool focus = true);
+  // Called for views with B_FRAME_EVENTS that are in a window.
   virtual void FrameMoved(BPoint newPosition);
   virtual void FrameResized(float newWidth, float newHeight);
   virtual void WindowActivated(bool active);
