@@ -424,7 +424,14 @@ void BTextControl::BoxMouseDown(BPoint where) {
 
 void BTextControl::BoxMouseMoved(BPoint where) {
   if (!fDragging || !IsEnabled()) return;
+  BRect bounds = fBox->Bounds();
   size_t offset = OffsetAt(where.x);
+  // Past an edge the selection grows by one character a move, so that the
+  // text scrolls steadily instead of jumping to its end.
+  if (where.x > bounds.right && offset > fCaret)
+    offset = NextCharacter(fCaret);
+  else if (where.x < bounds.left && offset < fCaret)
+    offset = PreviousCharacter(fCaret);
   if (offset != fCaret) MoveCaret(offset, true);
 }
 

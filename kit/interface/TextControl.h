@@ -15,7 +15,8 @@
 //                         line breaks and tabs pasted become spaces)
 //   Enter                 Invoke
 // Mouse: a click places the caret (Shift+click extends the selection), a drag
-// selects, a double click selects a word, a triple click everything.
+// selects (past the box's edge, one more character for each move, the text
+// scrolling along), a double click selects a word, a triple click everything.
 //
 // Focus: MakeFocus(true) selects the whole text, from code as after Tab, so
 // that typing replaces it; a click then places the caret where it lands. The

@@ -236,6 +236,16 @@ TEST(TextControlTest, TheTextScrollsToKeepTheCaretInTheBox) {
   w.Run({Key(B_HOME)});
   w.window.Locked([&] { EXPECT_EQ(w.control->ScrollOffset(), 0); });
   EXPECT_TRUE(caretInBox()) << "at the start";
+  // A drag past the right edge selects on step by step, scrolling along.
+  w.Run({Key(B_HOME)});
+  BPoint start = w.At(1);
+  BPoint beyond(w.At(0).x + 400, start.y);
+  Drag(w.window.get(), start, beyond, 6);
+  w.window.Idle();
+  std::pair<int32, int32> selection = w.Selection();
+  EXPECT_EQ(selection.first, 1);
+  EXPECT_GT(selection.second, 1);
+  EXPECT_LT(selection.second, 200) << "not straight to the end";
   w.Run({Key(B_END), Key('a', kCtrl), Key(B_BACKSPACE), Type("short")});
   w.window.Locked([&] { EXPECT_EQ(w.control->ScrollOffset(), 0) << "no blank room left of a short text"; });
 }
