@@ -347,7 +347,20 @@ BAlert::BAlert(const char* title, const char* text, const char* button0, const c
   fButtons.back()->MakeDefault(true);
 }
 
-BAlert::~BAlert() = default;
+// Quit without a press (the application quitting every window): Go()
+// returns -1 rather than waiting for a button that is gone.
+BAlert::~BAlert() {
+  {
+    std::lock_guard<std::mutex> l(fOutcome->mutex);
+    if (!fOutcome->done) {
+      fOutcome->done = true;
+      fOutcome->index = -1;
+      if (fOutcome->callerIdle) kit::BeginWork();
+      fOutcome->callerIdle = false;
+    }
+  }
+  fOutcome->pressed.notify_all();
+}
 
 BButton* BAlert::ButtonAt(int32 index) const {
   return index >= 0 && index < CountButtons() ? fButtons[static_cast<size_t>(index)] : nullptr;

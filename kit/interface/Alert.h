@@ -2,7 +2,8 @@
 // buttons, centred on the screen and sized to its word-wrapped text.
 //
 // Go() shows it and blocks the calling thread until a button is pressed, then
-// returns that button's index (0 for the first). The alert quits itself when
+// returns that button's index (0 for the first), or -1 when the alert was
+// quit by other means (the application quitting). The alert quits itself when
 // a button is pressed and is gone once Go() has returned; do not touch it
 // afterwards. Called on a window's thread (inside a handler), Go() keeps that
 // window's lock: the window keeps its pixels and draws what is invalidated,

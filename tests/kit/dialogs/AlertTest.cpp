@@ -135,6 +135,17 @@ TEST(Alert, AnotherThreadWaitingForTheBlockedWindowsLockGetsItAfterThePress) {
   Close(o.opener);
 }
 
+TEST(Alert, GoReturnsMinusOneWhenTheAlertIsQuitWithoutAPress) {
+  Opened o = OpenAlert({"Cancel", "OK"});
+  ASSERT_NE(o.alert, nullptr);
+  ASSERT_TRUE(o.alert->Lock());
+  o.alert->Quit();  // as the application's quit loop does
+  EXPECT_TRUE(WaitForIdle());
+  EXPECT_TRUE(o.opener->returned);
+  EXPECT_EQ(o.opener->result, -1);
+  Close(o.opener);
+}
+
 TEST(Alert, IsCentredAndSizedToItsWrappedText) {
   UseMemoryDisplay();
   std::string longText;
