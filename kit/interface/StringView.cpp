@@ -26,7 +26,9 @@ void BStringView::Draw(BRect) {
     float space = bounds.Width() + 1 - StringWidth(fText.c_str());
     x += fAlignment == B_ALIGN_RIGHT ? space : space / 2;
   }
-  DrawString(fText.c_str(), BPoint(std::floor(x), ControlLook::CenteredBaseline(font, bounds)));
+  font_height h;
+  font.GetHeight(&h);
+  DrawString(fText.c_str(), BPoint(std::floor(x), std::floor(bounds.bottom - h.descent)));
 }
 
 void BStringView::SetFont(const BFont* font, uint32 mask) {

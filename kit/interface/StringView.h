@@ -1,5 +1,7 @@
-// One line of text, vertically centred in the view at the font's baseline
-// and clipped to the frame.
+// One line of text, clipped to the frame. The baseline lies the font's
+// descent above the view's bottom edge, so that string views of different
+// fonts line up when their bottoms are set apart by the difference of their
+// descents.
 #ifndef KIT_INTERFACE_STRINGVIEW_H
 #define KIT_INTERFACE_STRINGVIEW_H
 

@@ -50,6 +50,27 @@ TEST(StringViewTest, TextIsClippedToTheFrameAndAlignedAsAsked) {
   EXPECT_GT(InkInColumns(window.get(), 10, 160, 30, 41), 0);
 }
 
+TEST(StringViewTest, TheBaselineLiesTheDescentAboveTheBottom) {
+  ControlWindow window(BRect(100, 100, 299, 159));
+  BFont big(be_bold_font);
+  big.SetSize(20);
+  BStringView* small = new BStringView(BRect(10, 5, 90, 40), "small", "EEE");
+  BStringView* large = new BStringView(BRect(100, 5, 190, 40), "large", "EEE");
+  large->SetFont(&big);
+  window->AddChild(small);
+  window->AddChild(large);
+  window.Show();
+  for (BStringView* v : {small, large}) {
+    BRect r = v->ConvertToWindow(v->Bounds());
+    int32 lowest = -1;
+    for (int32 y = int32(r.top); y <= int32(r.bottom); y++)
+      if (InkInColumns(window.get(), int32(r.left), int32(r.right), y, y) > 0) lowest = y;
+    font_height h;
+    v->GetFontHeight(&h);
+    EXPECT_EQ(lowest, int32(std::floor(r.bottom - h.descent))) << v->Name();
+  }
+}
+
 TEST(BoxTest, TheLabelInterruptsTheEtchedTopLine) {
   ControlWindow window(BRect(100, 100, 299, 199));
   BBox* box = new BBox(BRect(10, 10, 190, 90));
