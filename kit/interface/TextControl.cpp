@@ -340,7 +340,17 @@ void BTextControl::KeyDown(const char* bytes, int32 numBytes) {
         KeepCaretVisible();
         InvalidateText();
         return;
+      case B_INSERT:
+        if (modifiers & (B_COMMAND_KEY | B_CONTROL_KEY))
+          Copy();
+        else if (shift)
+          Paste();
+        return;
       case B_DELETE:
+        if (shift && HasSelection()) {
+          Cut();
+          return;
+        }
         if (!HasSelection()) fAnchor = NextCharacter(fCaret);
         DeleteSelection();
         KeepCaretVisible();

@@ -12,7 +12,8 @@
 //   Shift + the above     extends the selection
 //   Backspace / Delete    the selection, else the character before / after
 //   Ctrl+A, C, X, V       select all, copy, cut, paste (the desktop clipboard;
-//                         line breaks and tabs pasted become spaces)
+//                         line breaks and tabs pasted become spaces); also
+//                         Ctrl+Insert, Shift+Delete, Shift+Insert
 //   Enter                 Invoke
 // Mouse: a click places the caret (Shift+click extends the selection), a drag
 // selects (past the box's edge, one more character for each move, the text

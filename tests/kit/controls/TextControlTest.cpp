@@ -134,6 +134,15 @@ TEST(TextControlTest, CopyCutAndPasteGoThroughTheDesktopClipboard) {
   EXPECT_EQ(w.Text(), " mepä ste it");
   EXPECT_EQ(w.Selection(), std::make_pair(13, 13));
 
+  // The Insert and Delete key forms.
+  w.window.Locked([&] { w.control->SetText("ab"); });
+  w.Run({Key(B_LEFT_ARROW, kShift), Key(B_INSERT, kCtrl)});
+  EXPECT_EQ(display->ClipboardText(), "b");
+  w.Run({Key(B_DELETE, kShift)});
+  EXPECT_EQ(w.Text(), "a");
+  w.Run({Key(B_HOME), Key(B_INSERT, kShift)});
+  EXPECT_EQ(w.Text(), "ba");
+
   // Pasting over a selection replaces it.
   display->SetClipboardText("X");
   w.Run({Key('a', kCtrl), Key('v', kCtrl)});
