@@ -273,5 +273,9 @@ TEST(TextControlTest, TheTextBoxStartsAtTheDividerAndTheHeightIsNatural) {
     EXPECT_EQ(c->Frame().right, 500);
     EXPECT_EQ(c->Frame().Height() + 1, BTextControl::NaturalHeight(*be_plain_font));
     EXPECT_GE(c->Frame().Height() + 1, 16);
+    // Another label moves nothing.
+    c->SetLabel("A much longer label than before:");
+    EXPECT_STREQ(c->Label(), "A much longer label than before:");
+    EXPECT_EQ(c->TextBoxFrame().left, 71);
   });
 }
