@@ -19,6 +19,7 @@
 namespace {
 
 constexpr uint32 kMsgButton = '_ABT';
+constexpr uint32 kMsgActivate = '_AAC';
 
 constexpr rgb_color kFace = make_color(216, 216, 216);
 constexpr rgb_color kStripe = make_color(184, 184, 184);
@@ -436,6 +437,10 @@ void BAlert::DispatchMessage(BMessage* message, BHandler* target) {
 }
 
 void BAlert::MessageReceived(BMessage* message) {
+  if (message->what == kMsgActivate) {
+    Activate();
+    return;
+  }
   if (message->what == kMsgButton) {
     int32 index = 0;
     if (message->FindInt32("index", &index) == B_OK) Press(index);
@@ -467,6 +472,8 @@ int32 BAlert::Go() {
   BWindow* caller = CallingWindow();
   if (caller == this) return -1;  // the alert cannot wait for itself
   Show();
+  // Queued behind the showing, so the alert takes the keyboard once it is up.
+  PostMessage(kMsgActivate);
   HeldMessages held;
   {
     std::unique_lock<std::mutex> l(outcome->mutex);

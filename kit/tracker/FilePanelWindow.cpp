@@ -28,6 +28,7 @@ namespace {
 constexpr uint32 kMsgSave = '_fps';
 constexpr uint32 kMsgCancel = '_fpc';
 constexpr uint32 kMsgParent = '_fpp';
+constexpr uint32 kMsgActivate = '_fpa';
 
 constexpr float kWidth = 480;
 constexpr float kHeight = 360;
@@ -238,10 +239,9 @@ void FilePanelWindow::ShowPanel() {
   Refresh();
   fName->MakeFocus(true);
   fName->SelectAll();
-  if (IsHidden())
-    Show();
-  else
-    Activate();
+  Show();
+  // Queued behind the showing, so the panel takes the keyboard once it is up.
+  PostMessage(kMsgActivate);
 }
 
 // --- commands -----------------------------------------------------------------
@@ -327,6 +327,9 @@ void FilePanelWindow::MessageReceived(BMessage* message) {
       return;
     case kMsgCancel:
       Cancel();
+      return;
+    case kMsgActivate:
+      Activate();
       return;
     case kMsgParent: {
       std::string from = fFolder;

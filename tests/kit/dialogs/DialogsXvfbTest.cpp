@@ -170,17 +170,16 @@ TEST(DialogsOnX, TypedPathSavesThereAndEnterPressesTheAlertsDefaultButton) {
 
   std::string panel = WindowNamed("Save");
   ASSERT_FALSE(panel.empty()) << "no save panel on the screen";
-  Shell("xdotool windowfocus --sync " + panel);
   std::this_thread::sleep_for(300ms);
   Screenshot(panel, "x-save-panel.png");
-  // The proposed name is selected: typing replaces it.
+  // The panel has the keyboard, and the proposed name is selected: typing
+  // replaces it.
   Shell("xdotool type --delay 20 '" + target.Path() + "/name.txt'");
   Shell("xdotool key Return");
   EXPECT_EQ(probe.ReadLine(), "saved " + target.Path() + "|name.txt");
 
   std::string alert = WindowNamed("Probe alert");
   ASSERT_FALSE(alert.empty()) << "no alert on the screen";
-  Shell("xdotool windowfocus --sync " + alert);
   std::this_thread::sleep_for(300ms);
   Screenshot(alert, "x-alert.png");
   Shell("xdotool key Return");
