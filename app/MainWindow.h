@@ -1,0 +1,115 @@
+// The main window: the search controls, the result list, the export controls
+// and the record-count line. Its members are defined with the subsystem they
+// belong to: the layout, commands and pictures in app/, the catalogue and the
+// searches in catalogue/, the export in export/.
+#ifndef MORVANE_APP_MAINWINDOW_H
+#define MORVANE_APP_MAINWINDOW_H
+
+#include "SupportDefs.h"
+#include "Window.h"
+
+class BBitmap;
+class BBox;
+class BButton;
+class BFilePanel;
+class BListView;
+class BMenuField;
+class BMenuItem;
+class BMessage;
+class BPopUpMenu;
+class BScrollView;
+class BStatusBar;
+class BStringView;
+class BTextControl;
+class BView;
+
+class MainWindow : public BWindow {
+ public:
+  // Builds every view, opens the catalogue beside the executable and lists
+  // it; the window stays hidden until the application shows it.
+  MainWindow();
+  ~MainWindow() override;
+
+  void MessageReceived(BMessage* message) override;
+  bool QuitRequested() override;
+
+  // The catalogue and its statement runner (catalogue/).
+  void ListAtStartup();
+  int sqlfunc(const char* batch);
+  static int callback(void* context, int columns, char** values, char** names);
+  void DisplayCount(const char* total);
+
+  // The result list (catalogue/).
+  void AddToSearchResults(char* extension, char* description, char* mimeType, char* dataType,
+                          char* application, char* developer, char* webSite);
+  void CleanSearchResults();
+
+  // Field search and quick filters (catalogue/).
+  void Find();
+  void ShowAudioFiles();
+  void ShowFontFiles();
+  void ShowMessageFiles();
+  void ShowTextFiles();
+  void ShowImageFiles();
+  void ShowAppFiles();
+  void ShowVideoFiles();
+  void ShowUnknownFiles();
+  void ShowDuplicates();
+  void ShowTxtFiles();
+  void ShowBinFiles();
+
+  // The export run and the switching of the controls around it (export/).
+  status_t Export(BMessage* message);
+  void ExportIsRun(bool running);
+
+  // A bitmap archived in the executable's resources, or null; the caller owns it.
+  BBitmap* GetBitmapResource(unsigned long type, const char* name);
+
+  // The views and menus, in construction order. Views belong to the window's
+  // view tree, menus to their fields, items to their menus.
+  BView* MainView = nullptr;
+  BBox* QueryBox = nullptr;
+  BTextControl* FindText = nullptr;
+  BButton* FindButton = nullptr;
+  BPopUpMenu* FindMenu = nullptr;
+  BMenuItem* FindExtensionItem = nullptr;
+  BMenuItem* FindDescriptionItem = nullptr;
+  BMenuItem* FindMIMEItem = nullptr;
+  BMenuItem* FindApplicationItem = nullptr;
+  BMenuItem* FindDeveloperItem = nullptr;
+  BMenuField* FindParams = nullptr;
+  BPopUpMenu* QuickFindMenu = nullptr;
+  BMenuItem* QuickAudioItem = nullptr;
+  BMenuItem* QuickTextItem = nullptr;
+  BMenuItem* QuickImageItem = nullptr;
+  BMenuItem* QuickApplicationItem = nullptr;
+  BMenuItem* QuickFontItem = nullptr;
+  BMenuItem* QuickMessageItem = nullptr;
+  BMenuItem* QuickVideoItem = nullptr;
+  BMenuItem* QuickUnknownItem = nullptr;
+  BMenuItem* QuickDuplicatesItem = nullptr;
+  BMenuItem* QuickTxtItem = nullptr;
+  BMenuItem* QuickBinItem = nullptr;
+  BMenuField* QuickFindMenuField = nullptr;
+  BStringView* ExtensionStringView = nullptr;
+  BStringView* DescriptionStringView = nullptr;
+  BStringView* DataTypeStringView = nullptr;
+  BListView* SearchResults = nullptr;
+  BScrollView* SearchResultsScroll = nullptr;
+  BButton* QuitButton = nullptr;
+  BButton* AboutButton = nullptr;
+  BBox* ExportBox = nullptr;
+  BPopUpMenu* ExportMenu = nullptr;
+  BMenuItem* ExportXMLItem = nullptr;
+  BMenuItem* ExportCSVItem = nullptr;
+  BMenuItem* ExportTABItem = nullptr;
+  BMenuItem* ExportHTMLItem = nullptr;
+  BMenuItem* ExportSQLItem = nullptr;
+  BMenuField* ExportParams = nullptr;
+  BButton* ExportButton = nullptr;
+  BStatusBar* ExportStatus = nullptr;
+  BFilePanel* SavePanel = nullptr;  // the save panel of the export under way, if any
+  BStringView* RecCountStringView = nullptr;
+};
+
+#endif

@@ -1,0 +1,28 @@
+// One catalogue record as a row of the result list: the seven texts of a row of
+// FILE_EXTENSIONS, copied and owned. An absent value reads as "".
+#ifndef MORVANE_CATALOGUE_KADUITEM_H
+#define MORVANE_CATALOGUE_KADUITEM_H
+
+#include "ListItem.h"
+
+class kaduItem : public BListItem {
+ public:
+  kaduItem(char const* extension, char* description, char* mimeType, char* dataType,
+           char* application, char* developer, char* webSite);
+  ~kaduItem() override;
+
+  // Draws the record as a two-line row.
+  void DrawItem(BView* owner, BRect frame, bool complete = false) override;
+  // Sets the row height, 27; nothing else.
+  void Update(BView* owner, const BFont* font) override;
+
+  const char* Extension() const;
+  const char* Description() const;
+  const char* MIMEType() const;
+  const char* DataType() const;
+  const char* Application() const;
+  const char* Company() const;
+  const char* WebSite() const;
+};
+
+#endif
