@@ -529,3 +529,33 @@ TEST(WindowTest, DrawingFromAHandlerIsPresentedByFlush) {
   }
   ASSERT_TRUE(kit::testing::WaitForIdle());
 }
+
+TEST(WindowTest, AShownWindowResizedKeepsItsPlaceAndRedrawsAtTheNewSize) {
+  ShownWindow window(NewWindow(BRect(40, 30, 139, 79), "Growing"));
+  BView* view = new BView(BRect(0, 0, 99, 49), "fill", B_FOLLOW_ALL_SIDES, 0);
+  view->SetViewColor(kBlue);
+  window->AddChild(view);
+  window.Show();
+
+  ASSERT_TRUE(window->Lock());
+  window->ResizeTo(149, 59);
+  EXPECT_EQ(window->Bounds(), BRect(0, 0, 149, 59));
+  EXPECT_EQ(view->Frame(), BRect(0, 0, 149, 59)) << "the view follows all sides";
+  window->Unlock();
+  ASSERT_TRUE(kit::testing::WaitForIdle());
+
+  MemoryDisplay::WindowState state = StateOf(window.get());
+  EXPECT_TRUE(state.shown);
+  EXPECT_EQ(state.spec.frame, BRect(40, 30, 189, 89));
+  EXPECT_TRUE(ColorIs(PixelAt(window.get(), 149, 59), kBlue));
+  // Input reaches the new native window, also beyond the old size.
+  InputView* corner = new InputView(BRect(110, 45, 149, 59), "corner");
+  ASSERT_TRUE(window->Lock());
+  window->AddChild(corner);
+  window->Unlock();
+  kit::testing::Click(window.get(), BPoint(120, 50));
+  ASSERT_TRUE(kit::testing::WaitForIdle());
+  ASSERT_TRUE(window->Lock());
+  EXPECT_NE(std::find(corner->events.begin(), corner->events.end(), "down"), corner->events.end());
+  window->Unlock();
+}
