@@ -1,0 +1,32 @@
+// A private X server for the tests that use a real display, and the shell
+// helpers they drive it with.
+#ifndef MORVANE_TESTS_SUPPORT_XVFB_H
+#define MORVANE_TESTS_SUPPORT_XVFB_H
+
+#include <string>
+#include <sys/types.h>
+
+// Whether a program is on the PATH.
+bool HaveProgram(const char* name);
+
+// Runs a shell command (with the current DISPLAY) and returns its standard
+// output; its standard error is discarded.
+std::string Shell(const std::string& command);
+
+// Starts Xvfb on a display number it picks itself, with a 1024 x 768 screen,
+// points DISPLAY at it and waits until it answers; stops it when destroyed.
+class Xvfb {
+ public:
+  Xvfb();
+  ~Xvfb();
+  Xvfb(const Xvfb&) = delete;
+  Xvfb& operator=(const Xvfb&) = delete;
+
+  bool Ready() const { return fReady; }
+
+ private:
+  pid_t fPid = 0;
+  bool fReady = false;
+};
+
+#endif
