@@ -1,0 +1,23 @@
+#include "AboutView.h"
+
+AboutView::AboutView(BRect frame, const char* name, BBitmap* /*icon*/)
+    : BView(frame, name, B_FOLLOW_ALL_SIDES, B_WILL_DRAW),
+      fIcon(std::make_unique<BBitmap>(BRect(0, 0, 31, 31), B_CMAP8, false, false)) {}
+
+AboutView::~AboutView() = default;
+
+void AboutView::Draw(BRect updateRect) {
+  float height = Bounds().Height();
+  if (!updateRect.Intersects(BRect(0, 0, kDrawAreaRight, height))) return;
+  SetDrawingMode(B_OP_OVER);
+  SetHighColor(kBandColor);
+  FillRect(BRect(0, 0, kBandRight, height), B_SOLID_HIGH);
+  SetHighColor(0, 0, 0, 255);
+  DrawBitmap(fIcon.get(), kIconPosition);
+}
+
+void AboutView::SetIcon(BBitmap* icon) {
+  if (icon != nullptr && icon->Bits() != nullptr)
+    fIcon->SetBits(icon->Bits(), icon->BitsLength(), 0, icon->ColorSpace());
+  Invalidate();
+}
