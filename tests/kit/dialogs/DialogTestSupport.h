@@ -21,12 +21,26 @@
 #include "Window.h"
 #include "WindowTesting.h"
 
+// Whether the i-th window of the list has the title (and is shown, when
+// asked), locking it for a moment; a window that is going away, or that is
+// busy (blocked in an alert), does not count.
+inline BWindow* WindowWithTitle(int32 i, const char* title, bool shownOnly, bool* more) {
+  BLooper* looper = kit::WindowLooperAt(i);
+  *more = looper != nullptr;
+  if (!looper || looper->LockWithTimeout(50000) != B_OK) return nullptr;
+  auto* w = dynamic_cast<BWindow*>(looper);
+  bool match = w && std::strcmp(w->Title(), title) == 0 && (!shownOnly || !w->IsHidden());
+  looper->Unlock();
+  return match ? w : nullptr;
+}
+
 // The shown window with that title, once the loopers are idle; null if none.
 inline BWindow* FindWindow(const char* title) {
   for (int attempt = 0; attempt < 200; attempt++) {
     kit::testing::WaitForIdle();
-    for (int32 i = 0; BWindow* w = kit::WindowAt(i); i++)
-      if (std::strcmp(w->Title(), title) == 0 && !w->IsHidden()) return w;
+    bool more = true;
+    for (int32 i = 0; more; i++)
+      if (BWindow* w = WindowWithTitle(i, title, true, &more)) return w;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return nullptr;
@@ -35,9 +49,9 @@ inline BWindow* FindWindow(const char* title) {
 inline bool WindowGone(const char* title) {
   for (int attempt = 0; attempt < 200; attempt++) {
     kit::testing::WaitForIdle();
-    bool found = false;
-    for (int32 i = 0; BWindow* w = kit::WindowAt(i); i++)
-      if (std::strcmp(w->Title(), title) == 0) found = true;
+    bool found = false, more = true;
+    for (int32 i = 0; more; i++)
+      if (WindowWithTitle(i, title, false, &more)) found = true;
     if (!found) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

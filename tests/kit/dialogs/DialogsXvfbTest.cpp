@@ -92,6 +92,10 @@ class Probe {
       close(fds[0]);
       dup2(fds[1], 1);
       setenv("MORVANE_DISPLAY", "sdl", 1);
+      // SDL's own software renderer: the GL one of the X server's software
+      // driver reports races inside the driver when a process opens several
+      // windows under ThreadSanitizer.
+      setenv("SDL_RENDER_DRIVER", "software", 1);
       setenv("HOME", home.c_str(), 1);
       execl(DIALOGS_PROBE, DIALOGS_PROBE, "save", static_cast<char*>(nullptr));
       _exit(127);
@@ -153,6 +157,17 @@ std::string WindowNamed(const std::string& title) {
   return "";
 }
 
+// Whether the window gets the keyboard within a few seconds.
+bool GetsFocus(const std::string& id) {
+  for (int i = 0; i < 100; i++) {
+    std::string focus = Shell("xdotool getwindowfocus");
+    if (!focus.empty() && focus.back() == '\n') focus.pop_back();
+    if (focus == id) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
 void Screenshot(const std::string& id, const char* file) {
   const char* dir = std::getenv("MORVANE_SCREENSHOT_DIR");
   if (!dir || !HaveProgram("import")) return;
@@ -170,6 +185,7 @@ TEST(DialogsOnX, TypedPathSavesThereAndEnterPressesTheAlertsDefaultButton) {
 
   std::string panel = WindowNamed("Save");
   ASSERT_FALSE(panel.empty()) << "no save panel on the screen";
+  EXPECT_TRUE(GetsFocus(panel));
   std::this_thread::sleep_for(300ms);
   Screenshot(panel, "x-save-panel.png");
   // The panel has the keyboard, and the proposed name is selected: typing
@@ -180,6 +196,7 @@ TEST(DialogsOnX, TypedPathSavesThereAndEnterPressesTheAlertsDefaultButton) {
 
   std::string alert = WindowNamed("Probe alert");
   ASSERT_FALSE(alert.empty()) << "no alert on the screen";
+  EXPECT_TRUE(GetsFocus(alert));
   std::this_thread::sleep_for(300ms);
   Screenshot(alert, "x-alert.png");
   Shell("xdotool key Return");

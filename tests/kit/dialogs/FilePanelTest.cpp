@@ -240,11 +240,13 @@ TEST_F(SavePanel, AMissingFolderIsReportedAndNothingSent) {
   ShowWithName("kadu.html");
   TypeText(window, (dir / "nowhere/name.txt").c_str());
   PressKey(window, B_RETURN);
-  BWindow* report = FindWindow("Save");
   // The panel is titled "Save" as well; the alert is the other one.
-  for (int32 i = 0; BWindow* w = kit::WindowAt(i); i++)
-    if (w != window && std::string(w->Title()) == "Save") report = w;
-  ASSERT_NE(report, window);
+  ASSERT_TRUE(WaitForIdle());
+  BWindow* report = nullptr;
+  bool more = true;
+  for (int32 i = 0; more; i++)
+    if (BWindow* w = WindowWithTitle(i, "Save", true, &more); w && w != window) report = w;
+  ASSERT_NE(report, nullptr);
   ASSERT_TRUE(report->Lock());
   auto* alert = dynamic_cast<BAlert*>(report);
   ASSERT_NE(alert, nullptr);
