@@ -33,7 +33,10 @@ class MainWindow : public BWindow {
   void MessageReceived(BMessage* message) override;
   bool QuitRequested() override;
 
-  // The catalogue and its statement runner (catalogue/).
+  // The catalogue and its statement runner (catalogue/). OpenCatalogue is the
+  // constructor's last step: it opens kadu.sdb beside the executable and runs
+  // ListAtStartup; without an open catalogue the process ends with status 1.
+  void OpenCatalogue();
   void ListAtStartup();
   int sqlfunc(const char* batch);
   static int callback(void* context, int columns, char** values, char** names);

@@ -3,6 +3,9 @@
 #ifndef MORVANE_CATALOGUE_KADUITEM_H
 #define MORVANE_CATALOGUE_KADUITEM_H
 
+#include <cstddef>
+#include <memory>
+
 #include "ListItem.h"
 
 class kaduItem : public BListItem {
@@ -23,6 +26,15 @@ class kaduItem : public BListItem {
   const char* Application() const;
   const char* Company() const;
   const char* WebSite() const;
+
+ private:
+  static constexpr int kFieldCount = 7;
+
+  const char* Text(int field) const { return fTexts.get() + fOffsets[field]; }
+
+  // The seven texts one after the other, each NUL-terminated, in field order.
+  std::unique_ptr<char[]> fTexts;
+  size_t fOffsets[kFieldCount] = {};
 };
 
 #endif
