@@ -64,6 +64,14 @@ inline BPoint CentreOf(BView* view) {
   return BPoint(std::floor((r.left + r.right) / 2), std::floor((r.top + r.bottom) / 2));
 }
 
+inline ::testing::AssertionResult ColorIs(rgb_color got, rgb_color want) {
+  if (got.red == want.red && got.green == want.green && got.blue == want.blue)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "(" << int(got.red) << ", " << int(got.green) << ", "
+                                       << int(got.blue) << "), want (" << int(want.red) << ", "
+                                       << int(want.green) << ", " << int(want.blue) << ")";
+}
+
 inline bool ColorIsRed(rgb_color c) { return c.red == 255 && c.green == 0 && c.blue == 0; }
 
 constexpr uint32 kOpenAlert = 'OpAl';
