@@ -13,9 +13,12 @@
 // as the string "name" to the target, and hides when hide_when_done is set.
 // Cancel, Escape or the close box hide the panel and send nothing.
 //
-// Only the save mode is provided; an open panel shows the same window.
-// The panel owns its window and quits it when destroyed. All calls may come
-// from any thread; they lock the panel's window.
+// Only the save mode is provided: an open panel shows the same window (its
+// button reads "Open") and answers the same way.
+// The panel owns its window and quits it when destroyed. All calls lock the
+// panel's window; as with any window, the thread that constructs the panel
+// holds that lock until its first Show(), so other threads reach the panel
+// only after it has been shown once.
 #ifndef KIT_TRACKER_FILEPANEL_H
 #define KIT_TRACKER_FILEPANEL_H
 
