@@ -16,70 +16,12 @@
 #include <thread>
 
 #include "../storage/TempDir.h"
+#include "Xvfb.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-bool HaveProgram(const char* name) {
-  std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
-
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return out;
-  std::array<char, 512> buffer;
-  while (fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
-  pclose(pipe);
-  return out;
-}
-
-// A private X server on a display number it picks and reports itself.
-class Xvfb {
- public:
-  Xvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_t pid = fork();
-    if (pid == 0) {
-      close(fds[0]);
-      if (!freopen("/dev/null", "w", stderr)) _exit(127);
-      std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-             "-nolisten", "tcp", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    if (pid < 0) {
-      close(fds[0]);
-      return;
-    }
-    fPid = pid;
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) return;
-    setenv("DISPLAY", (":" + number).c_str(), 1);
-    for (int i = 0; i < 100 && !fReady; i++) {
-      fReady = !Shell("xdotool getdisplaygeometry").empty();
-      if (!fReady) std::this_thread::sleep_for(50ms);
-    }
-  }
-  ~Xvfb() {
-    if (fPid > 0) {
-      kill(fPid, SIGTERM);
-      waitpid(fPid, nullptr, 0);
-    }
-  }
-  bool Ready() const { return fReady; }
-
- private:
-  pid_t fPid = 0;
-  bool fReady = false;
-};
 
 // The probe, its standard output read line by line.
 class Probe {
