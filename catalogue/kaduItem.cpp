@@ -1,33 +1,75 @@
 #include "kaduItem.h"
 
 #include <cstring>
+#include <string>
 
 #include "Font.h"
+#include "RowLayout.h"
 #include "View.h"
 
 namespace {
 
-// The background of a selected row.
-constexpr rgb_color kSelectedRowColor = {255, 203, 0, 255};
+// Row colours. The alpha byte is 0 throughout; the list draws in B_OP_COPY,
+// which does not blend.
+constexpr rgb_color kSelectedRowColor = {255, 203, 0, 0};
+constexpr rgb_color kTextColor = {0, 0, 0, 0};
+constexpr rgb_color kDisabledTextColor = {126, 126, 126, 0};
+constexpr rgb_color kFaintColor = {144, 144, 144, 0};
+constexpr rgb_color kSelectedFaintColor = {183, 130, 0, 0};
 
-// Paints the record's row: the background, then its texts. Kept apart from
-// DrawItem so that the look of a row can change in one place.
+// Fills the whole row in one colour, which also becomes the low colour.
+void FillRow(BView* owner, BRect frame, rgb_color color) {
+  owner->SetHighColor(color);
+  owner->SetLowColor(color);
+  owner->FillRect(frame, B_SOLID_HIGH);
+}
+
+// Paints the record as two lines on its own background. Every text position
+// is an offset from the row's frame: the first line's baseline 15 pixels
+// above the bottom, the second's 3. Starts from the owner's font (the list's
+// plain 11-point font) and leaves it regular at 11 with a black high colour.
 void DrawRecordRow(const kaduItem& item, BView* owner, BRect frame, bool complete) {
-  if (item.IsSelected() || complete) {
-    rgb_color background = item.IsSelected() ? kSelectedRowColor : owner->ViewColor();
-    owner->SetHighColor(background);
-    owner->FillRect(frame);
-    owner->SetLowColor(background);
-  } else {
-    owner->SetLowColor(owner->ViewColor());
-  }
+  FillRow(owner, frame, owner->ViewColor());
+  if (item.IsSelected() || complete)
+    FillRow(owner, frame, item.IsSelected() ? kSelectedRowColor : owner->ViewColor());
 
-  font_height height;
-  owner->GetFontHeight(&height);
-  float baseline = frame.top + 2 + height.ascent;
-  owner->SetHighColor(0, 0, 0);
-  owner->DrawString(item.Extension(), BPoint(frame.left + 4, baseline));
-  owner->DrawString(item.Description(), BPoint(frame.left + 84, baseline));
+  const rgb_color textColor = item.IsEnabled() ? kTextColor : kDisabledTextColor;
+  const rgb_color faintColor = item.IsSelected() ? kSelectedFaintColor : kFaintColor;
+  const float firstLine = frame.bottom - 15;
+  const float secondLine = frame.bottom - 3;
+
+  BFont font;
+  owner->GetFont(&font);
+
+  owner->MovePenTo(frame.left + 6, firstLine);
+  owner->SetHighColor(textColor);
+  font.SetFace(B_BOLD_FACE);
+  owner->SetFont(&font, B_FONT_ALL);
+  owner->DrawString(item.Extension());
+
+  owner->MovePenTo(frame.left + 55, firstLine);
+  owner->SetHighColor(textColor);
+  font.SetFace(B_REGULAR_FACE);
+  owner->SetFont(&font, B_FONT_ALL);
+  owner->DrawString(item.Description());
+
+  owner->MovePenTo(frame.left + 545, firstLine);
+  owner->DrawString(item.DataType());
+
+  owner->SetHighColor(faintColor);
+  owner->MovePenTo(MIMETypeStart(frame.right, font.StringWidth(item.MIMEType())), firstLine);
+  owner->DrawString(item.MIMEType());
+
+  std::string second = SecondLine(item.Application(), item.Company(), item.WebSite());
+  owner->MovePenTo(frame.left + 55, secondLine);
+  font.SetSize(10);
+  owner->SetHighColor(faintColor);
+  owner->SetFont(&font, B_FONT_ALL);
+  owner->DrawString(second.c_str());
+
+  owner->SetHighColor(kTextColor);
+  font.SetSize(11);
+  owner->SetFont(&font, B_FONT_ALL);
 }
 
 }  // namespace
