@@ -1,0 +1,365 @@
+// The main window's catalogue in-process, on the in-memory display: the
+// start-up listing on each kind of catalogue file, every golden search and
+// quick filter driven through the window's own messages, and the ends of the
+// process when no catalogue can be opened.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Application.h"
+#include "Button.h"
+#include "Catalogue.h"
+#include "Fixtures.h"
+#include "Json.h"
+#include "ListView.h"
+#include "MainWindow.h"
+#include "MenuField.h"
+#include "Message.h"
+#include "StringItem.h"
+#include "StringView.h"
+#include "TextControl.h"
+#include "WindowTesting.h"
+#include "kaduItem.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Row = std::vector<std::string>;  // a record's seven texts; NULL reads as ""
+
+const char* const kColumns[] = {"EXTENSION", "DESCRIPTION", "MIME_TYPE", "DATA_TYPE",
+                                "APPLICATION", "DEVELOPER", "WEBSITE"};
+
+constexpr const char* kPlaceholder = "No records to display";
+
+void EnsureApplication() {
+  kit::testing::UseMemoryDisplay();
+  if (be_app == nullptr)
+    new BApplication("application/x-vnd.morvane-catalogue-tests");
+}
+
+// What the result list shows.
+struct Results {
+  std::vector<Row> records;
+  int32 rows = 0;            // every row, records and others
+  bool placeholder = false;  // the only row is the placeholder
+  bool exportButton = false;
+  bool exportParams = false;
+  std::string countLine;
+};
+
+// A main window over a copy of one fixture (or none), quit at the end of the scope.
+class CatalogueWindow {
+ public:
+  // fixture: a file of the fixture folder copied as kadu.sdb, or null for none.
+  explicit CatalogueWindow(const char* fixture) {
+    EnsureApplication();
+    if (fixture != nullptr)
+      fs::copy_file(fixtures::Catalogue(fixture), Catalogue());
+    SetCatalogueDirectoryForTesting(fDir.File("").c_str());
+    fWindow = new MainWindow();
+    SetCatalogueDirectoryForTesting(nullptr);
+    EXPECT_TRUE(kit::testing::ShowAndWait(fWindow));
+  }
+  ~CatalogueWindow() {
+    if (fWindow->Lock())
+      fWindow->Quit();
+    kit::testing::WaitForIdle();
+  }
+
+  std::string Catalogue() const { return fDir.File("kadu.sdb"); }
+  MainWindow* get() const { return fWindow; }
+
+  void Send(uint32 code) {
+    BMessage message(code);
+    fWindow->PostMessage(&message);
+    ASSERT_TRUE(kit::testing::WaitForIdle());
+  }
+  void Search(uint32 field, const std::string& text) {
+    Send(field);
+    ASSERT_TRUE(fWindow->Lock());
+    fWindow->FindText->SetText(text.c_str());
+    fWindow->Unlock();
+    Send('Find');
+  }
+
+  Results Read() {
+    Results results;
+    EXPECT_TRUE(fWindow->Lock());
+    BListView* list = fWindow->SearchResults;
+    results.rows = list->CountItems();
+    for (int32 index = 0; index < list->CountItems(); ++index) {
+      if (auto* item = dynamic_cast<kaduItem*>(list->ItemAt(index))) {
+        results.records.push_back({item->Extension(), item->Description(), item->MIMEType(),
+                                   item->DataType(), item->Application(), item->Company(),
+                                   item->WebSite()});
+      } else if (auto* text = dynamic_cast<BStringItem*>(list->ItemAt(index))) {
+        results.placeholder = list->CountItems() == 1 && std::string(text->Text()) == kPlaceholder;
+      }
+    }
+    results.exportButton = fWindow->ExportButton->IsEnabled();
+    results.exportParams = fWindow->ExportParams->IsEnabled();
+    results.countLine = fWindow->RecCountStringView->Text();
+    fWindow->Unlock();
+    return results;
+  }
+
+ private:
+  fixtures::TempDir fDir;
+  MainWindow* fWindow = nullptr;
+};
+
+json::Value Golden(const std::string& name) {
+  std::vector<uint8_t> bytes = fixtures::ReadFile(fixtures::Catalogue(name + ".golden.json"));
+  return json::Parse(std::string(bytes.begin(), bytes.end()));
+}
+
+Row ToRow(const json::Value& value) {
+  Row row;
+  for (const json::Value& field : value.array)
+    row.push_back(field.IsNull() ? std::string() : field.string);
+  return row;
+}
+
+std::string Show(const Row& row) {
+  std::string out;
+  for (const std::string& field : row)
+    out += (out.empty() ? "[" : ", ") + ("\"" + field + "\"");
+  return out + "]";
+}
+
+Row Project(const Row& row, const std::vector<size_t>& columns) {
+  Row out;
+  for (size_t column : columns)
+    out.push_back(row.at(column));
+  return out;
+}
+
+// The rows against the golden ones, by the fixture's order rule.
+void ExpectRecords(std::vector<Row> actual, std::vector<Row> expected, const json::Value& order,
+                   const std::vector<Row>& allRecords) {
+  if (order.kind == json::Value::Kind::kString && order.string == "groups") {
+    std::set<std::string> want, got;
+    for (const Row& row : expected)
+      want.insert(row.at(0));
+    for (const Row& row : actual) {
+      got.insert(row.at(0));
+      EXPECT_NE(std::find(allRecords.begin(), allRecords.end(), row), allRecords.end())
+          << "not a record: " << Show(row);
+    }
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(actual.size(), want.size());
+    return;
+  }
+  if (order.kind == json::Value::Kind::kObject) {
+    std::vector<size_t> keys;
+    for (const json::Value& column : order["sorted_by"].array)
+      keys.push_back(size_t(std::find(std::begin(kColumns), std::end(kColumns), column.string) -
+                            std::begin(kColumns)));
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t index = 0; index < expected.size(); ++index)
+      EXPECT_EQ(Project(actual[index], keys), Project(expected[index], keys))
+          << "row " << index << ": " << Show(actual[index]);
+  }
+  // Whatever the order, the same records.
+  std::sort(actual.begin(), actual.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(actual, expected);
+}
+
+uint32 Code(const std::string& text) {
+  uint32 code = 0;
+  for (char c : text)
+    code = code << 8 | static_cast<uint8>(c);
+  return code;
+}
+
+#define SKIP_WITHOUT_FIXTURES()                                                     \
+  do {                                                                              \
+    if (fixtures::CatalogueDir().empty())                                           \
+      GTEST_SKIP() << "catalogue fixtures not found in " MORVANE_SHARED_DIR         \
+                      "/fixtures/catalogue";                                        \
+  } while (0)
+
+TEST(CatalogueWindow, StartUpListsEveryRecordInOrderAndCountsThem) {
+  SKIP_WITHOUT_FIXTURES();
+  json::Value golden = Golden("edge");
+  std::vector<Row> records;
+  for (const json::Value& record : golden["records"].array)
+    records.push_back(ToRow(record));
+
+  CatalogueWindow window("edge.sdb");
+  Results results = window.Read();
+  EXPECT_EQ(results.countLine, "Total records in database: 37");
+  // Delivered in the start-up order: extension, then description.
+  EXPECT_EQ(results.records, records);
+  EXPECT_EQ(results.rows, 37);
+  // The start-up listing leaves the export controls as the window made them.
+  EXPECT_TRUE(results.exportButton);
+  EXPECT_TRUE(results.exportParams);
+}
+
+TEST(CatalogueWindow, EveryGoldenSearchShowsTheLibrarysRowsOrThePlaceholder) {
+  SKIP_WITHOUT_FIXTURES();
+  for (const char* name : {"edge", "empty-table", "other-table"}) {
+    SCOPED_TRACE(name);
+    json::Value golden = Golden(name);
+    std::vector<Row> records;
+    for (const json::Value& record : golden["records"].array)
+      records.push_back(ToRow(record));
+
+    CatalogueWindow window((std::string(name) + ".sdb").c_str());
+    const std::string countLine = window.Read().countLine;
+    int searches = 0;
+    // In the fixture's order, so that searches finding rows follow ones that
+    // found none and the other way round.
+    for (const json::Value& c : golden["cases"].array) {
+      const std::string kind = c["kind"].string;
+      if (kind == "quick") {
+        window.Send(Code(c["label"].string));
+      } else if (kind == "find") {
+        window.Search(Code(c["label"]["field"].string), c["label"]["text"].string);
+      } else {
+        continue;
+      }
+      ++searches;
+      SCOPED_TRACE(c["batch"].string);
+      std::vector<Row> expected;
+      for (const json::Value& index : c["records"].array)
+        expected.push_back(records.at(size_t(index.number)));
+
+      Results results = window.Read();
+      if (expected.empty()) {
+        EXPECT_TRUE(results.placeholder);
+        EXPECT_EQ(results.rows, 1);
+        EXPECT_FALSE(results.exportButton);
+        EXPECT_FALSE(results.exportParams);
+      } else {
+        EXPECT_EQ(results.rows, int32(results.records.size())) << "a row that is not a record";
+        ExpectRecords(results.records, expected, c["order"], records);
+        EXPECT_TRUE(results.exportButton);
+        EXPECT_TRUE(results.exportParams);
+      }
+      // The count line keeps the whole catalogue's size.
+      EXPECT_EQ(results.countLine, countLine);
+    }
+    EXPECT_GT(searches, 11) << "the quick filters and field searches were run";
+  }
+}
+
+TEST(CatalogueWindow, StartUpOnACatalogueWithoutTheTableShowsNothing) {
+  SKIP_WITHOUT_FIXTURES();
+  struct Case {
+    const char* fixture;
+    const char* countLine;
+  };
+  const Case cases[] = {
+      {"empty-table.sdb", "Total records in database: 0"},
+      {"other-table.sdb", "Total records: 0"},
+      {"zero-bytes.sdb", "Total records: 0"},
+      {nullptr, "Total records: 0"},  // no catalogue at all
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture != nullptr ? c.fixture : "missing");
+    CatalogueWindow window(c.fixture);
+    Results results = window.Read();
+    EXPECT_EQ(results.countLine, c.countLine);
+    EXPECT_EQ(results.rows, 0) << "no placeholder at start-up";
+    EXPECT_TRUE(results.exportButton);
+    EXPECT_TRUE(results.exportParams);
+    if (c.fixture == nullptr) {
+      struct stat st;
+      ASSERT_EQ(stat(window.Catalogue().c_str(), &st), 0) << "an empty catalogue is made";
+      EXPECT_EQ(st.st_size, 0);
+    }
+
+    // Any search then finds nothing, and says so.
+    window.Search('FExt', "*");
+    results = window.Read();
+    EXPECT_TRUE(results.placeholder);
+    EXPECT_FALSE(results.exportButton);
+    EXPECT_FALSE(results.exportParams);
+    EXPECT_EQ(results.countLine, c.countLine);
+  }
+}
+
+TEST(CatalogueWindow, ClearingRemovesEveryRowAndDisablesTheExportControls) {
+  SKIP_WITHOUT_FIXTURES();
+  CatalogueWindow window("edge.sdb");
+  MainWindow* w = window.get();
+  // After records, after the placeholder, and on an empty list.
+  window.Search('FExt', "no such extension");
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(w->Lock());
+    w->CleanSearchResults();
+    w->Unlock();
+    Results results = window.Read();
+    EXPECT_EQ(results.rows, 0);
+    EXPECT_FALSE(results.exportButton);
+    EXPECT_FALSE(results.exportParams);
+  }
+  // Appending leaves the controls as they are.
+  ASSERT_TRUE(w->Lock());
+  char ext[] = "x";
+  w->AddToSearchResults(ext, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  w->Unlock();
+  Results results = window.Read();
+  EXPECT_EQ(results.records, (std::vector<Row>{{"x", "", "", "", "", "", ""}}));
+  EXPECT_FALSE(results.exportButton);
+  EXPECT_FALSE(results.exportParams);
+}
+
+TEST(CatalogueWindow, ARowOfFewerColumnsReadsTheMissingValuesAsEmpty) {
+  SKIP_WITHOUT_FIXTURES();
+  CatalogueWindow window("edge.sdb");
+  MainWindow* w = window.get();
+  ASSERT_TRUE(w->Lock());
+  w->CleanSearchResults();
+  // Through the library: a query of another shape.
+  w->sqlfunc("SELECT 'one', 'two';");
+  // And straight to the handler, with values held in a block of exactly that
+  // size, so a read past them shows under the address sanitizer.
+  std::vector<char*> values(1);
+  char only[] = "alone";
+  values[0] = only;
+  values.shrink_to_fit();
+  MainWindow::callback(nullptr, 1, values.data(), nullptr);
+  w->Unlock();
+  Results results = window.Read();
+  EXPECT_EQ(results.records, (std::vector<Row>{{"one", "two", "", "", "", "", ""},
+                                               {"alone", "", "", "", "", "", ""}}));
+}
+
+// The process ends with status 1, before any window shows, when the catalogue
+// beside the executable cannot be opened.
+TEST(CatalogueWindowDeathTest, ACatalogueThatIsNoDatabaseEndsTheProcessWithStatus1) {
+  SKIP_WITHOUT_FIXTURES();
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const char* fixture : {"not-a-database.sdb", "version3.db"}) {
+    SCOPED_TRACE(fixture);
+    EXPECT_EXIT(
+        {
+          EnsureApplication();
+          fixtures::TempDir dir;
+          fs::copy_file(fixtures::Catalogue(fixture), dir.File("kadu.sdb"));
+          SetCatalogueDirectoryForTesting(dir.File("").c_str());
+          new MainWindow();
+          std::_Exit(0);
+        },
+        testing::ExitedWithCode(1), "");
+  }
+}
+
+}  // namespace
