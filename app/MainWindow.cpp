@@ -1,0 +1,219 @@
+// The main window's construction: every view at its fixed place, the three
+// pop-up menus, and last the catalogue with its start-up listing.
+#include "MainWindow.h"
+
+#include "AppDefs.h"
+#include "Box.h"
+#include "Button.h"
+#include "Font.h"
+#include "ListView.h"
+#include "MenuField.h"
+#include "MenuItem.h"
+#include "Message.h"
+#include "PictureView.h"
+#include "PopUpMenu.h"
+#include "Screen.h"
+#include "ScrollView.h"
+#include "SeparatorItem.h"
+#include "StatusBar.h"
+#include "StringView.h"
+#include "TextControl.h"
+
+namespace {
+
+constexpr uint32 kLeftTop = B_FOLLOW_LEFT | B_FOLLOW_TOP;
+constexpr uint32 kLeftRightTop = B_FOLLOW_LEFT | B_FOLLOW_RIGHT | B_FOLLOW_TOP;
+constexpr uint32 kDrawNavigable = B_WILL_DRAW | B_NAVIGABLE;
+constexpr uint32 kDrawNavigableFrames = B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE;
+constexpr uint32 kDrawJumpFrames = B_WILL_DRAW | B_NAVIGABLE_JUMP | B_FRAME_EVENTS;
+
+BMenuItem* Item(const char* label, uint32 code) {
+  return new BMenuItem(label, new BMessage(code), 0, 0);
+}
+
+}  // namespace
+
+MainWindow::MainWindow()
+    : BWindow(BRect(0, 0, 600, 350), "Morvane", B_TITLED_WINDOW,
+              B_NOT_RESIZABLE | B_NOT_ZOOMABLE, B_CURRENT_WORKSPACE) {
+  // Centred once on the main screen; each offset is truncated toward zero.
+  {
+    BScreen screen(B_MAIN_SCREEN_ID);
+    BRect screenFrame = screen.Frame();
+    BRect bounds = Bounds();
+    float x = static_cast<float>(
+        static_cast<int32>((screenFrame.Width() - bounds.Width()) * 0.5f));
+    float y = static_cast<float>(
+        static_cast<int32>((screenFrame.Height() - bounds.Height()) * 0.5f));
+    MoveTo(x, y);
+  }
+
+  MainView = new BView(Bounds(), "MainWindow::MainView", B_FOLLOW_ALL_SIDES,
+                       kDrawNavigableFrames);
+  MainView->SetViewColor(216, 216, 216, 255);
+  AddChild(MainView);
+  BFont controlFont(be_plain_font);
+  controlFont.SetFace(B_REGULAR_FACE);
+  controlFont.SetSize(10);
+  MainView->SetFont(&controlFont, B_FONT_ALL);
+
+  // The "Query" box.
+  QueryBox = new BBox(BRect(7, 4, 593, 71), nullptr, kLeftRightTop, kDrawJumpFrames,
+                      B_FANCY_BORDER);
+  QueryBox->SetLabel("Query");
+  MainView->AddChild(QueryBox);
+
+  PictureView* findPicture =
+      new PictureView(GetBitmapResource('BBMP', "BMP:FIND"), BRect(9, 22, 40, 53));
+  findPicture->SetDrawingMode(B_OP_OVER);
+  QueryBox->AddChild(findPicture);
+
+  FindMenu = new BPopUpMenu("WhereToFind", true, true, B_ITEMS_IN_COLUMN);
+  FindExtensionItem = Item("Extension", 'FExt');
+  FindDescriptionItem = Item("Description", 'FDes');
+  FindMIMEItem = Item("MIME", 'MIME');
+  FindApplicationItem = Item("Application", 'FApp');
+  FindDeveloperItem = Item("Developer", 'FCmp');
+  FindMenu->AddItem(FindExtensionItem);
+  FindMenu->AddItem(FindDescriptionItem);
+  FindMenu->AddItem(FindMIMEItem);
+  FindMenu->AddItem(new BSeparatorItem());
+  FindMenu->AddItem(FindApplicationItem);
+  FindMenu->AddItem(FindDeveloperItem);
+  FindExtensionItem->SetMarked(true);
+  FindMenu->SetLabelFromMarked(true);
+  FindMenu->SetFont(&controlFont, B_FONT_ALL);
+
+  FindParams = new BMenuField(BRect(48, 12, 520, 227), "FindParams", "Where to find:", FindMenu,
+                              false, kLeftTop, kDrawNavigable);
+  QueryBox->AddChild(FindParams);
+  FindParams->SetFont(&controlFont, B_FONT_ALL);
+  FindParams->SetDivider(controlFont.StringWidth("Where to find:") + 5);
+
+  QuickFindMenu = new BPopUpMenu("Choose", false, false, B_ITEMS_IN_COLUMN);
+  QuickApplicationItem = Item("MIME = application/*", 'MAPP');
+  QuickFontItem = Item("MIME = application/x-font*", 'MFON');
+  QuickAudioItem = Item("MIME = audio/*", 'MSND');
+  QuickImageItem = Item("MIME = image/*", 'MIMG');
+  QuickMessageItem = Item("MIME = message/*", 'MMSG');
+  QuickTextItem = Item("MIME = text/*", 'MTXT');
+  QuickVideoItem = Item("MIME = video/*", 'MVID');
+  QuickUnknownItem = Item("MIME = not defined", 'MUNK');
+  QuickDuplicatesItem = Item("Duplicates", 'Dupl');
+  QuickTxtItem = Item("Data Type = Text", 'STXT');
+  QuickBinItem = Item("Data Type = Binary", 'SBIN');
+  QuickFindMenu->AddItem(QuickApplicationItem);
+  QuickFindMenu->AddItem(QuickFontItem);
+  QuickFindMenu->AddItem(QuickAudioItem);
+  QuickFindMenu->AddItem(QuickImageItem);
+  QuickFindMenu->AddItem(QuickMessageItem);
+  QuickFindMenu->AddItem(QuickTextItem);
+  QuickFindMenu->AddItem(QuickVideoItem);
+  QuickFindMenu->AddItem(QuickUnknownItem);
+  QuickFindMenu->AddItem(new BSeparatorItem());
+  QuickFindMenu->AddItem(QuickDuplicatesItem);
+  QuickFindMenu->AddItem(new BSeparatorItem());
+  QuickFindMenu->AddItem(QuickTxtItem);
+  QuickFindMenu->AddItem(QuickBinItem);
+
+  QuickFindMenuField = new BMenuField(BRect(450, 12, 700, 227), "QuickFindMenuField",
+                                      "Quick find:", QuickFindMenu, false, kLeftTop,
+                                      kDrawNavigable);
+  QueryBox->AddChild(QuickFindMenuField);
+  QuickFindMenuField->SetDivider(55);
+  QuickFindMenuField->SetFont(&controlFont, B_FONT_ALL);
+
+  FindText = new BTextControl(BRect(48, 38, 500, 22), "FindText", "What to find:", "*",
+                              new BMessage('Find'), kLeftTop, kDrawNavigable);
+  QueryBox->AddChild(FindText);
+  FindText->MakeFocus(true);
+  FindText->SetFont(&controlFont, B_FONT_ALL);
+  // Both offsets come from the width of the field chooser's label.
+  FindText->SetDivider(controlFont.StringWidth("Where to find:") + 3);
+
+  FindButton = new BButton(BRect(506, 35, 578, 17), "FindButton", "Find", new BMessage('Find'),
+                           kLeftTop, kDrawNavigable);
+  FindButton->SetFont(&controlFont, B_FONT_ALL);
+  QueryBox->AddChild(FindButton);
+
+  // The column headings over the result list.
+  ExtensionStringView =
+      new BStringView(BRect(11, 77, 60, 88), "ExtensionStringView", "Extension", kLeftTop,
+                      B_WILL_DRAW);
+  ExtensionStringView->SetFont(&controlFont, B_FONT_ALL);
+  MainView->AddChild(ExtensionStringView);
+  DescriptionStringView = new BStringView(BRect(60, 77, 500, 88), "DescriptionStringView",
+                                          "Description | Application | Developer | WebSite",
+                                          kLeftTop, B_WILL_DRAW);
+  DescriptionStringView->SetFont(&controlFont, B_FONT_ALL);
+  MainView->AddChild(DescriptionStringView);
+  DataTypeStringView = new BStringView(BRect(495, 77, 630, 88), "DataTypeStringView",
+                                       "MIME | Data Type", kLeftTop, B_WILL_DRAW);
+  DataTypeStringView->SetFont(&controlFont, B_FONT_ALL);
+  MainView->AddChild(DataTypeStringView);
+
+  // The result list, without selection or invocation messages.
+  SearchResults = new BListView(BRect(8, 92, 577, 248), "SearchResults",
+                                B_SINGLE_SELECTION_LIST, kLeftTop, kDrawNavigableFrames);
+  BFont listFont(be_plain_font);
+  listFont.SetFace(B_REGULAR_FACE);
+  listFont.SetSize(11);
+  SearchResults->SetFont(&listFont, B_FONT_ALL);
+  SearchResultsScroll = new BScrollView("SearchResultsScroll", SearchResults,
+                                        B_FOLLOW_ALL_SIDES, 0, false, true, B_FANCY_BORDER);
+  MainView->AddChild(SearchResultsScroll);
+
+  // The "Export" box.
+  ExportBox = new BBox(BRect(7, 255, 593, 315), nullptr, kLeftTop, kDrawJumpFrames,
+                       B_FANCY_BORDER);
+  ExportBox->SetLabel("Export");
+  MainView->AddChild(ExportBox);
+
+  PictureView* exportPicture =
+      new PictureView(GetBitmapResource('BBMP', "BMP:EXPORT"), BRect(8, 18, 39, 49));
+  exportPicture->SetDrawingMode(B_OP_OVER);
+  ExportBox->AddChild(exportPicture);
+
+  ExportMenu = new BPopUpMenu("Choose", true, true, B_ITEMS_IN_COLUMN);
+  ExportXMLItem = Item("XML File (ClientDataSet Format)", 'BCDS');
+  ExportCSVItem = Item("CSV File", 'CSVF');
+  ExportTABItem = Item("TAB File", 'TDVF');
+  ExportSQLItem = Item("SQL File", 'SQLF');
+  ExportHTMLItem = Item("HTML File", 'HTML');
+  ExportHTMLItem->SetMarked(true);
+  ExportMenu->AddItem(ExportXMLItem);
+  ExportMenu->AddItem(ExportCSVItem);
+  ExportMenu->AddItem(ExportTABItem);
+  ExportMenu->AddItem(ExportSQLItem);
+  ExportMenu->AddItem(ExportHTMLItem);
+  ExportMenu->SetLabelFromMarked(true);
+
+  ExportParams = new BMenuField(BRect(48, 12, 500, 31), "ExportParams", "Export results as:",
+                                ExportMenu, false, kLeftTop, kDrawNavigable);
+  ExportParams->SetFont(&controlFont, B_FONT_ALL);
+  ExportParams->SetDivider(controlFont.StringWidth("Export results as:") + 5);
+  ExportBox->AddChild(ExportParams);
+
+  ExportButton = new BButton(BRect(506, 11, 578, 17), "ExportButton", "Export",
+                             new BMessage('Expt'), kLeftTop, kDrawNavigable);
+  ExportButton->SetFont(&controlFont, B_FONT_ALL);
+  ExportBox->AddChild(ExportButton);
+
+  ExportStatus = new BStatusBar(BRect(48, 25, 578, 15), "ExportStatus", nullptr, nullptr);
+  ExportBox->AddChild(ExportStatus);
+  ExportStatus->SetBarHeight(13);
+  ExportStatus->SetBarColor(make_color(255, 203, 0, 0));
+
+  AboutButton = new BButton(BRect(435, 320, 507, 17), "AboutButton", "About",
+                            new BMessage(B_ABOUT_REQUESTED), kLeftTop, kDrawNavigable);
+  AboutButton->SetFont(&controlFont, B_FONT_ALL);
+  MainView->AddChild(AboutButton);
+  QuitButton = new BButton(BRect(513, 320, 585, 17), "QuitButton", "Quit",
+                           new BMessage(B_QUIT_REQUESTED), kLeftTop, kDrawNavigable);
+  QuitButton->SetFont(&controlFont, B_FONT_ALL);
+  MainView->AddChild(QuitButton);
+  RecCountStringView = new BStringView(BRect(11, 320, 260, 339), "RecCountStringView",
+                                       "Total records: 0", kLeftTop, B_WILL_DRAW);
+  RecCountStringView->SetFont(&controlFont, B_FONT_ALL);
+  MainView->AddChild(RecCountStringView);
+}

@@ -1,0 +1,83 @@
+// The main window's commands: one code per control or menu item, each run to
+// its end on the window's thread.
+#include <initializer_list>
+
+#include "AppDefs.h"
+#include "Application.h"
+#include "FilePanel.h"
+#include "MainWindow.h"
+#include "Menu.h"
+#include "MenuItem.h"
+#include "Message.h"
+#include "Messenger.h"
+#include "PopUpMenu.h"
+#include "TextControl.h"
+
+MainWindow::~MainWindow() {}
+
+void MainWindow::MessageReceived(BMessage* message) {
+  switch (message->what) {
+    // The search field: mark it, show it, and start over from "*".
+    case 'FExt':
+    case 'FDes':
+    case 'MIME':
+    case 'FApp':
+    case 'FCmp': {
+      BMenuItem* item = message->what == 'FExt'   ? FindExtensionItem
+                        : message->what == 'FDes' ? FindDescriptionItem
+                        : message->what == 'MIME' ? FindMIMEItem
+                        : message->what == 'FApp' ? FindApplicationItem
+                                                  : FindDeveloperItem;
+      item->SetMarked(true);
+      FindMenu->SetLabelFromMarked(true);
+      FindText->SetText("*");
+      FindText->MakeFocus(true);
+      break;
+    }
+
+    // The export format: only the mark changes; the export reads it.
+    case 'BCDS':
+    case 'CSVF':
+    case 'TDVF':
+    case 'SQLF':
+    case 'HTML': {
+      BMenuItem* item = message->what == 'BCDS'   ? ExportXMLItem
+                        : message->what == 'CSVF' ? ExportCSVItem
+                        : message->what == 'TDVF' ? ExportTABItem
+                        : message->what == 'SQLF' ? ExportSQLItem
+                                                  : ExportHTMLItem;
+      item->SetMarked(true);
+      ExportMenu->SetLabelFromMarked(true);
+      break;
+    }
+
+    case 'Expt': {
+      // A panel held before is left to itself. The panel keeps its own copy
+      // of the messenger.
+      BMessenger target(this);
+      SavePanel = new BFilePanel(B_SAVE_PANEL, &target, nullptr, B_FILE_NODE, false, nullptr,
+                                 nullptr, false, true);
+      for (const auto& [item, name] :
+           {std::pair{ExportXMLItem, "kadu.xml"}, std::pair{ExportCSVItem, "kadu.csv"},
+            std::pair{ExportTABItem, "kadu.tab"}, std::pair{ExportSQLItem, "kadu.sql"},
+            std::pair{ExportHTMLItem, "kadu.html"}}) {
+        if (item->IsMarked()) SavePanel->SetSaveText(name);
+      }
+      SavePanel->Show();
+      break;
+    }
+
+    case B_ABOUT_REQUESTED:
+      be_app->PostMessage(message);
+      break;
+
+    default:
+      BWindow::MessageReceived(message);
+      break;
+  }
+}
+
+bool MainWindow::QuitRequested() {
+  be_app->PostMessage(B_QUIT_REQUESTED);
+  return false;
+}
