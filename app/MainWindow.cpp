@@ -216,4 +216,8 @@ MainWindow::MainWindow()
                                        "Total records: 0", kLeftTop, B_WILL_DRAW);
   RecCountStringView->SetFont(&controlFont, B_FONT_ALL);
   MainView->AddChild(RecCountStringView);
+
+  // Last, once every view exists: the listing writes into the list and the
+  // count line.
+  OpenCatalogue();
 }

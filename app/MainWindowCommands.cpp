@@ -1,9 +1,9 @@
 // The main window's commands: one code per control or menu item, each run to
 // its end on the window's thread.
-#include <initializer_list>
-
 #include "AppDefs.h"
 #include "Application.h"
+#include "Catalogue.h"
+#include "ExportFormat.h"
 #include "FilePanel.h"
 #include "MainWindow.h"
 #include "Menu.h"
@@ -13,7 +13,11 @@
 #include "PopUpMenu.h"
 #include "TextControl.h"
 
-MainWindow::~MainWindow() {}
+MainWindow::~MainWindow() {
+  // The window's loop has stopped: no search can run on the closed catalogue.
+  sqlite_close(db);
+  db = nullptr;
+}
 
 void MainWindow::MessageReceived(BMessage* message) {
   switch (message->what) {
@@ -34,6 +38,45 @@ void MainWindow::MessageReceived(BMessage* message) {
       FindText->MakeFocus(true);
       break;
     }
+
+    case 'Find':
+      Find();
+      break;
+
+    // The quick filters: each runs its batch and nothing else.
+    case 'MAPP':
+      ShowAppFiles();
+      break;
+    case 'MFON':
+      ShowFontFiles();
+      break;
+    case 'MSND':
+      ShowAudioFiles();
+      break;
+    case 'MIMG':
+      ShowImageFiles();
+      break;
+    case 'MMSG':
+      ShowMessageFiles();
+      break;
+    case 'MTXT':
+      ShowTextFiles();
+      break;
+    case 'MVID':
+      ShowVideoFiles();
+      break;
+    case 'MUNK':
+      ShowUnknownFiles();
+      break;
+    case 'Dupl':
+      ShowDuplicates();
+      break;
+    case 'STXT':
+      ShowTxtFiles();
+      break;
+    case 'SBIN':
+      ShowBinFiles();
+      break;
 
     // The export format: only the mark changes; the export reads it.
     case 'BCDS':
@@ -57,15 +100,17 @@ void MainWindow::MessageReceived(BMessage* message) {
       BMessenger target(this);
       SavePanel = new BFilePanel(B_SAVE_PANEL, &target, nullptr, B_FILE_NODE, false, nullptr,
                                  nullptr, false, true);
-      for (const auto& [item, name] :
-           {std::pair{ExportXMLItem, "kadu.xml"}, std::pair{ExportCSVItem, "kadu.csv"},
-            std::pair{ExportTABItem, "kadu.tab"}, std::pair{ExportSQLItem, "kadu.sql"},
-            std::pair{ExportHTMLItem, "kadu.html"}}) {
-        if (item->IsMarked()) SavePanel->SetSaveText(name);
+      for (const ExportFormatInfo& format : kExportFormats) {
+        BMenuItem* item = ExportMenu->FindItem(format.code);
+        if (item != nullptr && item->IsMarked()) SavePanel->SetSaveText(format.fileName);
       }
       SavePanel->Show();
       break;
     }
+
+    case B_SAVE_REQUESTED:
+      Export(message);
+      break;
 
     case B_ABOUT_REQUESTED:
       be_app->PostMessage(message);

@@ -1,6 +1,9 @@
 #include "kaduApp.h"
 
+#include "AboutCredits.h"
+#include "AboutWindow.h"
 #include "MainWindow.h"
+#include "Settings.h"
 #include "Window.h"
 
 kaduApp::kaduApp() : BApplication(kKaduSignature) { fMainWindow = new MainWindow(); }
@@ -21,4 +24,12 @@ bool kaduApp::QuitRequested() {
 
 void kaduApp::ReadyToRun() { fMainWindow->Show(); }
 
-void kaduApp::AboutRequested() {}
+void kaduApp::AboutRequested() {
+  // A new box each time; it destroys itself when closed.
+  AboutWindow* about = new AboutWindow("About");
+  about->SetApplicationName("Morvane");
+  about->SetVersionNumber("1.3.0");
+  about->SetCopyrightString("Copyright © 2026 " MORVANE_AUTHOR_NAME);
+  about->SetText(AboutCredits());
+  about->Show();
+}

@@ -2,7 +2,10 @@
 // state it is first shown in, its centring, and its own commands.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "Application.h"
 #include "Box.h"
 #include "Button.h"
+#include "Catalogue.h"
 #include "FilePanel.h"
 #include "Font.h"
 #include "ListView.h"
@@ -27,16 +31,37 @@
 
 namespace {
 
-// A main window for one test, quit at the end of the scope.
+const std::string kFixtures = std::string(MORVANE_SHARED_DIR) + "/fixtures/catalogue";
+
+// A folder holding `fixture` as kadu.sdb, for the window to open.
+std::string CatalogueFolder(const char* fixture) {
+  // One folder per process: CTest runs the tests side by side.
+  std::string folder =
+      std::string(APP_PNG_DIR) + "/catalogue-" + std::to_string(getpid()) + "-" + fixture;
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(kFixtures + "/" + fixture, folder + "/kadu.sdb",
+                             std::filesystem::copy_options::overwrite_existing);
+  return folder;
+}
+
+// A main window for one test on the fixture edge.sdb, with an application
+// object of its own so that the window is window 0; quit at the end of the
+// scope, which closes the catalogue.
 class TestWindow {
  public:
-  TestWindow() {
+  explicit TestWindow(const char* fixture = "edge.sdb") {
     kit::testing::UseMemoryDisplay();
+    fFolder = CatalogueFolder(fixture);
+    SetCatalogueDirectoryForTesting(fFolder.c_str());
+    fApp = new BApplication("application/x-vnd.morvane-app-test");
     fWindow = new MainWindow();
   }
   ~TestWindow() {
     if (fWindow->Lock()) fWindow->Quit();
     kit::testing::WaitForIdle();
+    delete fApp;
+    SetCatalogueDirectoryForTesting(nullptr);
+    std::filesystem::remove_all(fFolder);
   }
   MainWindow* operator->() const { return fWindow; }
   MainWindow* get() const { return fWindow; }
@@ -57,8 +82,14 @@ class TestWindow {
   }
 
  private:
-  MainWindow* fWindow;
+  std::string fFolder;
+  BApplication* fApp = nullptr;
+  MainWindow* fWindow = nullptr;
 };
+
+#define REQUIRE_FIXTURES()                                                        \
+  if (!std::filesystem::exists(kFixtures + "/edge.sdb"))                          \
+  GTEST_SKIP() << "the catalogue fixtures are not in " << kFixtures
 
 BFont ControlFont() {
   BFont font(be_plain_font);
@@ -123,6 +154,7 @@ std::vector<uint32> Codes(BMenu* menu) {
 }  // namespace
 
 TEST(MainWindowLayout, EveryViewSitsAtItsFrameUnderItsParent) {
+  REQUIRE_FIXTURES();
   TestWindow window;
   window.Locked([&] {
     EXPECT_STREQ(window->Title(), "Morvane");
@@ -189,6 +221,7 @@ TEST(MainWindowLayout, EveryViewSitsAtItsFrameUnderItsParent) {
 }
 
 TEST(MainWindowLayout, LabelsTextsAndDividersFollowTheControlFont) {
+  REQUIRE_FIXTURES();
   TestWindow window;
   BFont font = ControlFont();
   window.Locked([&] {
@@ -246,6 +279,7 @@ TEST(MainWindowLayout, LabelsTextsAndDividersFollowTheControlFont) {
 }
 
 TEST(MainWindowLayout, TheThreeMenusHoldTheirItemsInOrder) {
+  REQUIRE_FIXTURES();
   TestWindow window;
   window.Locked([&] {
     BMenu* find = window->FindParams->Menu();
@@ -291,6 +325,7 @@ TEST(MainWindowLayout, TheThreeMenusHoldTheirItemsInOrder) {
 }
 
 TEST(MainWindowState, FirstShownWithTheDefaultsAndTheTextFocused) {
+  REQUIRE_FIXTURES();
   TestWindow window;
   ASSERT_TRUE(kit::testing::ShowAndWait(window.get()));
   window.Locked([&] {
@@ -299,7 +334,9 @@ TEST(MainWindowState, FirstShownWithTheDefaultsAndTheTextFocused) {
     EXPECT_STREQ(window->ExportParams->MenuItem()->Label(), "HTML File");
     EXPECT_STREQ(window->FindText->Text(), "*");
     EXPECT_EQ(window->CurrentFocus(), window->FindText);
-    EXPECT_STREQ(window->RecCountStringView->Text(), "Total records: 0");
+    // edge.sdb holds 37 records.
+    EXPECT_STREQ(window->RecCountStringView->Text(), "Total records in database: 37");
+    EXPECT_EQ(window->SearchResults->CountItems(), 37);
     EXPECT_EQ(window->ExportStatus->CurrentValue(), 0);
     EXPECT_STREQ(window->ExportStatus->Text(), "");
     EXPECT_EQ(window->SavePanel, nullptr);
@@ -322,6 +359,7 @@ TEST(MainWindowState, FirstShownWithTheDefaultsAndTheTextFocused) {
 }
 
 TEST(MainWindowState, CentredOnTheMainScreenTruncatingTowardZero) {
+  REQUIRE_FIXTURES();
   MemoryDisplay* display = kit::testing::UseMemoryDisplay();
   ASSERT_NE(display, nullptr);
   struct Case {
@@ -342,6 +380,7 @@ TEST(MainWindowState, CentredOnTheMainScreenTruncatingTowardZero) {
 }
 
 TEST(MainWindowCommands, ChoosingASearchFieldMarksItAndStartsTheTextOver) {
+  REQUIRE_FIXTURES();
   TestWindow window;
   ASSERT_TRUE(kit::testing::ShowAndWait(window.get()));
   struct Case {
@@ -367,6 +406,7 @@ TEST(MainWindowCommands, ChoosingASearchFieldMarksItAndStartsTheTextOver) {
 }
 
 TEST(MainWindowCommands, ChoosingAFormatOnlyMovesTheMark) {
+  REQUIRE_FIXTURES();
   TestWindow window;
   struct Case {
     uint32 code;
@@ -390,6 +430,7 @@ TEST(MainWindowCommands, ChoosingAFormatOnlyMovesTheMark) {
 }
 
 TEST(MainWindowCommands, ExportProposesTheMarkedFormatsNameInANewPanel) {
+  REQUIRE_FIXTURES();
   TestWindow window;
   struct Case {
     uint32 format;  // 0: as built
@@ -431,6 +472,7 @@ class Recorder : public BHandler {
 };
 
 TEST(MainWindowCommands, ACodeOutsideTheTableReachesOnlyTheBaseWindow) {
+  REQUIRE_FIXTURES();
   TestWindow window;
   Recorder recorder;
   window.Locked([&] {
