@@ -80,10 +80,14 @@ status_t MainWindow::Export(BMessage* message) {
     AppendExportHeader(info.format, text);
     writeStatus = WriteAll(file, text);
     for (int32 index = 0; index < records && writeStatus == B_OK; index++) {
-      const kaduItem* item = static_cast<const kaduItem*>(SearchResults->ItemAt(index));
-      text.clear();
-      AppendExportRecord(info.format, TextsOfRecord(*item), text);
-      writeStatus = WriteAll(file, text);
+      // A panel left open across a search that found nothing answers while
+      // the list holds only the row "No records to display": no record.
+      const auto* item = dynamic_cast<const kaduItem*>(SearchResults->ItemAt(index));
+      if (item != nullptr) {
+        text.clear();
+        AppendExportRecord(info.format, TextsOfRecord(*item), text);
+        writeStatus = WriteAll(file, text);
+      }
       if (writeStatus == B_OK)
         ExportStatus->Update(1);
     }
