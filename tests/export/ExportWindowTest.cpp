@@ -1,0 +1,453 @@
+// The main window's export, driven in-process on the memory display: the
+// Export command's save panel, the run it answers with, the bar, the controls,
+// the alert and the bytes and type of the file written.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/xattr.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../kit/storage/TempDir.h"
+#include "Alert.h"
+#include "AppDefs.h"
+#include "AppWindows.h"
+#include "Application.h"
+#include "Button.h"
+#include "Catalogue.h"
+#include "ExportFormat.h"
+#include "FilePanel.h"
+#include "ListView.h"
+#include "MainWindow.h"
+#include "MenuField.h"
+#include "MenuItem.h"
+#include "Message.h"
+#include "Node.h"
+#include "RecordTexts.h"
+#include "StatusBar.h"
+#include "TextControl.h"
+#include "WindowTesting.h"
+#include "kaduItem.h"
+
+using namespace kit::testing;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kEdgeCatalogue =
+    fs::path(MORVANE_SHARED_DIR) / "fixtures" / "catalogue" / "edge.sdb";
+constexpr int32 kEdgeRecords = 37;
+
+// The shown window with that title, once the loopers are idle; null if none
+// comes.
+BWindow* FindShownWindow(const char* title) {
+  for (int attempt = 0; attempt < 300; attempt++) {
+    WaitForIdle();
+    for (int32 i = 0; BWindow* w = kit::WindowAt(i); i++)
+      if (std::strcmp(w->Title(), title) == 0 && !w->IsHidden()) return w;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return nullptr;
+}
+
+bool WindowTitled(const char* title) {
+  WaitForIdle();
+  for (int32 i = 0; BWindow* w = kit::WindowAt(i); i++)
+    if (std::strcmp(w->Title(), title) == 0) return true;
+  return false;
+}
+
+bool WindowGone(const char* title) {
+  for (int attempt = 0; attempt < 300; attempt++) {
+    if (!WindowTitled(title)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+BMessage SaveMessage(const std::string& folder, const char* name) {
+  BMessage message(B_SAVE_REQUESTED);
+  entry_ref directory(folder);
+  message.AddRef("directory", &directory);
+  message.AddString("name", name);
+  return message;
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Attribute(const std::string& path, const char* name) {
+  char value[256];
+  ssize_t size = getxattr(path.c_str(), name, value, sizeof value);
+  return size < 0 ? std::string() : std::string(value, static_cast<size_t>(size));
+}
+
+// One main window on the edge catalogue, shown on the memory display.
+class ExportWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    UseMemoryDisplay();
+    if (be_app == nullptr) new BApplication("application/x-vnd.morvane-export-window-test");
+  }
+
+  void SetUp() override {
+    if (!fs::exists(kEdgeCatalogue))
+      GTEST_SKIP() << "catalogue fixture not found: " << kEdgeCatalogue;
+    fs::copy_file(kEdgeCatalogue, catalogue / "kadu.sdb");
+    SetCatalogueDirectoryForTesting(catalogue.Path().c_str());
+    window = new MainWindow;
+    ASSERT_TRUE(ShowAndWait(window));
+  }
+
+  void TearDown() override {
+    for (BFilePanel* panel : strayPanels) delete panel;
+    if (window != nullptr && window->Lock()) {
+      delete window->SavePanel;
+      window->SavePanel = nullptr;
+      window->Quit();
+    }
+    WaitForIdle();
+    if (db != nullptr) {
+      sqlite_close(db);
+      db = nullptr;
+    }
+    SetCatalogueDirectoryForTesting(nullptr);
+  }
+
+  void Post(uint32 what) {
+    window->PostMessage(what);
+    ASSERT_TRUE(WaitForIdle());
+  }
+  void Post(BMessage message) {
+    window->PostMessage(&message);
+    ASSERT_TRUE(WaitForIdle());
+  }
+
+  BFilePanel* HeldPanel() {
+    EXPECT_TRUE(window->Lock());
+    BFilePanel* panel = window->SavePanel;
+    window->Unlock();
+    return panel;
+  }
+
+  // Presses Export; the panel it opens, shown.
+  BFilePanel* PressExport() {
+    Post('Expt');
+    BFilePanel* panel = HeldPanel();
+    EXPECT_NE(panel, nullptr);
+    if (panel != nullptr) EXPECT_TRUE(panel->IsShowing());
+    return panel;
+  }
+
+  static std::string ProposedName(BFilePanel* panel) {
+    BWindow* w = panel->Window();
+    if (!w->Lock()) return "(no panel)";
+    auto* field = dynamic_cast<BTextControl*>(w->FindView("name"));
+    std::string name = field != nullptr ? field->Text() : "(no name field)";
+    w->Unlock();
+    return name;
+  }
+
+  // Types a full path over the proposed name and presses Enter.
+  static void Confirm(BFilePanel* panel, const std::string& path) {
+    TypeText(panel->Window(), path.c_str());
+    PressKey(panel->Window(), B_RETURN);
+  }
+
+  // The alert the run is waiting in; null if none came.
+  static BAlert* ExportAlert() { return dynamic_cast<BAlert*>(FindShownWindow("Export")); }
+
+  static void Dismiss(BAlert* alert) {
+    PressKey(alert, B_RETURN);
+    EXPECT_TRUE(WindowGone("Export"));
+  }
+
+  // The file the window must write for what it shows, in that format.
+  std::string ExpectedBytes(ExportFormat format) {
+    std::string bytes;
+    AppendExportHeader(format, bytes);
+    EXPECT_TRUE(window->Lock());
+    for (int32 i = 0; i < window->SearchResults->CountItems(); i++) {
+      const auto* item = dynamic_cast<const kaduItem*>(window->SearchResults->ItemAt(i));
+      if (item != nullptr) AppendExportRecord(format, TextsOfRecord(*item), bytes);
+    }
+    window->Unlock();
+    AppendExportFooter(format, bytes);
+    return bytes;
+  }
+
+  // The eight controls the run switches, each enabled or not. Read while the
+  // window's thread waits in the alert too, when the window cannot be locked
+  // but changes nothing.
+  std::vector<bool> ControlsEnabled() const {
+    return {window->FindParams->IsEnabled(),  window->QuickFindMenuField->IsEnabled(),
+            window->FindText->IsEnabled(),    window->FindButton->IsEnabled(),
+            window->ExportParams->IsEnabled(), window->ExportButton->IsEnabled(),
+            window->AboutButton->IsEnabled(), window->QuitButton->IsEnabled()};
+  }
+
+  TempDir catalogue;
+  TempDir out;
+  MainWindow* window = nullptr;
+  std::vector<BFilePanel*> strayPanels;  // panels the window no longer holds
+};
+
+const std::vector<bool> kAllEnabled(8, true);
+const std::vector<bool> kAllDisabled(8, false);
+
+TEST_F(ExportWindow, ExportProposesTheMarkedFormatsFileName) {
+  EXPECT_EQ(ProposedName(PressExport()), "kadu.html");  // as the window is built
+  strayPanels.push_back(HeldPanel());
+  struct Case {
+    uint32 code;
+    const char* name;
+  };
+  for (const Case& c : {Case{'CSVF', "kadu.csv"}, Case{'BCDS', "kadu.xml"},
+                        Case{'TDVF', "kadu.tab"}, Case{'SQLF', "kadu.sql"},
+                        Case{'HTML', "kadu.html"}}) {
+    Post(c.code);
+    EXPECT_EQ(ProposedName(PressExport()), c.name);
+    strayPanels.push_back(HeldPanel());
+  }
+  strayPanels.pop_back();  // the last is still held
+}
+
+TEST_F(ExportWindow, ConfirmedPanelWritesTheShownRecordsTypedMovingTheBarAndEndsIdle) {
+  BFilePanel* panel = PressExport();
+  EXPECT_EQ(ProposedName(panel), "kadu.html");
+  std::string path = out / "records.html";
+  Confirm(panel, path);
+
+  BAlert* alert = ExportAlert();
+  ASSERT_NE(alert, nullptr);
+  EXPECT_STREQ(alert->Text(), "Export is finished.");
+  ASSERT_EQ(alert->CountButtons(), 1);
+  EXPECT_STREQ(alert->ButtonAt(0)->Label(), "OK");
+  EXPECT_EQ(alert->Type(), B_INFO_ALERT);
+  // While the alert waits: the bar full, one step per record, and the
+  // controls off.
+  EXPECT_EQ(window->ExportStatus->MaxValue(), kEdgeRecords);
+  EXPECT_EQ(window->ExportStatus->CurrentValue(), kEdgeRecords);
+  EXPECT_EQ(ControlsEnabled(), kAllDisabled);
+  Dismiss(alert);
+
+  EXPECT_EQ(ReadBytes(path), ExpectedBytes(ExportFormat::kHTML));
+  EXPECT_EQ(Attribute(path, "user.BEOS:TYPE"), std::string("MIME" "text/html\0", 14));
+  EXPECT_EQ(Attribute(path, "user.mime_type"), "text/html");
+  ASSERT_TRUE(window->Lock());
+  EXPECT_EQ(window->ExportStatus->CurrentValue(), 0);
+  EXPECT_EQ(window->SavePanel, nullptr);
+  EXPECT_EQ(ControlsEnabled(), kAllEnabled);
+  window->Unlock();
+}
+
+TEST_F(ExportWindow, TheFormatMarkedWhenThePanelAnswersIsTheOneWritten) {
+  BFilePanel* panel = PressExport();
+  EXPECT_EQ(ProposedName(panel), "kadu.html");
+  Post('CSVF');
+  std::string path = out / "chosen-late.html";
+  Confirm(panel, path);
+  BAlert* alert = ExportAlert();
+  ASSERT_NE(alert, nullptr);
+  Dismiss(alert);
+
+  EXPECT_EQ(ReadBytes(path), ExpectedBytes(ExportFormat::kCSV));
+  // The 11-byte value: the MIME type with its NUL.
+  EXPECT_EQ(Attribute(path, "user.BEOS:TYPE"), std::string("MIME" "text/plain\0", 15));
+  EXPECT_EQ(Attribute(path, "user.mime_type"), "text/plain");
+}
+
+TEST_F(ExportWindow, EveryFormatIsWrittenWithItsType) {
+  for (const ExportFormatInfo& info : kExportFormats) {
+    SCOPED_TRACE(info.label);
+    Post(info.code);
+    std::string name = std::string("all.") + info.name;
+    Post(SaveMessage(out.Path(), name.c_str()));
+    BAlert* alert = ExportAlert();
+    ASSERT_NE(alert, nullptr);
+    Dismiss(alert);
+    std::string path = out / name;
+    EXPECT_EQ(ReadBytes(path), ExpectedBytes(info.format));
+    EXPECT_EQ(Attribute(path, "user.BEOS:TYPE"),
+              std::string("MIME") + std::string(info.mimeType, info.attributeLength));
+  }
+}
+
+TEST_F(ExportWindow, ConfirmingInEitherOfTwoPanelsDestroysTheHeldOne) {
+  for (bool confirmInFirst : {true, false}) {
+    SCOPED_TRACE(confirmInFirst ? "first panel" : "second panel");
+    BFilePanel* first = PressExport();
+    BFilePanel* second = PressExport();
+    ASSERT_NE(first, second);
+    EXPECT_EQ(HeldPanel(), second);
+    BFilePanel* confirmed = confirmInFirst ? first : second;
+    std::string path = out / (confirmInFirst ? "first.html" : "second.html");
+    Confirm(confirmed, path);
+    BAlert* alert = ExportAlert();
+    ASSERT_NE(alert, nullptr);
+    Dismiss(alert);
+    EXPECT_EQ(HeldPanel(), nullptr);
+    EXPECT_EQ(ReadBytes(path), ExpectedBytes(ExportFormat::kHTML));
+
+    if (!confirmInFirst) {
+      // The first panel is still open; confirming there exports again and
+      // has nothing to destroy.
+      EXPECT_TRUE(first->IsShowing());
+      std::string again = out / "again.html";
+      Confirm(first, again);
+      alert = ExportAlert();
+      ASSERT_NE(alert, nullptr);
+      Dismiss(alert);
+      EXPECT_EQ(ReadBytes(again), ExpectedBytes(ExportFormat::kHTML));
+      EXPECT_EQ(HeldPanel(), nullptr);
+      strayPanels.push_back(first);
+    } else {
+      strayPanels.push_back(first);  // hidden, and no longer held
+    }
+  }
+}
+
+TEST_F(ExportWindow, AnExistingFileIsEmptiedFirst) {
+  Post('SQLF');
+  std::string path = out / "old.sql";
+  out.WriteFile("old.sql", std::string(200000, 'x'));
+  Post(SaveMessage(out.Path(), "old.sql"));
+  BAlert* alert = ExportAlert();
+  ASSERT_NE(alert, nullptr);
+  Dismiss(alert);
+  EXPECT_EQ(out.ReadFile("old.sql"), ExpectedBytes(ExportFormat::kSQL));
+}
+
+TEST_F(ExportWindow, AFileThatCannotBeCreatedLeavesTheControlsEnabledAndShowsNothing) {
+  BFilePanel* panel = PressExport();
+  fs::create_directory(out / "a-folder");
+  struct Case {
+    std::string folder;
+    const char* name;
+  };
+  for (const Case& c : {Case{out.Path(), "a-folder"}, Case{out.Path(), "missing/x.html"},
+                        Case{"/proc", "kadu.html"}}) {
+    SCOPED_TRACE(c.folder + " " + c.name);
+    BMessage message = SaveMessage(c.folder, c.name);
+    ASSERT_TRUE(window->Lock());
+    window->ExportStatus->SetTo(3);
+    // Nothing here waits in an alert, so the run can be called directly.
+    EXPECT_EQ(window->Export(&message), -1);
+    EXPECT_EQ(ControlsEnabled(), kAllEnabled);
+    EXPECT_EQ(window->ExportStatus->CurrentValue(), 3);
+    EXPECT_EQ(window->SavePanel, panel);
+    window->Unlock();
+    EXPECT_FALSE(WindowTitled("Export"));
+  }
+  EXPECT_FALSE(fs::exists(out / "missing"));
+}
+
+TEST_F(ExportWindow, AnUnusableAnswerReturnsItsErrorAndChangesNothing) {
+  BMessage noDirectory(B_SAVE_REQUESTED);
+  noDirectory.AddString("name", "kadu.html");
+  BMessage noName(B_SAVE_REQUESTED);
+  entry_ref folder(out.Path());
+  noName.AddRef("directory", &folder);
+  BMessage goneFolder = SaveMessage(out / "no/such-folder", "kadu.html");
+  for (BMessage* message : {&noDirectory, &noName, &goneFolder}) {
+    ASSERT_TRUE(window->Lock());
+    status_t status = window->Export(message);
+    EXPECT_LT(status, 0);
+    EXPECT_NE(status, -1);
+    EXPECT_EQ(ControlsEnabled(), kAllEnabled);
+    window->Unlock();
+  }
+  EXPECT_TRUE(fs::is_empty(out.Path()));
+  EXPECT_FALSE(WindowTitled("Export"));
+}
+
+TEST_F(ExportWindow, AFullDeviceShowsTheSystemsReasonInPlaceOfTheCompletionAlert) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "/dev/full not found";
+  BFilePanel* panel = PressExport();
+  (void)panel;
+  Post(SaveMessage("/dev", "full"));
+  BAlert* alert = ExportAlert();
+  ASSERT_NE(alert, nullptr);
+  EXPECT_STREQ(alert->Text(), "Export failed: No space left on device.");
+  ASSERT_EQ(alert->CountButtons(), 1);
+  EXPECT_STREQ(alert->ButtonAt(0)->Label(), "OK");
+  EXPECT_EQ(window->ExportStatus->CurrentValue(), 0);  // the header already failed
+  Dismiss(alert);
+  EXPECT_FALSE(WindowTitled("Export"));  // and no completion alert after it
+  ASSERT_TRUE(window->Lock());
+  EXPECT_EQ(ControlsEnabled(), kAllEnabled);
+  EXPECT_EQ(window->SavePanel, nullptr);
+  window->Unlock();
+}
+
+// Writes past a file-size limit fail with EFBIG: a write that fails part way
+// through the records.
+TEST_F(ExportWindow, AWriteFailingPartWayStopsTheExportAndSaysWhy) {
+  constexpr rlim_t kLimit = 4096;
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto previousHandler = signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = saved;
+  limited.rlim_cur = kLimit;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+
+  Post(SaveMessage(out.Path(), "cut.html"));
+  BAlert* alert = ExportAlert();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previousHandler);
+  ASSERT_NE(alert, nullptr);
+  EXPECT_STREQ(alert->Text(), "Export failed: File too large.");
+  float reached = window->ExportStatus->CurrentValue();
+  EXPECT_GT(reached, 0);
+  EXPECT_LT(reached, kEdgeRecords);
+  Dismiss(alert);
+  EXPECT_FALSE(WindowTitled("Export"));
+
+  std::string written = out.ReadFile("cut.html");
+  EXPECT_EQ(written.size(), kLimit);
+  EXPECT_EQ(written, ExpectedBytes(ExportFormat::kHTML).substr(0, kLimit));
+  EXPECT_EQ(Attribute(out / "cut.html", "user.mime_type"), "");  // left untyped
+  ASSERT_TRUE(window->Lock());
+  EXPECT_EQ(window->ExportStatus->CurrentValue(), 0);
+  EXPECT_EQ(ControlsEnabled(), kAllEnabled);
+  window->Unlock();
+}
+
+// A panel left open while a search finds nothing answers with the list
+// holding only its "No records to display" row, which is no record.
+TEST_F(ExportWindow, APanelAnsweringAfterASearchFoundNothingWritesNoRecords) {
+  BFilePanel* panel = PressExport();
+  ASSERT_TRUE(window->Lock());
+  window->FindText->SetText("no extension is called this");
+  window->Unlock();
+  Post('Find');
+  ASSERT_TRUE(window->Lock());
+  ASSERT_EQ(window->SearchResults->CountItems(), 1);
+  ASSERT_EQ(dynamic_cast<kaduItem*>(window->SearchResults->ItemAt(0)), nullptr);
+  window->Unlock();
+
+  std::string path = out / "nothing.html";
+  Confirm(panel, path);
+  BAlert* alert = ExportAlert();
+  ASSERT_NE(alert, nullptr);
+  EXPECT_STREQ(alert->Text(), "Export is finished.");
+  Dismiss(alert);
+  std::string empty;
+  AppendExportHeader(ExportFormat::kHTML, empty);
+  AppendExportFooter(ExportFormat::kHTML, empty);
+  EXPECT_EQ(ReadBytes(path), empty);
+}
+
+}  // namespace
