@@ -119,10 +119,6 @@ class ExportWindow : public ::testing::Test {
       window->Quit();
     }
     WaitForIdle();
-    if (db != nullptr) {
-      sqlite_close(db);
-      db = nullptr;
-    }
     SetCatalogueDirectoryForTesting(nullptr);
   }
 
