@@ -88,6 +88,16 @@ std::string ReadBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Whether the folder's file system keeps user extended attributes.
+bool HoldsAttributes(const std::string& folder) {
+  std::string probe = folder + "/.attribute-probe";
+  std::ofstream(probe) << "";
+  bool held = setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0;
+  std::filesystem::remove(probe);
+  return held;
+}
+
+// The attribute's value; "" when it is absent or the file system keeps none.
 std::string Attribute(const std::string& path, const char* name) {
   char value[256];
   ssize_t size = getxattr(path.c_str(), name, value, sizeof value);
@@ -143,7 +153,9 @@ class ExportWindow : public ::testing::Test {
     Post('Expt');
     BFilePanel* panel = HeldPanel();
     EXPECT_NE(panel, nullptr);
-    if (panel != nullptr) EXPECT_TRUE(panel->IsShowing());
+    if (panel != nullptr) {
+      EXPECT_TRUE(panel->IsShowing());
+    }
     return panel;
   }
 
@@ -240,8 +252,10 @@ TEST_F(ExportWindow, ConfirmedPanelWritesTheShownRecordsTypedMovingTheBarAndEnds
   Dismiss(alert);
 
   EXPECT_EQ(ReadBytes(path), ExpectedBytes(ExportFormat::kHTML));
-  EXPECT_EQ(Attribute(path, "user.BEOS:TYPE"), std::string("MIME" "text/html\0", 14));
-  EXPECT_EQ(Attribute(path, "user.mime_type"), "text/html");
+  if (HoldsAttributes(out.Path())) {
+    EXPECT_EQ(Attribute(path, "user.BEOS:TYPE"), std::string("MIME" "text/html\0", 14));
+    EXPECT_EQ(Attribute(path, "user.mime_type"), "text/html");
+  }
   ASSERT_TRUE(window->Lock());
   EXPECT_EQ(window->ExportStatus->CurrentValue(), 0);
   EXPECT_EQ(window->SavePanel, nullptr);
@@ -260,9 +274,11 @@ TEST_F(ExportWindow, TheFormatMarkedWhenThePanelAnswersIsTheOneWritten) {
   Dismiss(alert);
 
   EXPECT_EQ(ReadBytes(path), ExpectedBytes(ExportFormat::kCSV));
-  // The 11-byte value: the MIME type with its NUL.
-  EXPECT_EQ(Attribute(path, "user.BEOS:TYPE"), std::string("MIME" "text/plain\0", 15));
-  EXPECT_EQ(Attribute(path, "user.mime_type"), "text/plain");
+  if (HoldsAttributes(out.Path())) {
+    // The 11-byte value: the MIME type with its NUL.
+    EXPECT_EQ(Attribute(path, "user.BEOS:TYPE"), std::string("MIME" "text/plain\0", 15));
+    EXPECT_EQ(Attribute(path, "user.mime_type"), "text/plain");
+  }
 }
 
 TEST_F(ExportWindow, EveryFormatIsWrittenWithItsType) {
@@ -276,8 +292,10 @@ TEST_F(ExportWindow, EveryFormatIsWrittenWithItsType) {
     Dismiss(alert);
     std::string path = out / name;
     EXPECT_EQ(ReadBytes(path), ExpectedBytes(info.format));
-    EXPECT_EQ(Attribute(path, "user.BEOS:TYPE"),
-              std::string("MIME") + std::string(info.mimeType, info.attributeLength));
+    if (HoldsAttributes(out.Path())) {
+      EXPECT_EQ(Attribute(path, "user.BEOS:TYPE"),
+                std::string("MIME") + std::string(info.mimeType, info.attributeLength));
+    }
   }
 }
 
