@@ -1,6 +1,7 @@
 // The real program on a private Xvfb server, driven with real input: a
 // selected row, then the About box from the About button, centred, drawn,
-// and keeping the main window from taking clicks while it is open. Saves
+// keeping the main window from taking clicks while it is open, closed and
+// opened again, and the program quit with it open. Saves
 // pictures of both windows beside the test.
 #include <gtest/gtest.h>
 
@@ -64,6 +65,16 @@ bool PixelBecomes(int x, int y, const std::string& colour) {
   return false;
 }
 
+// Waits up to five seconds for no window with this title to be left.
+bool WindowGone(const char* title) {
+  for (int i = 0; i < 50; i++) {
+    if (Trimmed(Shell(std::string("xdotool search --name '^") + title + "$'")).empty())
+      return true;
+    std::this_thread::sleep_for(100ms);
+  }
+  return false;
+}
+
 void Click(int x, int y) {
   Shell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
 }
@@ -84,6 +95,19 @@ class Program {
       kill(fPid, SIGKILL);
       waitpid(fPid, nullptr, 0);
     }
+  }
+  // The exit status once the program has ended by itself within five
+  // seconds; -1 if it is still running then or was killed.
+  int Wait() {
+    for (int i = 0; i < 50 && fPid > 0; i++) {
+      int status = 0;
+      if (waitpid(fPid, &status, WNOHANG) == fPid) {
+        fPid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+    return -1;
   }
 
  private:
@@ -128,6 +152,25 @@ TEST(AboutOnX, AboutButtonOpensACentredModalBoxOverTheMainWindow) {
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(rowPixel(1), kSelected);
   EXPECT_NE(rowPixel(0), kSelected);
+
+#ifdef CLOSE_WINDOW
+  // The box's close button destroys it; the next About click opens a new one,
+  // centred and drawn the same.
+  Shell(std::string(CLOSE_WINDOW " ") + about);
+  ASSERT_TRUE(WindowGone("About"));
+  Click(mx + 471, my + 328);
+  about = WindowNamed("About");
+  ASSERT_FALSE(about.empty()) << "no second About box";
+  ASSERT_TRUE(WindowPosition(about, &ax, &ay));
+  EXPECT_EQ(ax, 341);
+  EXPECT_EQ(ay, 258);
+  EXPECT_TRUE(PixelBecomes(ax + 5, ay + 100, kBand)) << ScreenPixel(ax + 5, ay + 100);
+
+  // Quitting through the main window's close button with the box open ends
+  // the program with status 0.
+  Shell(std::string(CLOSE_WINDOW " ") + main);
+  EXPECT_EQ(program.Wait(), 0);
+#endif
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+// close-window ID: asks an X window to close, as a window manager's close
+// button does (a WM_DELETE_WINDOW client message). Exit status 1 when the
+// display cannot be opened.
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return 1;
+  Window window = static_cast<Window>(std::strtoul(argv[1], nullptr, 0));
+  XEvent event = {};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return 0;
+}
