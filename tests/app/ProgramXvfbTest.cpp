@@ -1,0 +1,133 @@
+// The real program on a private X server, driven with real input: a typed
+// search, a quick filter and a search field chosen from their menus, then the
+// close box; the process ends with status 0.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "Xvfb.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kProgram = std::string(MORVANE_BIN_DIR) + "/morvane";
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+std::string WindowNamed(const std::string& title) {
+  for (int i = 0; i < 100; i++) {
+    std::string id = Trimmed(Shell("xdotool search --name '^" + title + "$' | head -n 1"));
+    if (!id.empty()) return id;
+    std::this_thread::sleep_for(100ms);
+  }
+  return "";
+}
+
+bool GetsFocus(const std::string& id) {
+  for (int i = 0; i < 100; i++) {
+    if (Trimmed(Shell("xdotool getwindowfocus")) == id) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
+// What the close box of a window manager sends.
+void RequestClose(unsigned long window) {
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XFlush(display);
+  XCloseDisplay(display);
+}
+
+void Screenshot(const std::string& id, const std::string& name) {
+  std::string path = std::string(APP_PNG_DIR) + "/" + name;
+  Shell("import -window " + id + " " + path);
+  std::printf("screenshot: %s\n", path.c_str());
+}
+
+// Waits up to `seconds` for the child; its exit status, or -1.
+int WaitForExit(pid_t pid, int seconds) {
+  for (int i = 0; i < seconds * 20; i++) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid)
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::this_thread::sleep_for(50ms);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+}  // namespace
+
+TEST(ProgramOnX, SearchQuickFilterFieldChoiceThenTheCloseBoxEndsWithStatusZero) {
+  for (const char* tool : {"Xvfb", "xdotool", "import"})
+    if (!HaveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
+  if (access(kProgram.c_str(), X_OK) != 0) GTEST_SKIP() << "no program at " << kProgram;
+  Xvfb server;
+  if (!server.Ready()) GTEST_SKIP() << "Xvfb did not start";
+
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setenv("MORVANE_DISPLAY", "sdl", 1);
+    execl(kProgram.c_str(), kProgram.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string id = WindowNamed("Morvane");
+  if (id.empty()) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    FAIL() << "no main window on the screen";
+  }
+  // Centred on the 1024 x 768 screen, and the search text has the keyboard.
+  std::string geometry = Shell("xdotool getwindowgeometry " + id);
+  EXPECT_NE(geometry.find("Position: 211,208"), std::string::npos) << geometry;
+  EXPECT_TRUE(GetsFocus(id));
+  std::this_thread::sleep_for(300ms);
+  Screenshot(id, "x-start.png");
+
+  // The "*" is selected: typing replaces it; Enter runs the search.
+  Shell("xdotool type --delay 30 jpg");
+  Shell("xdotool key Return");
+  std::this_thread::sleep_for(500ms);
+  Screenshot(id, "x-search.png");
+
+  // Quick find: the fourth item, "MIME = image/*".
+  Shell("xdotool mousemove --window " + id + " 530 24 click 1");
+  std::this_thread::sleep_for(400ms);
+  Shell("xdotool key Down Down Down Down Return");
+  std::this_thread::sleep_for(500ms);
+  Screenshot(id, "x-quick-find.png");
+
+  // Where to find: "Description", the item after the marked "Extension".
+  Shell("xdotool mousemove --window " + id + " 150 24 click 1");
+  std::this_thread::sleep_for(400ms);
+  Shell("xdotool key Down Down Return");
+  std::this_thread::sleep_for(500ms);
+  Screenshot(id, "x-description.png");
+
+  RequestClose(std::stoul(id));
+  EXPECT_EQ(WaitForExit(pid, 10), 0);
+  EXPECT_TRUE(Trimmed(Shell("xdotool search --name '^Morvane$'")).empty());
+}
