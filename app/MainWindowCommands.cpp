@@ -5,6 +5,7 @@
 #include "Catalogue.h"
 #include "ExportFormat.h"
 #include "FilePanel.h"
+#include "ListView.h"
 #include "MainWindow.h"
 #include "Menu.h"
 #include "MenuItem.h"
@@ -17,6 +18,9 @@ MainWindow::~MainWindow() {
   // The window's loop has stopped: no search can run on the closed catalogue.
   sqlite_close(db);
   db = nullptr;
+  // The result list owns its rows; the kit's list leaves them to their owner.
+  while (!SearchResults->IsEmpty())
+    delete SearchResults->RemoveItem(SearchResults->CountItems() - 1);
 }
 
 void MainWindow::MessageReceived(BMessage* message) {

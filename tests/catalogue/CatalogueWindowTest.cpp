@@ -342,6 +342,25 @@ TEST(CatalogueWindow, ARowOfFewerColumnsReadsTheMissingValuesAsEmpty) {
                                                {"alone", "", "", "", "", "", ""}}));
 }
 
+TEST(CatalogueWindow, RowsStillListedAreDestroyedWithTheWindow) {
+  SKIP_WITHOUT_FIXTURES();
+  struct Row : BStringItem {
+    explicit Row(bool* destroyed) : BStringItem("row"), fDestroyed(destroyed) {}
+    ~Row() override { *fDestroyed = true; }
+    bool* fDestroyed;
+  };
+  bool destroyed[2] = {false, false};
+  {
+    CatalogueWindow window("edge.sdb");
+    ASSERT_TRUE(window.get()->Lock());
+    window.get()->SearchResults->AddItem(new Row(&destroyed[0]));
+    window.get()->SearchResults->AddItem(new Row(&destroyed[1]), 0);
+    window.get()->Unlock();
+  }
+  EXPECT_TRUE(destroyed[0]);
+  EXPECT_TRUE(destroyed[1]);
+}
+
 // The process ends with status 1, before any window shows, when the catalogue
 // beside the executable cannot be opened.
 TEST(CatalogueWindowDeathTest, ACatalogueThatIsNoDatabaseEndsTheProcessWithStatus1) {
