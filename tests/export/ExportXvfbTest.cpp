@@ -69,11 +69,14 @@ void Screenshot(const std::string& id, const char* file) {
 }
 
 // The program, started beside its catalogue; killed if still running at the end.
+// The program launches once per user: a private runtime folder keeps it from
+// meeting an instance that another test runs meanwhile.
 class Program {
  public:
-  explicit Program(const std::string& home) {
+  Program(const std::string& home, const std::string& runtime) {
     pid_t pid = fork();
     if (pid == 0) {
+      setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
       setenv("MORVANE_DISPLAY", "sdl", 1);
       setenv("SDL_RENDER_DRIVER", "software", 1);
       setenv("HOME", home.c_str(), 1);
@@ -112,7 +115,8 @@ TEST(ExportOnX, SearchExportTypedPathAndEnterWriteTheSearchsRecords) {
   if (!server.Ready()) GTEST_SKIP() << "Xvfb did not start";
   TempDir home;
   TempDir target;
-  Program program(home.Path());
+  TempDir runtime;
+  Program program(home.Path(), runtime.Path());
 
   std::string main = WindowNamed("Morvane");
   ASSERT_FALSE(main.empty()) << "no main window on the screen";
