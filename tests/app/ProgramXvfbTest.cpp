@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -27,7 +28,7 @@ std::string Trimmed(std::string text) {
 }
 
 std::string WindowNamed(const std::string& title) {
-  for (int i = 0; i < 100; i++) {
+  for (int i = 0; i < 200; i++) {
     std::string id = Trimmed(Shell("xdotool search --name '^" + title + "$' | head -n 1"));
     if (!id.empty()) return id;
     std::this_thread::sleep_for(100ms);
@@ -87,11 +88,21 @@ TEST(ProgramOnX, SearchQuickFilterFieldChoiceThenTheCloseBoxEndsWithStatusZero) 
   Xvfb server;
   if (!server.Ready()) GTEST_SKIP() << "Xvfb did not start";
 
+  // A copy of its own, with the shipped catalogue beside it: one instance runs
+  // per executable file, and other tests may be running the built one.
+  std::string folder = std::string(APP_PNG_DIR) + "/x-program-" + std::to_string(getpid());
+  std::filesystem::create_directories(folder);
+  const std::string program = folder + "/morvane";
+  std::filesystem::copy_file(kProgram, program, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(std::string(MORVANE_BIN_DIR) + "/kadu.sdb", folder + "/kadu.sdb",
+                             std::filesystem::copy_options::overwrite_existing);
+
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     setenv("MORVANE_DISPLAY", "sdl", 1);
-    execl(kProgram.c_str(), kProgram.c_str(), static_cast<char*>(nullptr));
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   std::string id = WindowNamed("Morvane");
@@ -130,4 +141,5 @@ TEST(ProgramOnX, SearchQuickFilterFieldChoiceThenTheCloseBoxEndsWithStatusZero) 
   RequestClose(std::stoul(id));
   EXPECT_EQ(WaitForExit(pid, 10), 0);
   EXPECT_TRUE(Trimmed(Shell("xdotool search --name '^Morvane$'")).empty());
+  std::filesystem::remove_all(folder);
 }
