@@ -21,17 +21,19 @@ class QuittingApp : public BApplication {
     auto* about = new AboutWindow("About");
     about->SetApplicationName("Morvane");
     about->Show();
-    std::thread([] {
+    quitter = std::thread([] {
       kit::testing::WaitForIdle();
       be_app_messenger.SendMessage(B_QUIT_REQUESTED);
-    }).detach();
+    });
   }
+  std::thread quitter;
 };
 
 TEST(AboutWindow, AnApplicationQuittingWithTheBoxOpenEndsItsLoop) {
   kit::testing::UseMemoryDisplay();
   QuittingApp app;
   app.Run();  // a loop that never ends fails by the test's time limit
+  app.quitter.join();
   EXPECT_EQ(kit::CountWindows(), 0);
 }
 
