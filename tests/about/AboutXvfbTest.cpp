@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -79,14 +80,25 @@ void Click(int x, int y) {
   Shell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
 }
 
+// A copy of the program beside a copy of its catalogue, in a folder of its
+// own: the program launches once per executable file, so a copy runs even
+// while other tests run the built one.
 class Program {
  public:
   Program() {
+    char folder[] = "/tmp/morvane-about-XXXXXX";
+    if (mkdtemp(folder) == nullptr) return;
+    fFolder = folder;
+    std::error_code error;
+    for (const char* name : {"morvane", "kadu.sdb"})
+      std::filesystem::copy_file(std::string(MORVANE_BIN_DIR "/") + name,
+                                 fFolder / name, error);
+    std::string executable = (fFolder / "morvane").string();
     fPid = fork();
     if (fPid == 0) {
       setenv("MORVANE_DISPLAY", "sdl", 1);
       setenv("SDL_RENDER_DRIVER", "software", 1);
-      execl(MORVANE_BIN_DIR "/morvane", "morvane", static_cast<char*>(nullptr));
+      execl(executable.c_str(), "morvane", static_cast<char*>(nullptr));
       _exit(127);
     }
   }
@@ -95,6 +107,8 @@ class Program {
       kill(fPid, SIGKILL);
       waitpid(fPid, nullptr, 0);
     }
+    std::error_code error;
+    if (!fFolder.empty()) std::filesystem::remove_all(fFolder, error);
   }
   // The exit status once the program has ended by itself within five
   // seconds; -1 if it is still running then or was killed.
@@ -111,6 +125,7 @@ class Program {
   }
 
  private:
+  std::filesystem::path fFolder;
   pid_t fPid = -1;
 };
 
