@@ -3,10 +3,14 @@
 // the alert and the bytes and type of the file written.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <sys/xattr.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -437,6 +441,63 @@ TEST_F(ExportWindow, AWriteFailingPartWayStopsTheExportAndSaysWhy) {
   EXPECT_EQ(window->ExportStatus->CurrentValue(), 0);
   EXPECT_EQ(ControlsEnabled(), kAllEnabled);
   window->Unlock();
+}
+
+// A pipe as the target holds the run inside a write once its buffer is full,
+// half way through the records: the bar shows the records written so far, on
+// the screen too, while the run goes on.
+TEST_F(ExportWindow, TheBarAdvancesOnTheScreenWhileTheRecordsAreWritten) {
+  std::string path = out / "pipe.html";
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  // Opened for reading and writing, the pipe lets the run open it without
+  // waiting and never reports its end.
+  int pipe = open(path.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(pipe, 0);
+  ASSERT_GE(fcntl(pipe, F_SETPIPE_SZ, 4096), 0);
+  std::string received;
+  std::atomic<bool> drain{false};
+  std::atomic<bool> stop{false};
+  std::thread reader([&] {
+    char chunk[4096];
+    while (!stop) {
+      ssize_t n = drain ? read(pipe, chunk, sizeof chunk) : -1;
+      if (n > 0)
+        received.append(chunk, static_cast<size_t>(n));
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (ssize_t n; (n = read(pipe, chunk, sizeof chunk)) > 0;)
+      received.append(chunk, static_cast<size_t>(n));
+  });
+
+  BMessage save = SaveMessage(out.Path(), "pipe.html");
+  window->PostMessage(&save);
+  // The window's thread is held in a write: the value stops moving.
+  float held = -1;
+  for (int i = 0; i < 200; i++) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    float now = window->ExportStatus->CurrentValue();
+    if (now > 0 && now == held) break;
+    held = now;
+  }
+  EXPECT_GT(held, 0);
+  EXPECT_LT(held, kEdgeRecords);
+  BRect bar = window->ExportStatus->ConvertToWindow(window->ExportStatus->BarFrame());
+  int32 middle = static_cast<int32>((bar.top + bar.bottom) / 2);
+  rgb_color filled = window->ExportStatus->BarColor();
+  rgb_color start = PixelAt(window, static_cast<int32>(bar.left) + 3, middle);
+  rgb_color end = PixelAt(window, static_cast<int32>(bar.right) - 3, middle);
+  EXPECT_TRUE(start.red == filled.red && start.green == filled.green && start.blue == filled.blue);
+  EXPECT_FALSE(end.red == filled.red && end.green == filled.green && end.blue == filled.blue);
+
+  drain = true;
+  BAlert* alert = ExportAlert();
+  EXPECT_NE(alert, nullptr);
+  if (alert != nullptr) Dismiss(alert);
+  stop = true;
+  reader.join();
+  close(pipe);
+  EXPECT_EQ(received, ExpectedBytes(ExportFormat::kHTML));
 }
 
 // A panel left open while a search finds nothing answers with the list
