@@ -171,6 +171,15 @@ TEST(AboutWindow, VersionViewFollowsTheNameFivePixelsAfterItsEnd) {
     EXPECT_FLOAT_EQ(frame.Height(), 26) << name;
     EXPECT_FLOAT_EQ(frame.top, top) << name;
   }
+  // A name too wide for the box leaves the version view no width, not less.
+  const char* wide = "An application name far too wide to leave any room for its version";
+  window->SetApplicationName(wide);
+  ASSERT_GT(window->NameView()->StringWidth(wide), 270);
+  BRect frame = window->VersionView()->Frame();
+  EXPECT_FLOAT_EQ(frame.left, window->NameView()->StringWidth(wide) + 65);
+  EXPECT_FLOAT_EQ(frame.Width(), 0);
+  EXPECT_FLOAT_EQ(frame.Height(), 26);
+
   window->SetVersionNumber("1.3.0");
   window->SetCopyrightString("Copyright line");
   window->SetText("one\n\ntwo");
