@@ -5,17 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Application.h"
@@ -213,7 +207,7 @@ TEST(CatalogueWindow, StartUpListsEveryRecordInOrderAndCountsThem) {
 
 TEST(CatalogueWindow, EveryGoldenSearchShowsTheLibrarysRowsOrThePlaceholder) {
   SKIP_WITHOUT_FIXTURES();
-  for (const char* name : {"edge", "empty-table", "other-table"}) {
+  for (const char* name : {"edge", "edge-swapped", "empty-table", "other-table"}) {
     SCOPED_TRACE(name);
     json::Value golden = Golden(name);
     std::vector<Row> records;
