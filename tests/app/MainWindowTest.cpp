@@ -6,11 +6,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "AppDefs.h"
 #include "Application.h"
+#include "Bitmap.h"
 #include "Box.h"
 #include "Button.h"
 #include "Catalogue.h"
@@ -22,6 +24,7 @@
 #include "MenuField.h"
 #include "MenuItem.h"
 #include "Message.h"
+#include "PictureView.h"
 #include "PopUpMenu.h"
 #include "ScrollView.h"
 #include "StatusBar.h"
@@ -486,4 +489,28 @@ TEST(MainWindowCommands, ACodeOutsideTheTableReachesOnlyTheBaseWindow) {
     EXPECT_EQ(recorder.codes, std::vector<uint32>{'ZZZZ'});
     window->SetNextHandler(nullptr);
   });
+}
+
+TEST(MainWindowPictures, BitmapsComeByTypeAndNameAndBadOnesLeaveAnEmptySquare) {
+  REQUIRE_FIXTURES();
+  TestWindow window;
+  window.Locked([&] {
+    std::unique_ptr<BBitmap> find(window->GetBitmapResource('BBMP', "BMP:FIND"));
+    ASSERT_NE(find, nullptr);
+    EXPECT_EQ(find->Bounds(), BRect(0, 0, 31, 31));
+    EXPECT_EQ(find->ColorSpace(), B_CMAP8);
+    EXPECT_EQ(window->GetBitmapResource('ICON', "BMP:FIND"), nullptr) << "type and name together";
+    EXPECT_EQ(window->GetBitmapResource('BBMP', "BMP:NONE"), nullptr);
+    EXPECT_EQ(window->GetBitmapResource('BBMP', "BMP:EXPORT"), nullptr) << "not a message";
+    auto* exportPicture = dynamic_cast<PictureView*>(window->ExportBox->ChildAt(0));
+    ASSERT_NE(exportPicture, nullptr);
+    EXPECT_EQ(exportPicture->Bitmap(), nullptr);
+  });
+  ASSERT_TRUE(kit::testing::ShowAndWait(window.get()));
+  // The find picture at (9, 22) in the box at (7, 4): its transparent upper
+  // half shows the grey, its lower half is drawn; the export square is grey.
+  const rgb_color grey = make_color(216, 216, 216, 255);
+  EXPECT_EQ(kit::testing::PixelAt(window.get(), 16 + 5, 26 + 5), grey);
+  EXPECT_EQ(kit::testing::PixelAt(window.get(), 16 + 5, 26 + 25), make_color(0, 0, 0, 255));
+  EXPECT_EQ(kit::testing::PixelAt(window.get(), 7 + 8 + 16, 255 + 18 + 16), grey);
 }
