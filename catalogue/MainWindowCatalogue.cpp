@@ -8,7 +8,6 @@
 #include "Button.h"
 #include "Catalogue.h"
 #include "CatalogueBatches.h"
-#include "Directory.h"
 #include "Entry.h"
 #include "ListView.h"
 #include "MainWindow.h"
