@@ -1,6 +1,6 @@
 // The real program on a private X server, driven with real input: a typed
 // search, a quick filter and a search field chosen from their menus, then the
-// close box; the process ends with status 0.
+// close box; the process ends with status 0. A second launch opens nothing.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -60,10 +60,24 @@ void RequestClose(unsigned long window) {
   XCloseDisplay(display);
 }
 
-void Screenshot(const std::string& id, const std::string& name) {
+// Saves the window as a PNG and returns its path.
+std::string Screenshot(const std::string& id, const std::string& name) {
   std::string path = std::string(APP_PNG_DIR) + "/" + name;
   Shell("import -window " + id + " " + path);
   std::printf("screenshot: %s\n", path.c_str());
+  return path;
+}
+
+// The fifth row of the list (window coordinates): all white when the list
+// holds four rows or fewer.
+bool FifthRowEmpty(const std::string& png) {
+  return Trimmed(Shell("convert " + png + " -crop 540x24+12+203 -format '%[fx:mean]' info:")) ==
+         "1";
+}
+
+// A digest of the search-field chooser's button.
+std::string FieldButton(const std::string& png) {
+  return Trimmed(Shell("convert " + png + " -crop 80x16+130+16 -format '%#' info:"));
 }
 
 // Waits up to `seconds` for the child; its exit status, or -1.
@@ -82,7 +96,7 @@ int WaitForExit(pid_t pid, int seconds) {
 }  // namespace
 
 TEST(ProgramOnX, SearchQuickFilterFieldChoiceThenTheCloseBoxEndsWithStatusZero) {
-  for (const char* tool : {"Xvfb", "xdotool", "import"})
+  for (const char* tool : {"Xvfb", "xdotool", "import", "convert"})
     if (!HaveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
   if (access(kProgram.c_str(), X_OK) != 0) GTEST_SKIP() << "no program at " << kProgram;
   Xvfb server;
@@ -116,27 +130,46 @@ TEST(ProgramOnX, SearchQuickFilterFieldChoiceThenTheCloseBoxEndsWithStatusZero) 
   EXPECT_NE(geometry.find("Position: 211,208"), std::string::npos) << geometry;
   EXPECT_TRUE(GetsFocus(id));
   std::this_thread::sleep_for(300ms);
-  Screenshot(id, "x-start.png");
+  std::string start = Screenshot(id, "x-start.png");
+  EXPECT_FALSE(FifthRowEmpty(start)) << "every record is listed";
+
+  // A second launch of the same file hands over to the first and ends,
+  // opening nothing.
+  pid_t second = fork();
+  ASSERT_GE(second, 0);
+  if (second == 0) {
+    setenv("MORVANE_DISPLAY", "sdl", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  EXPECT_EQ(WaitForExit(second, 10), 0);
+  std::string windows = Trimmed(Shell("xdotool search --name '^Morvane$'"));
+  EXPECT_EQ(windows, id) << "one main window only";
+  EXPECT_TRUE(GetsFocus(id));
 
   // The "*" is selected: typing replaces it; Enter runs the search.
   Shell("xdotool type --delay 30 jpg");
   Shell("xdotool key Return");
   std::this_thread::sleep_for(500ms);
-  Screenshot(id, "x-search.png");
+  // Four records have "jpg" in their extension.
+  EXPECT_TRUE(FifthRowEmpty(Screenshot(id, "x-search.png")));
 
   // Quick find: the fourth item, "MIME = image/*".
   Shell("xdotool mousemove --window " + id + " 530 24 click 1");
   std::this_thread::sleep_for(400ms);
   Shell("xdotool key Down Down Down Down Return");
   std::this_thread::sleep_for(500ms);
-  Screenshot(id, "x-quick-find.png");
+  std::string quick = Screenshot(id, "x-quick-find.png");
+  EXPECT_FALSE(FifthRowEmpty(quick)) << "many image records";
 
   // Where to find: "Description", the item after the marked "Extension".
   Shell("xdotool mousemove --window " + id + " 150 24 click 1");
   std::this_thread::sleep_for(400ms);
   Shell("xdotool key Down Down Return");
   std::this_thread::sleep_for(500ms);
-  Screenshot(id, "x-description.png");
+  std::string description = Screenshot(id, "x-description.png");
+  EXPECT_NE(FieldButton(description), FieldButton(quick)) << "the chooser shows another field";
 
   RequestClose(std::stoul(id));
   EXPECT_EQ(WaitForExit(pid, 10), 0);
