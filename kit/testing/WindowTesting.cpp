@@ -1,6 +1,8 @@
 #include "WindowTesting.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "LooperRegistry.h"
 #include "Window.h"
@@ -18,6 +20,19 @@ MemoryDisplay* UseMemoryDisplay() {
 }
 
 bool WaitForIdle(int timeoutMs) { return kit::WaitForIdle(timeoutMs); }
+
+bool WaitUntil(BWindow* window, const std::function<bool()>& done, int timeoutMs) {
+  for (int waited = 0;; waited += 50) {
+    bool ok = false;
+    if (window->Lock()) {
+      ok = done();
+      window->Unlock();
+    }
+    if (ok) return true;
+    if (waited >= timeoutMs) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
 
 bool ShowAndWait(BWindow* window) {
   if (!window) return false;

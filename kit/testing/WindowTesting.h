@@ -7,6 +7,7 @@
 #ifndef KIT_TESTING_WINDOWTESTING_H
 #define KIT_TESTING_WINDOWTESTING_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ bool WaitForIdle(int timeoutMs = 10000);
 
 // Shows the window and waits until it has drawn and appeared.
 bool ShowAndWait(BWindow* window);
+
+// Evaluates done with the window locked, every 50 ms, until it holds; false
+// after timeoutMs. For windows on a real display, whose input arrives on its own.
+bool WaitUntil(BWindow* window, const std::function<bool()>& done, int timeoutMs = 5000);
 
 void Click(BWindow* window, BPoint where, uint32 buttons = B_PRIMARY_MOUSE_BUTTON,
            int32 clicks = 1, uint32 modifiers = 0);

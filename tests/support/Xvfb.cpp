@@ -25,6 +25,33 @@ std::string Shell(const std::string& command) {
   return out;
 }
 
+std::string RunInChild(std::string (*scenario)()) {
+  int fds[2];
+  if (pipe(fds) != 0) return "no pipe for the child process\n";
+  pid_t child = fork();
+  if (child < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return "the child process could not be started\n";
+  }
+  if (child == 0) {
+    close(fds[0]);
+    std::string failures = scenario();
+    ssize_t written = write(fds[1], failures.data(), failures.size());
+    _exit(written == static_cast<ssize_t>(failures.size()) ? 0 : 1);
+  }
+  close(fds[1]);
+  std::string failures;
+  char buffer[512];
+  ssize_t n;
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) failures.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failures += "the window process failed\n";
+  return failures;
+}
+
 Xvfb::Xvfb() {
   int fds[2];
   if (pipe(fds) != 0) return;

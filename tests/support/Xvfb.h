@@ -13,6 +13,11 @@ bool HaveProgram(const char* name);
 // output; its standard error is discarded.
 std::string Shell(const std::string& command);
 
+// Runs scenario in a child process, which ends before the X server stops, and
+// returns what it reported: its failures, one a line, "" when all went well. A
+// child that does not end normally adds a line saying so.
+std::string RunInChild(std::string (*scenario)());
+
 // Starts Xvfb on a display number it picks itself, with a 1024 x 768 screen,
 // points DISPLAY at it and waits until it answers; stops it when destroyed.
 class Xvfb {

@@ -18,27 +18,12 @@
 #include "ControlsTestSupport.h"
 #include "DisplayBackend.h"
 #include "TextControl.h"
+#include "WindowTesting.h"
 #include "Xvfb.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-
-// Looks at the window's views under its lock until `done` holds, for up to
-// five seconds.
-bool WaitUntil(BWindow* window, const std::function<bool()>& done) {
-  for (int i = 0; i < 100; i++) {
-    bool ok = false;
-    if (window->Lock()) {
-      ok = done();
-      window->Unlock();
-    }
-    if (ok) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -82,23 +67,23 @@ std::string RunControlsScenario() {
   // The focused control's "*" is selected: typing replaces it.
   Shell("xdotool type --delay 40 'caf\u00e9s' && xdotool key BackSpace Left Home Delete");
   std::string text;
-  check(WaitUntil(window, [&] { return (text = first->Text()) == "afé"; }),
+  check(kit::testing::WaitUntil(window, [&] { return (text = first->Text()) == "afé"; }),
         "typed and edited text is \"" + text + "\", not \"afé\"");
 
   Shell("xdotool key ctrl+a ctrl+c Return");
-  check(WaitUntil(window, [&] { return window->Commands().size() == 1; }), "Enter sent nothing");
+  check(kit::testing::WaitUntil(window, [&] { return window->Commands().size() == 1; }), "Enter sent nothing");
 
   BPoint second_point = CenterOf(second) + BPoint(60, 0);
   Shell("xdotool mousemove --window " + id + " " + std::to_string(int(second_point.x)) + " " +
         std::to_string(int(second_point.y)) + " click 1");
   Shell("xdotool key ctrl+v ctrl+v");
-  check(WaitUntil(window, [&] { return (text = second->Text()) == "aféafé"; }),
+  check(kit::testing::WaitUntil(window, [&] { return (text = second->Text()) == "aféafé"; }),
         "pasted text is \"" + text + "\", not \"aféafé\"");
 
   BPoint press = CenterOf(button);
   Shell("xdotool mousemove --window " + id + " " + std::to_string(int(press.x)) + " " +
         std::to_string(int(press.y)) + " click 1");
-  check(WaitUntil(window, [&] {
+  check(kit::testing::WaitUntil(window, [&] {
     std::vector<uint32> c = window->Commands();
     return c.size() == 2 && c[1] == 'BUTN';
   }), "the button click sent nothing");
@@ -113,24 +98,5 @@ TEST(ControlsOnX, TypingEditingClipboardAndClicksWorkWithRealInput) {
   Xvfb server;
   if (!server.Ready()) GTEST_SKIP() << "Xvfb did not start";
 
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(fds[0]);
-    std::string failures = RunControlsScenario();
-    ssize_t written = write(fds[1], failures.data(), failures.size());
-    _exit(written == static_cast<ssize_t>(failures.size()) ? 0 : 1);
-  }
-  close(fds[1]);
-  std::string failures;
-  char buffer[512];
-  ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) failures.append(buffer, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the window process failed";
-  EXPECT_EQ(failures, "");
+  EXPECT_EQ(RunInChild(RunControlsScenario), "");
 }

@@ -22,7 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-
 // The probe, its standard output read line by line.
 class Probe {
  public:

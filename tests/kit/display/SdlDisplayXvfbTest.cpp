@@ -26,7 +26,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-
 // Events arrive on the display thread; the test waits for them.
 struct WaitingSink : EventSink {
   std::mutex lock;

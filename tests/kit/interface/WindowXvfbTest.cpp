@@ -16,27 +16,12 @@
 
 #include "DisplayBackend.h"
 #include "WindowTestSupport.h"
+#include "WindowTesting.h"
 #include "Xvfb.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-
-// Looks at the window's views under its lock until `done` holds, for up to
-// five seconds.
-bool WaitUntil(BWindow* window, const std::function<bool()>& done) {
-  for (int i = 0; i < 100; i++) {
-    bool ok = false;
-    if (window->Lock()) {
-      ok = done();
-      window->Unlock();
-    }
-    if (ok) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -77,7 +62,7 @@ std::string RunWindowScenario() {
 
   Shell("xdotool windowfocus --sync " + id);
   Shell("xdotool mousemove --window " + id + " 20 30 click 1");
-  check(WaitUntil(window, [&] {
+  check(kit::testing::WaitUntil(window, [&] {
     for (size_t i = 0; i < view->events.size(); i++)
       if (view->events[i] == "down" && view->points[i] == BPoint(20, 30)) return true;
     return false;
@@ -85,7 +70,7 @@ std::string RunWindowScenario() {
 
   Shell("xdotool type --delay 30 'gif' && xdotool key Return");
   std::string typed;
-  check(WaitUntil(window, [&] {
+  check(kit::testing::WaitUntil(window, [&] {
     typed = view->typed;
     return typed == "gif\n";
   }), "KeyDown got \"" + typed + "\", not the typed \"gif\\n\"");
@@ -102,24 +87,5 @@ TEST(WindowOnX, RealWindowAppearsWithItsTitleAndSizeAndItsViewGetsClicksAndKeys)
   Xvfb server;
   if (!server.Ready()) GTEST_SKIP() << "Xvfb did not start";
 
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(fds[0]);
-    std::string failures = RunWindowScenario();
-    ssize_t written = write(fds[1], failures.data(), failures.size());
-    _exit(written == static_cast<ssize_t>(failures.size()) ? 0 : 1);
-  }
-  close(fds[1]);
-  std::string failures;
-  char buffer[512];
-  ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) failures.append(buffer, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the window process failed";
-  EXPECT_EQ(failures, "");
+  EXPECT_EQ(RunInChild(RunWindowScenario), "");
 }

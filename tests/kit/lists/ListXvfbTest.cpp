@@ -21,27 +21,12 @@
 #include "ScrollView.h"
 #include "StringItem.h"
 #include "WindowTestSupport.h"
+#include "WindowTesting.h"
 #include "Xvfb.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-
-// Looks at the window's views under its lock until `done` holds, for up to
-// five seconds.
-bool WaitUntil(BWindow* window, const std::function<bool()>& done) {
-  for (int i = 0; i < 100; i++) {
-    bool ok = false;
-    if (window->Lock()) {
-      ok = done();
-      window->Unlock();
-    }
-    if (ok) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -87,7 +72,7 @@ std::string RunListScenario() {
   // Wheel down over the list (button 5 is one notch towards the end).
   Shell("xdotool mousemove --window " + id + " 60 60 click 5");
   float top = 0;
-  check(WaitUntil(window, [&] {
+  check(kit::testing::WaitUntil(window, [&] {
     top = list->Bounds().top;
     return top == 3 * rowHeight;
   }), "one wheel notch scrolled to " + std::to_string(top) + ", not three rows");
@@ -96,12 +81,12 @@ std::string RunListScenario() {
   Shell("xdotool mousemove --window " + id + " 60 " +
         std::to_string(static_cast<int>(12 + rowHeight + rowHeight / 2)) + " click 1");
   int32 selected = -1;
-  check(WaitUntil(window, [&] {
+  check(kit::testing::WaitUntil(window, [&] {
     selected = list->CurrentSelection();
     return selected == 4;
   }), "the click selected row " + std::to_string(selected) + ", not 4");
   Shell("xdotool key Down");
-  check(WaitUntil(window, [&] {
+  check(kit::testing::WaitUntil(window, [&] {
     selected = list->CurrentSelection();
     return selected == 5;
   }), "Down selected row " + std::to_string(selected) + ", not 5");
@@ -110,7 +95,7 @@ std::string RunListScenario() {
   Shell("xdotool mousemove --window " + id + " " + std::to_string(static_cast<int>(arrowAt.x)) +
         " " + std::to_string(static_cast<int>(arrowAt.y)) + " mousedown 1 sleep 0.9 mouseup 1");
   float held = 0;
-  check(WaitUntil(window, [&] {
+  check(kit::testing::WaitUntil(window, [&] {
     held = list->Bounds().top;
     return held >= top + 5 * rowHeight;
   }), "holding the arrow scrolled only to " + std::to_string(held));
@@ -135,24 +120,5 @@ TEST(ListOnX, WheelClicksKeysAndAHeldArrowWorkWithRealInput) {
   Xvfb server;
   if (!server.Ready()) GTEST_SKIP() << "Xvfb did not start";
 
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(fds[0]);
-    std::string failures = RunListScenario();
-    ssize_t written = write(fds[1], failures.data(), failures.size());
-    _exit(written == static_cast<ssize_t>(failures.size()) ? 0 : 1);
-  }
-  close(fds[1]);
-  std::string failures;
-  char buffer[512];
-  ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) failures.append(buffer, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the window process failed";
-  EXPECT_EQ(failures, "");
+  EXPECT_EQ(RunInChild(RunListScenario), "");
 }

@@ -28,28 +28,12 @@
 #include "SeparatorItem.h"
 #include "Window.h"
 #include "../interface/WindowTestSupport.h"
+#include "WindowTesting.h"
 #include "Xvfb.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-
-// Looks at the window's views under its lock until `done` holds, for up to
-// five seconds.
-bool WaitUntil(BWindow* window, const std::function<bool()>& done) {
-  for (int i = 0; i < 100; i++) {
-    bool ok = false;
-    if (window->Lock()) {
-      ok = done();
-      window->Unlock();
-    }
-    if (ok) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return false;
-}
-
 
 class CountingWindow : public BWindow {
  public:
@@ -144,7 +128,7 @@ std::string RunMenuScenario() {
 
   // 1. Click and release on the field: the menu opens below it and stays.
   Shell("xdotool mousemove " + Point(button) + " click 1");
-  check(WaitUntil(window, isOpen), "a click on the field did not open the menu");
+  check(kit::testing::WaitUntil(window, isOpen), "a click on the field did not open the menu");
   std::this_thread::sleep_for(300ms);
   std::string popup = Shell("xdotool search --name '^WhereToFind$' | head -n 1");
   if (!popup.empty() && popup.back() == '\n') popup.pop_back();
@@ -161,38 +145,38 @@ std::string RunMenuScenario() {
   }
   // ...and a click on "Application" picks it.
   Shell("xdotool mousemove " + Point(itemPoint(4)) + " sleep 0.2 click 1");
-  check(WaitUntil(window, isClosed), "a click on an item did not close the menu");
+  check(kit::testing::WaitUntil(window, isClosed), "a click on an item did not close the menu");
   std::this_thread::sleep_for(200ms);
   check(window->Codes() == std::vector<uint32>{'FApp'}, "a click on Application did not send 'FApp' once");
 
   // 2. Press on the field, drag onto "MIME", release: picked.
   Shell("xdotool mousemove " + Point(button) + " mousedown 1");
-  check(WaitUntil(window, isOpen), "a press on the field did not open the menu");
+  check(kit::testing::WaitUntil(window, isOpen), "a press on the field did not open the menu");
   Shell("xdotool mousemove " + Point(itemPoint(2) + BPoint(0, -4)) + " sleep 0.1 mousemove " +
         Point(itemPoint(3)) + " sleep 0.2 mouseup 1");
-  check(WaitUntil(window, isClosed), "releasing on an item did not close the menu");
+  check(kit::testing::WaitUntil(window, isClosed), "releasing on an item did not close the menu");
   std::this_thread::sleep_for(200ms);
   check(window->Codes() == std::vector<uint32>{'FApp', 'MIME'}, "the drag did not send 'MIME' once");
 
   // 3. Keys: open (nothing lit), Down to "Extension", Down to "Description", Enter.
   Shell("xdotool mousemove " + Point(button) + " click 1");
-  check(WaitUntil(window, isOpen), "the menu did not open for the keys");
+  check(kit::testing::WaitUntil(window, isOpen), "the menu did not open for the keys");
   Shell("xdotool key Down sleep 0.1 key Down sleep 0.1 key Return");
-  check(WaitUntil(window, isClosed), "Enter did not close the menu");
+  check(kit::testing::WaitUntil(window, isClosed), "Enter did not close the menu");
   std::this_thread::sleep_for(200ms);
   check(window->Codes() == std::vector<uint32>{'FApp', 'MIME', 'FDes'},
         "Down, Down and Enter did not send 'FDes'");
 
   // 4. Escape closes without sending.
   Shell("xdotool mousemove " + Point(button) + " click 1");
-  check(WaitUntil(window, isOpen), "the menu did not open again");
+  check(kit::testing::WaitUntil(window, isOpen), "the menu did not open again");
   Shell("xdotool key Escape");
-  check(WaitUntil(window, isClosed), "Escape did not close the menu");
+  check(kit::testing::WaitUntil(window, isClosed), "Escape did not close the menu");
   std::this_thread::sleep_for(200ms);
   check(window->Codes().size() == 3, "Escape sent a message");
   // The keyboard is back with the window's focus view.
   Shell("xdotool type z");
-  check(WaitUntil(window, [&] { return typing->typed == "z"; }),
+  check(kit::testing::WaitUntil(window, [&] { return typing->typed == "z"; }),
         "typing after the menu closed did not reach the focus view");
   if (window->Lock()) {
     check(std::string(field->MenuItem()->Label()) == "Description", "the field does not show the pick");
@@ -207,24 +191,5 @@ TEST(MenuFieldOnX, RealClicksDragsAndKeysPickFromThePopUpMenu) {
   Xvfb server;
   if (!server.Ready()) GTEST_SKIP() << "Xvfb did not start";
 
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(fds[0]);
-    std::string failures = RunMenuScenario();
-    ssize_t written = write(fds[1], failures.data(), failures.size());
-    _exit(written == static_cast<ssize_t>(failures.size()) ? 0 : 1);
-  }
-  close(fds[1]);
-  std::string failures;
-  char buffer[512];
-  ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) failures.append(buffer, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the menu process failed";
-  EXPECT_EQ(failures, "");
+  EXPECT_EQ(RunInChild(RunMenuScenario), "");
 }
