@@ -1,0 +1,89 @@
+"""The installed program used as a person uses it: searches, quick filters,
+exports in every format, About, and both ways of quitting."""
+
+import os
+import unittest
+
+import harness
+from harness import DesktopTest
+
+# A text for each search field that finds some records of the shipped catalogue.
+SEARCHES = [("extension", "htm"), ("description", "image"), ("mime", "audio"),
+            ("application", "Adobe"), ("developer", "Microsoft")]
+
+
+class SearchAndExport(DesktopTest):
+
+    def test_each_field_search_exports_what_the_tool_exports_and_quit_ends_with_0(self):
+        process, main = self.start_main()
+        self.desk.screenshot("start")
+        for field, text in SEARCHES:
+            with self.subTest(field=field):
+                self.search(main, field, text)
+                expected = self.install.expected_export("csv", field=field, text=text)
+                self.assertGreater(expected.count(b"\n"), 1, "the search finds nothing")
+                if field == "extension":
+                    self.desk.choose(main, harness.FORMAT_MENU,
+                                     (harness.FORMAT_ITEM_X, harness.FORMAT_ITEMS["csv"]))
+                path = os.path.join(self.install.out, field + ".csv")
+                self.assertEqual(self.export(main, path, shot="search-" + field), expected)
+        self.desk.click(main, harness.QUIT_BUTTON)
+        self.assertEqual(harness.wait_exit(process), 0)
+        self.assertTrue(self.desk.gone("Morvane"))
+
+    def test_each_quick_filter_exports_what_the_tool_exports(self):
+        process, main = self.start_main()
+        for name, y in harness.QUICK_ITEMS.items():
+            with self.subTest(filter=name):
+                self.desk.choose(main, harness.QUICK_MENU, (harness.QUICK_ITEM_X, y))
+                expected = self.install.expected_export("html", filter_name=name)
+                path = os.path.join(self.install.out, name + ".html")
+                if b"<b>" not in expected:
+                    # Nothing matches: the list holds the placeholder and
+                    # Export is disabled; About still answers afterwards.
+                    self.desk.click(main, harness.EXPORT_BUTTON)
+                    self.desk.click(main, harness.ABOUT_BUTTON)
+                    self.assertIsNotNone(self.desk.window("About"))
+                    self.assertEqual(self.desk.windows("Save"), [])
+                    self.desk.key("Escape")
+                    continue
+                self.assertEqual(self.export(main, path, shot="filter-" + name), expected)
+        self.desk.click_close_box(main)
+        self.assertEqual(harness.wait_exit(process), 0)
+
+    def test_each_format_written_through_the_save_panel_with_its_mime_type(self):
+        process, main = self.start_main()
+        self.search(main, "extension", "j")
+        for fmt, y in harness.FORMAT_ITEMS.items():
+            with self.subTest(format=fmt):
+                self.desk.choose(main, harness.FORMAT_MENU, (harness.FORMAT_ITEM_X, y))
+                path = os.path.join(self.install.out, "found." + fmt)
+                written = self.export(main, path, shot="format-" + fmt)
+                self.assertEqual(written, self.install.expected_export(
+                    fmt, field="extension", text="j"))
+                mime = harness.mime_attribute(path)
+                if mime is not None:
+                    self.assertEqual(mime, harness.MIME_TYPES[fmt])
+        self.desk.click_close_box(main)
+        self.assertEqual(harness.wait_exit(process), 0)
+
+
+class AboutAndQuit(DesktopTest):
+
+    def test_about_opens_and_closes_and_the_close_box_ends_with_0(self):
+        process, main = self.start_main()
+        self.desk.click(main, harness.ABOUT_BUTTON)
+        about = self.desk.window("About")
+        self.assertIsNotNone(about, "no About box")
+        self.desk.screenshot("about-open")
+        self.desk.click_close_box(about)
+        self.assertTrue(self.desk.gone("About"), "the About box stayed")
+        self.desk.screenshot("about-closed")
+        self.assertIsNone(process.poll(), "closing About ended the program")
+        self.desk.click_close_box(main)
+        self.assertEqual(harness.wait_exit(process), 0)
+        self.assertTrue(self.desk.gone("Morvane"))
+
+
+if __name__ == "__main__":
+    unittest.main()
