@@ -89,8 +89,12 @@ class Installation:
         self.workdir = os.path.join(self.root, "elsewhere")
         self.home = os.path.join(self.root, "home")
         self.out = os.path.join(self.root, "out")
-        for folder in (self.workdir, self.home, self.out):
+        # A private runtime folder: the single-launch lock of this copy lives
+        # there, apart from any other run of the program.
+        self.runtime = os.path.join(self.root, "runtime")
+        for folder in (self.workdir, self.home, self.out, self.runtime):
             os.mkdir(folder)
+        os.chmod(self.runtime, 0o700)
 
     def expected_export(self, fmt, field=None, text=None, filter_name=None):
         command = [self.tool, "export", "--format", fmt]
@@ -150,6 +154,7 @@ class Desktop:
     def start(self, install):
         env = dict(self.env)
         env["HOME"] = install.home
+        env["XDG_RUNTIME_DIR"] = install.runtime
         self.launches += 1
         log = os.path.join(self.shots, "program-%d.log" % self.launches)
         with open(log, "wb") as err:
