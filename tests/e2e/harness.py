@@ -284,12 +284,15 @@ class DesktopTest(unittest.TestCase):
         self.assertTrue(self.desk.focused(main), "the main window did not get the focus")
         return process, main
 
-    def search(self, main, field, text):
+    def search(self, main, field, text, by_button=False):
         self.desk.choose(main, FIELD_MENU, FIELD_ITEMS[field])
         # Choosing a field puts "*" in the text, focused; replace it.
         self.desk.key("ctrl+a")
         self.desk.type(text)
-        self.desk.key("Return")
+        if by_button:
+            self.desk.click(main, FIND_BUTTON)
+        else:
+            self.desk.key("Return")
 
     def export(self, main, path, shot=None):
         """Export button, the path typed in the save panel, Enter, Enter on the alert."""

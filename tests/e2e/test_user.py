@@ -7,9 +7,10 @@ import unittest
 import harness
 from harness import DesktopTest
 
-# A text for each search field that finds some records of the shipped catalogue.
-SEARCHES = [("extension", "htm"), ("description", "image"), ("mime", "audio"),
-            ("application", "Adobe"), ("developer", "Microsoft")]
+# A text for each search field that finds some records of the shipped catalogue,
+# and whether the search is started with the Find button rather than Enter.
+SEARCHES = [("extension", "htm", False), ("description", "image", True), ("mime", "audio", False),
+            ("application", "Adobe", True), ("developer", "Microsoft", False)]
 
 
 class SearchAndExport(DesktopTest):
@@ -17,9 +18,9 @@ class SearchAndExport(DesktopTest):
     def test_each_field_search_exports_what_the_tool_exports_and_quit_ends_with_0(self):
         process, main = self.start_main()
         self.desk.screenshot("start")
-        for field, text in SEARCHES:
+        for field, text, by_button in SEARCHES:
             with self.subTest(field=field):
-                self.search(main, field, text)
+                self.search(main, field, text, by_button)
                 expected = self.install.expected_export("csv", field=field, text=text)
                 self.assertGreater(expected.count(b"\n"), 1, "the search finds nothing")
                 if field == "extension":
