@@ -115,7 +115,8 @@ class Desktop:
 
     def __init__(self, test_id):
         self.shots = os.path.join(ARTEFACTS, test_id.split(".")[-2] + "." + test_id.split(".")[-1])
-        os.makedirs(self.shots, exist_ok=True)
+        shutil.rmtree(self.shots, ignore_errors=True)  # the pictures of this run only
+        os.makedirs(self.shots)
         self.step = 0
         self.launches = 0
         read_end, write_end = os.pipe()
