@@ -57,6 +57,16 @@ std::unique_ptr<Connection> Connection::Open(const char *path, std::string &erro
     }
     std::unique_ptr<Connection> connection(new Connection);
     connection->fFd = fd;
+    // The schema is read at once (under the read lock, unless a writer holds
+    // the file), so that a file whose schema cannot be read is refused here,
+    // not only at its first statement.
+    if (connection->Lock() == LockResult::kHeld) {
+        int rc = connection->Refresh(error);
+        connection->Unlock();
+        if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB)
+            return nullptr;
+        error.clear();
+    }
     return connection;
 }
 

@@ -43,7 +43,9 @@ std::vector<SchemaEntry> ReadSchema(const PageFile &file)
         entry.rootPage = uint32_t(number);
         if (record[4].text)
             entry.sql = text(4);
-        if ((entry.type == "table" || entry.type == "index") && entry.rootPage < 2)
+        // A tree's root lies inside the file; one past its end means a cut file.
+        if ((entry.type == "table" || entry.type == "index")
+            && (entry.rootPage < 2 || entry.rootPage > file.PageCount()))
             throw CorruptError();
         entries.push_back(std::move(entry));
     }

@@ -141,6 +141,7 @@ class RoughUse(DesktopTest):
         with open(self.install.catalogue, "rb") as f:
             good = f.read()
         damages = {"cut inside its first page": good[:700],
+                   "cut to a third": good[:len(good) // 3],
                    "first page overwritten": b"\xa5" * 1024 + good[1024:],
                    "replaced by text": b"not a catalogue\n" * 200}
         process, main = self.start_main()

@@ -80,6 +80,7 @@ const Damage kDamages[] = {
     {"schema record offsets out of order", "edge.sdb",
      [](Bytes &b) { std::swap(b.at(kSchemaRecord + 1), b.at(kSchemaRecord + 2)); }},
     {"schema page loops to itself", "edge.sdb", [](Bytes &b) { Put32(b, P(2), 2); }},
+    {"file cut after its schema page", "edge.sdb", [](Bytes &b) { b.resize(2 * 1024); }},
     {"big-endian child pointer loops", "edge-swapped.sdb",
      [](Bytes &b) { Put32BigEndian(b, P(3) + 8, 3); }},
     {"free-list trunk counts too many pages", "large.sdb",
@@ -99,9 +100,15 @@ TEST(Damage, DamagedFileFailsAsMalformedAndTheCheckSaysWhy)
         fixtures::WriteFile(path, bytes);
 
         EXPECT_FALSE(sqlite2::CheckDatabase(bytes.data(), bytes.size()).empty());
+        // Damage to the schema is found when the file is opened, damage to a
+        // table by the statement that reads it; either way as malformed.
         char *error = nullptr;
         sqlite *db = sqlite_open(path.c_str(), 0, &error);
-        ASSERT_NE(db, nullptr) << (error ? error : "");
+        if (db == nullptr) {
+            EXPECT_STREQ(error, "database disk image is malformed");
+            sqlite_freemem(error);
+            continue;
+        }
         fixtures::Result result = fixtures::Exec(
             db, "BEGIN TRANSACTION; SELECT * FROM FILE_EXTENSIONS ORDER BY EXTENSION, DESCRIPTION; "
                 "COMMIT; END TRANSACTION;");
