@@ -21,22 +21,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string Trimmed(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-  return text;
-}
-
-// The first X window with exactly this title, waiting up to five seconds.
-std::string WindowNamed(const char* title) {
-  for (int i = 0; i < 50; i++) {
-    std::string id =
-        Trimmed(Shell(std::string("xdotool search --name '^") + title + "$' | head -n 1"));
-    if (!id.empty()) return id;
-    std::this_thread::sleep_for(100ms);
-  }
-  return "";
-}
-
 // The screen position of a window's top-left corner.
 bool WindowPosition(const std::string& id, int* x, int* y) {
   std::string shell = Shell("xdotool getwindowgeometry --shell " + id);
@@ -61,16 +45,6 @@ std::string ScreenPixel(int x, int y) {
 bool PixelBecomes(int x, int y, const std::string& colour) {
   for (int i = 0; i < 30; i++) {
     if (ScreenPixel(x, y) == colour) return true;
-    std::this_thread::sleep_for(100ms);
-  }
-  return false;
-}
-
-// Waits up to five seconds for no window with this title to be left.
-bool WindowGone(const char* title) {
-  for (int i = 0; i < 50; i++) {
-    if (Trimmed(Shell(std::string("xdotool search --name '^") + title + "$'")).empty())
-      return true;
     std::this_thread::sleep_for(100ms);
   }
   return false;

@@ -22,28 +22,6 @@ using namespace std::chrono_literals;
 
 const std::string kProgram = std::string(MORVANE_BIN_DIR) + "/morvane";
 
-std::string Trimmed(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-  return text;
-}
-
-std::string WindowNamed(const std::string& title) {
-  for (int i = 0; i < 200; i++) {
-    std::string id = Trimmed(Shell("xdotool search --name '^" + title + "$' | head -n 1"));
-    if (!id.empty()) return id;
-    std::this_thread::sleep_for(100ms);
-  }
-  return "";
-}
-
-bool GetsFocus(const std::string& id) {
-  for (int i = 0; i < 100; i++) {
-    if (Trimmed(Shell("xdotool getwindowfocus")) == id) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return false;
-}
-
 // What the close box of a window manager sends.
 void RequestClose(unsigned long window) {
   Display* display = XOpenDisplay(nullptr);

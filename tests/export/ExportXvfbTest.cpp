@@ -31,37 +31,6 @@ std::string ReadBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string Trimmed(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-  return text;
-}
-
-// The id of the first window with exactly that title; "" after ten seconds.
-std::string WindowNamed(const std::string& title) {
-  for (int i = 0; i < 100; i++) {
-    std::string id = Trimmed(Shell("xdotool search --name '^" + title + "$' | head -n 1"));
-    if (!id.empty()) return id;
-    std::this_thread::sleep_for(100ms);
-  }
-  return "";
-}
-
-bool GetsFocus(const std::string& id) {
-  for (int i = 0; i < 100; i++) {
-    if (Trimmed(Shell("xdotool getwindowfocus")) == id) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return false;
-}
-
-bool WindowGoneNamed(const std::string& title) {
-  for (int i = 0; i < 100; i++) {
-    if (Trimmed(Shell("xdotool search --name '^" + title + "$'")).empty()) return true;
-    std::this_thread::sleep_for(100ms);
-  }
-  return false;
-}
-
 void Screenshot(const std::string& id, const char* file) {
   const char* dir = std::getenv("MORVANE_SCREENSHOT_DIR");
   if (!dir || !HaveProgram("import")) return;
@@ -146,7 +115,7 @@ TEST(ExportOnX, SearchExportTypedPathAndEnterWriteTheSearchsRecords) {
   Screenshot(alert, "export-alert.png");
   Screenshot(main, "export-main-window-during-alert.png");
   Shell("xdotool key Return");
-  EXPECT_TRUE(WindowGoneNamed("Export"));
+  EXPECT_TRUE(WindowGone("Export"));
 
   std::string expected = Shell("'" + kTool + "' export --format html --field extension --text htm '" +
                                kCatalogue + "' -");

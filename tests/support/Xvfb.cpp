@@ -25,6 +25,35 @@ std::string Shell(const std::string& command) {
   return out;
 }
 
+std::string Trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+std::string WindowNamed(const std::string& title, int timeoutMs) {
+  for (int waited = 0;; waited += 100) {
+    std::string id = Trimmed(Shell("xdotool search --name '^" + title + "$' | head -n 1"));
+    if (!id.empty() || waited >= timeoutMs) return id;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+bool WindowGone(const std::string& title, int timeoutMs) {
+  for (int waited = 0;; waited += 100) {
+    if (Trimmed(Shell("xdotool search --name '^" + title + "$'")).empty()) return true;
+    if (waited >= timeoutMs) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+bool GetsFocus(const std::string& id) {
+  for (int i = 0; i < 100; i++) {
+    if (Trimmed(Shell("xdotool getwindowfocus")) == id) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
 std::string RunInChild(std::string (*scenario)()) {
   int fds[2];
   if (pipe(fds) != 0) return "no pipe for the child process\n";

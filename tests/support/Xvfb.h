@@ -13,6 +13,19 @@ bool HaveProgram(const char* name);
 // output; its standard error is discarded.
 std::string Shell(const std::string& command);
 
+// The text without its trailing line feeds and spaces.
+std::string Trimmed(std::string text);
+
+// The id of the first X window whose title is exactly title, waiting up to
+// timeoutMs for it; "" when none appeared.
+std::string WindowNamed(const std::string& title, int timeoutMs = 20000);
+
+// Waits up to timeoutMs until no X window has exactly this title.
+bool WindowGone(const std::string& title, int timeoutMs = 10000);
+
+// Waits up to five seconds for the X window to have the keyboard focus.
+bool GetsFocus(const std::string& id);
+
 // Runs scenario in a child process, which ends before the X server stops, and
 // returns what it reported: its failures, one a line, "" when all went well. A
 // child that does not end normally adds a line saying so.
