@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "LooperRegistry.h"
@@ -17,6 +18,11 @@ display_window_id Id(BWindow* window) { return window ? window->DisplayWindow() 
 MemoryDisplay* UseMemoryDisplay() {
   setenv("MORVANE_DISPLAY", "memory", 0);
   return Display();
+}
+
+bool UseSdlDisplay() {
+  setenv("MORVANE_DISPLAY", "sdl", 1);
+  return std::string(DisplayBackend::Default()->Name()) == "sdl";
 }
 
 bool WaitForIdle(int timeoutMs) { return kit::WaitForIdle(timeoutMs); }

@@ -24,6 +24,10 @@ namespace kit::testing {
 // another backend is already in use.
 MemoryDisplay* UseMemoryDisplay();
 
+// Chooses the SDL display (on the X server DISPLAY names) for this process;
+// false when it could not open and another backend serves instead.
+bool UseSdlDisplay();
+
 // Waits until every looper is idle; false after timeoutMs.
 bool WaitForIdle(int timeoutMs = 10000);
 

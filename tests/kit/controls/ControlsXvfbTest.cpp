@@ -21,11 +21,7 @@
 #include "WindowTesting.h"
 #include "Xvfb.h"
 
-namespace {
-
 using namespace std::chrono_literals;
-
-}  // namespace
 
 // Run in a child process, which must end before the X server stops. Returns
 // the failures, one a line.
@@ -35,9 +31,7 @@ std::string RunControlsScenario() {
     if (!ok) failures += what + "\n";
     return ok;
   };
-  setenv("MORVANE_DISPLAY", "sdl", 1);
-  if (!check(std::string(DisplayBackend::Default()->Name()) == "sdl", "the SDL display did not open"))
-    return failures;
+  if (!check(kit::testing::UseSdlDisplay(), "the SDL display did not open")) return failures;
 
   RecordingWindow* window = new RecordingWindow(BRect(0, 0, 299, 119), "Morvane controls test");
   BView* bg = new BView(window->Bounds(), "bg", B_FOLLOW_ALL, B_WILL_DRAW);

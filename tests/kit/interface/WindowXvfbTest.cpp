@@ -19,11 +19,7 @@
 #include "WindowTesting.h"
 #include "Xvfb.h"
 
-namespace {
-
 using namespace std::chrono_literals;
-
-}  // namespace
 
 // The window's part, run in a child process: the SDL display, once opened,
 // stays connected until the process ends, which must happen before the X
@@ -34,9 +30,7 @@ std::string RunWindowScenario() {
     if (!ok) failures += what + "\n";
     return ok;
   };
-  setenv("MORVANE_DISPLAY", "sdl", 1);
-  if (!check(std::string(DisplayBackend::Default()->Name()) == "sdl", "the SDL display did not open"))
-    return failures;
+  if (!check(kit::testing::UseSdlDisplay(), "the SDL display did not open")) return failures;
 
   BWindow* window = new BWindow(BRect(0, 0, 239, 99), "Morvane window test", B_TITLED_WINDOW,
                                 B_NOT_RESIZABLE | B_NOT_ZOOMABLE);

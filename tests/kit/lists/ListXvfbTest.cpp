@@ -24,11 +24,7 @@
 #include "WindowTesting.h"
 #include "Xvfb.h"
 
-namespace {
-
 using namespace std::chrono_literals;
-
-}  // namespace
 
 // Run in a child process, as the SDL display stays connected until the
 // process ends. Returns the failures, one a line.
@@ -38,9 +34,7 @@ std::string RunListScenario() {
     if (!ok) failures += what + "\n";
     return ok;
   };
-  setenv("MORVANE_DISPLAY", "sdl", 1);
-  if (!check(std::string(DisplayBackend::Default()->Name()) == "sdl", "the SDL display did not open"))
-    return failures;
+  if (!check(kit::testing::UseSdlDisplay(), "the SDL display did not open")) return failures;
 
   BWindow* window = new BWindow(BRect(0, 0, 299, 199), "Morvane list test", B_TITLED_WINDOW,
                                 B_NOT_RESIZABLE | B_NOT_ZOOMABLE);

@@ -31,9 +31,9 @@
 #include "WindowTesting.h"
 #include "Xvfb.h"
 
-namespace {
-
 using namespace std::chrono_literals;
+
+namespace {
 
 class CountingWindow : public BWindow {
  public:
@@ -68,9 +68,7 @@ std::string RunMenuScenario() {
     if (!ok) failures += what + "\n";
     return ok;
   };
-  setenv("MORVANE_DISPLAY", "sdl", 1);
-  if (!check(std::string(DisplayBackend::Default()->Name()) == "sdl", "the SDL display did not open"))
-    return failures;
+  if (!check(kit::testing::UseSdlDisplay(), "the SDL display did not open")) return failures;
 
   auto* window = new CountingWindow;
   auto* menu = new BPopUpMenu("WhereToFind");
