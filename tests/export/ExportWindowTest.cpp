@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "../kit/storage/TempDir.h"
+#include "TempDir.h"
 #include "Alert.h"
 #include "AppDefs.h"
 #include "AppWindows.h"

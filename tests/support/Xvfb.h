@@ -6,12 +6,7 @@
 #include <string>
 #include <sys/types.h>
 
-// Whether a program is on the PATH.
-bool HaveProgram(const char* name);
-
-// Runs a shell command (with the current DISPLAY) and returns its standard
-// output; its standard error is discarded.
-std::string Shell(const std::string& command);
+#include "Command.h"
 
 // The text without its trailing line feeds and spaces.
 std::string Trimmed(std::string text);

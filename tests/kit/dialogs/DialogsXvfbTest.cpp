@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "../storage/TempDir.h"
+#include "TempDir.h"
 #include "Xvfb.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-#include "../storage/TempDir.h"
+#include "TempDir.h"
 #include "AppDefs.h"
 #include "DialogTestSupport.h"
 #include "FilePanel.h"

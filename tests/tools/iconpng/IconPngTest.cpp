@@ -11,6 +11,8 @@
 #include "ResourceData.h"
 #include "ResourcePicture.h"
 #include "TypeConstants.h"
+#include "Command.h"
+#include "TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -18,35 +20,9 @@ namespace {
 
 const std::string kTool = std::string(MORVANE_BIN_DIR) + "/morvane-iconpng";
 
-struct Result {
-  int status = -1;
-  std::string output;
-};
+using Result = CommandResult;
 
-Result RunTool(const std::string& arguments) {
-  Result result;
-  FILE* pipe = popen(("'" + kTool + "' " + arguments + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return result;
-  std::array<char, 4096> buffer;
-  size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), n);
-  int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
-class TempFolder {
-public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "iconpng.XXXXXX").string();
-    fPath = mkdtemp(pattern.data());
-  }
-  ~TempFolder() { fs::remove_all(fPath); }
-  std::string operator/(const std::string& leaf) const { return fPath + "/" + leaf; }
-
-private:
-  std::string fPath;
-};
+Result RunTool(const std::string& arguments) { return RunCommand("'" + kTool + "' " + arguments); }
 
 // An archived bitmap as the resource compiler writes it, with fields that a
 // case may leave out or change.
@@ -170,7 +146,7 @@ TEST(ResourcePicture, RendersBlocksWithTransparentOrBackgroundPixels) {
 }
 
 TEST(IconPngTool, WritesAScaledPngOfANamedResource) {
-  TempFolder dir;
+  TempDir dir;
   std::vector<uint8> blob;
   std::vector<uint8> small = SmallIcon();
   std::vector<uint8> large(1024, 31);
@@ -208,7 +184,7 @@ TEST(IconPngTool, WritesAScaledPngOfANamedResource) {
 }
 
 TEST(IconPngTool, ReadsThePicturesAttachedToAnExecutable) {
-  TempFolder dir;
+  TempDir dir;
   const std::string exe = dir / "program";
   fs::copy_file(MORVANE_PLAIN_PROGRAM, exe);
   std::FILE* def = std::fopen((dir / "icon.def").c_str(), "w");
@@ -234,7 +210,7 @@ TEST(IconPngTool, ReadsThePicturesAttachedToAnExecutable) {
 }
 
 TEST(IconPngTool, FailsClearlyAndWritesNothing) {
-  TempFolder dir;
+  TempDir dir;
   std::vector<uint8> blob;
   ASSERT_EQ(kit_storage::FlattenResources({{'RAWT', 2, "junk", {1, 2, 3}}}, &blob), B_OK);
   const std::string rsrc = dir / "set.rsrc";

@@ -10,6 +10,8 @@
 #include "Message.h"
 #include "ResourceDefinition.h"
 #include "Resources.h"
+#include "Command.h"
+#include "TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -18,36 +20,9 @@ namespace {
 const std::string kTool = std::string(MORVANE_BIN_DIR) + "/morvane-rescomp";
 const std::string kHere = std::string(MORVANE_SOURCE_DIR) + "/tests/tools/rescomp";
 
-struct Result {
-  int status = -1;
-  std::string output;  // stdout and stderr together
-};
+using Result = CommandResult;
 
-Result RunTool(const std::string& arguments) {
-  Result result;
-  std::string command = "'" + kTool + "' " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  std::array<char, 4096> buffer;
-  size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), n);
-  int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
-class TempFolder {
-public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "rescomp.XXXXXX").string();
-    fPath = mkdtemp(pattern.data());
-  }
-  ~TempFolder() { fs::remove_all(fPath); }
-  std::string operator/(const std::string& leaf) const { return fPath + "/" + leaf; }
-
-private:
-  std::string fPath;
-};
+Result RunTool(const std::string& arguments) { return RunCommand("'" + kTool + "' " + arguments); }
 
 std::string Load(BResources& resources, type_code type, int32 id) {
   size_t size = 0;
@@ -58,7 +33,7 @@ std::string Load(BResources& resources, type_code type, int32 id) {
 }  // namespace
 
 TEST(Rescomp, ListsTypeIdNameAndSizeOfEachResource) {
-  TempFolder dir;
+  TempDir dir;
   Result compiled = RunTool("compile '" + kHere + "/sample.def' '" + (dir / "sample.rsrc") + "'");
   ASSERT_EQ(compiled.status, 0) << compiled.output;
   Result listed = RunTool("list '" + (dir / "sample.rsrc") + "'");
@@ -74,7 +49,7 @@ TEST(Rescomp, ListsTypeIdNameAndSizeOfEachResource) {
 }
 
 TEST(Rescomp, EncodesEveryKindOfData) {
-  TempFolder dir;
+  TempDir dir;
   ASSERT_EQ(RunTool("compile '" + kHere + "/sample.def' '" + (dir / "s.rsrc") + "'").status, 0);
   BResources resources;
   ASSERT_EQ(resources.SetTo((dir / "s.rsrc").c_str()), B_OK);
@@ -105,7 +80,7 @@ TEST(Rescomp, EncodesEveryKindOfData) {
 }
 
 TEST(Rescomp, AnArchivedBitmapIsAFlattenedMessageOf1171Bytes) {
-  TempFolder dir;
+  TempDir dir;
   ASSERT_EQ(RunTool("compile '" + kHere + "/sample.def' '" + (dir / "s.rsrc") + "'").status, 0);
   BResources resources;
   ASSERT_EQ(resources.SetTo((dir / "s.rsrc").c_str()), B_OK);
@@ -149,7 +124,7 @@ TEST(Rescomp, AnArchivedBitmapIsAFlattenedMessageOf1171Bytes) {
 }
 
 TEST(Rescomp, AttachReplacesTheSectionAndSurvivesStrip) {
-  TempFolder dir;
+  TempDir dir;
   const std::string exe = dir / "program";
   fs::copy_file(MORVANE_PLAIN_PROGRAM, exe);
   std::ofstream(dir / "program.rsrc") << "a file of the user's";
@@ -179,7 +154,7 @@ TEST(Rescomp, AttachReplacesTheSectionAndSurvivesStrip) {
 }
 
 TEST(Rescomp, AFailedAttachLeavesTheExecutableAsItWas) {
-  TempFolder dir;
+  TempDir dir;
   const std::string exe = dir / "program";
   fs::copy_file(MORVANE_PLAIN_PROGRAM, exe);
   const auto before = fs::file_size(exe);

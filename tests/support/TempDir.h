@@ -1,6 +1,6 @@
 // A fresh folder for one test, removed with everything in it afterwards.
-#ifndef TESTS_KIT_STORAGE_TEMPDIR_H
-#define TESTS_KIT_STORAGE_TEMPDIR_H
+#ifndef MORVANE_TESTS_SUPPORT_TEMPDIR_H
+#define MORVANE_TESTS_SUPPORT_TEMPDIR_H
 
 #include <climits>
 #include <cstdlib>
@@ -12,7 +12,7 @@ class TempDir {
 public:
   explicit TempDir(const char* base = nullptr) {
     std::string pattern = std::string(base ? base : std::filesystem::temp_directory_path().c_str()) +
-                          "/kitstorage.XXXXXX";
+                          "/morvane-test.XXXXXX";
     char* made = mkdtemp(pattern.data());
     if (made != nullptr) {
       char real[PATH_MAX];
