@@ -1,5 +1,7 @@
 #include "CatalogueBatches.h"
 
+#include <cstring>
+
 const SearchFieldInfo& SearchFieldInfoOf(SearchField field) {
   for (const SearchFieldInfo& info : kSearchFields) {
     if (info.field == field)
@@ -75,4 +77,8 @@ const QuickFilterInfo* FindQuickFilter(std::string_view name) {
       return &info;
   }
   return nullptr;
+}
+
+bool BatchFailed(const char* error) {
+  return error != nullptr && std::strcmp(error, kClosingBatchError) != 0;
 }

@@ -225,6 +225,10 @@ TEST_F(ExportCommand, BadInputIsRefusedAndCreatesNothing) {
        "--filter"},
       {{"--format", "csv", "--filter", "audio", edge, out}, 2, "unknown filter"},
       {{"--format", "csv", "--verbose", edge, out}, 2, "unknown option"},
+      // A search the engine rejects after the output was begun.
+      {{"--format", "csv", "--field", "description", "--text", std::string(50000, 'x'), edge,
+        out},
+       1, "LIKE or GLOB pattern too complex"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

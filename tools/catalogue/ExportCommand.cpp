@@ -274,6 +274,7 @@ int RunExport(const std::vector<std::string> &args)
                                : std::string(kListAllBatch);
 
     int fd = STDOUT_FILENO;
+    bool regularFile = false;  // only a regular file is removed after a failure
     if (!toStandardOutput) {
         fd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0) {
@@ -281,6 +282,8 @@ int RunExport(const std::vector<std::string> &args)
             sqlite_close(db);
             return 1;
         }
+        struct stat out;
+        regularFile = fstat(fd, &out) == 0 && S_ISREG(out.st_mode);
     }
     ExportOutput output(fd, toStandardOutput ? "standard output" : outPath);
     ExportProgress progress(batch == kListAllBatch ? total : -1);
@@ -288,22 +291,28 @@ int RunExport(const std::vector<std::string> &args)
 
     AppendExportHeader(format->format, output.Buffer());
     output.Flush();
+    std::string engineError;
     if (!output.Failed()) {
         // Every batch ends with an error from its closing END TRANSACTION; the
-        // rows delivered before it are the result, as in the window.
+        // rows delivered before it are the result, as in the window. Any other
+        // error means the search failed, and what was written is not its result.
         sqlite_exec(db, batch.c_str(), ExportRow, &run, &error);
+        if (!output.Failed() && BatchFailed(error))
+            engineError = error;
         sqlite_freemem(error);
     }
     sqlite_close(db);
-    if (!output.Failed()) {
+    if (!output.Failed() && engineError.empty()) {
         AppendExportFooter(format->format, output.Buffer());
         output.Flush();
     }
     output.Close();
-    progress.Finish(run.written, !output.Failed());
-    if (output.Failed()) {
-        PrintError(output.ErrorText());
-        return 1;
-    }
-    return 0;
+    const bool failed = output.Failed() || !engineError.empty();
+    progress.Finish(run.written, !failed);
+    if (!failed)
+        return 0;
+    PrintError(!engineError.empty() ? engineError : output.ErrorText());
+    if (regularFile)
+        unlink(outPath.c_str());
+    return 1;
 }
