@@ -93,6 +93,9 @@ class DisplayBackend {
   // in-memory backend stands in, so nothing is shown. Created on first use,
   // never destroyed; never null.
   static DisplayBackend* Default();
+  // True when the in-memory backend stands in for a display that SDL could
+  // not open: no window is seen. Opens the default backend if need be.
+  static bool NoDisplay();
 
   virtual const char* Name() const = 0;
 
