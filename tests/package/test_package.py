@@ -104,9 +104,10 @@ class Lintian(unittest.TestCase):
     def test_lintian_reports_no_error(self):
         if not shutil.which("lintian"):
             self.skipTest("lintian is not installed")
-        report = run("lintian", package_file())
+        # Fails as well when lintian cannot read the package at all.
+        report = run("lintian", "--fail-on", "error", package_file())
         errors = [line for line in report.stdout.splitlines() if line.startswith("E:")]
-        self.assertEqual(errors, [], report.stdout + report.stderr)
+        self.assertEqual((report.returncode, errors), (0, []), report.stdout + report.stderr)
 
 
 if __name__ == "__main__":
