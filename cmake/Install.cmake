@@ -22,16 +22,15 @@ include(GNUInstallDirs)
 set(MORVANE_INSTALL_APPDIR "lib/morvane" CACHE STRING
     "The program's own folder, relative to the prefix: program, catalogue and tool")
 set(MORVANE_INSTALL_DOCDIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/morvane")
+# The application's id: the maker's web address reversed.
+set(MORVANE_APP_ID "org.example.morvane")
 
 # The metadata names the maker's web address and the author, as XML text.
-set(MORVANE_XML_AUTHOR_NAME "${MORVANE_AUTHOR_NAME}")
-foreach(pair "&;&amp;" "<;&lt;" ">;&gt;")
-  list(GET pair 0 from)
-  list(GET pair 1 to)
-  string(REPLACE "${from}" "${to}" MORVANE_XML_AUTHOR_NAME "${MORVANE_XML_AUTHOR_NAME}")
-endforeach()
-configure_file("${CMAKE_SOURCE_DIR}/resources/desktop/org.example.morvane.metainfo.xml.in"
-               "${CMAKE_BINARY_DIR}/generated/org.example.morvane.metainfo.xml" @ONLY)
+string(REPLACE "&" "&amp;" MORVANE_XML_AUTHOR_NAME "${MORVANE_AUTHOR_NAME}")
+string(REPLACE "<" "&lt;" MORVANE_XML_AUTHOR_NAME "${MORVANE_XML_AUTHOR_NAME}")
+string(REPLACE ">" "&gt;" MORVANE_XML_AUTHOR_NAME "${MORVANE_XML_AUTHOR_NAME}")
+configure_file("${CMAKE_SOURCE_DIR}/resources/desktop/${MORVANE_APP_ID}.metainfo.xml.in"
+               "${CMAKE_BINARY_DIR}/generated/${MORVANE_APP_ID}.metainfo.xml" @ONLY)
 configure_file("${CMAKE_SOURCE_DIR}/resources/package/copyright.in"
                "${CMAKE_BINARY_DIR}/generated/copyright" @ONLY)
 
@@ -58,9 +57,9 @@ endfunction()
 if(TARGET morvane)
   install(TARGETS morvane RUNTIME DESTINATION "${MORVANE_INSTALL_APPDIR}")
   morvane_install_link(morvane)
-  install(FILES "${CMAKE_SOURCE_DIR}/resources/desktop/org.example.morvane.desktop"
+  install(FILES "${CMAKE_SOURCE_DIR}/resources/desktop/${MORVANE_APP_ID}.desktop"
           DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
-  install(FILES "${CMAKE_BINARY_DIR}/generated/org.example.morvane.metainfo.xml"
+  install(FILES "${CMAKE_BINARY_DIR}/generated/${MORVANE_APP_ID}.metainfo.xml"
           DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
   if(TARGET morvane_resources)
     install(DIRECTORY "${MORVANE_ICON_DIR}/hicolor"
