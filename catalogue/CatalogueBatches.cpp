@@ -80,5 +80,5 @@ const QuickFilterInfo* FindQuickFilter(std::string_view name) {
 }
 
 bool BatchFailed(const char* error) {
-  return error != nullptr && std::strcmp(error, kClosingBatchError) != 0;
+  return error != nullptr && *error != '\0' && std::strcmp(error, kClosingBatchError) != 0;
 }

@@ -114,8 +114,8 @@ const QuickFilterInfo* FindQuickFilter(std::string_view name);
 // END TRANSACTION finds no open transaction.
 inline constexpr const char* kClosingBatchError = "cannot commit - no transaction is active";
 
-// True when the error text a batch left (null for none) says that it failed,
-// that is, when it is any error but the closing one.
+// True when the error text a batch left (null or empty for none) says that it
+// failed, that is, when it is any error but the closing one.
 bool BatchFailed(const char* error);
 
 #endif
