@@ -8,15 +8,15 @@
 
 namespace {
 
-TEST(Fonts, GlobalFontsAreDejaVuAtTenPoints) {
+TEST(Fonts, GlobalFontsAreLiberationAtTenPoints) {
   struct Case {
     const BFont* font;
     const char* family;
     uint16 face;
   };
-  const Case cases[] = {{be_plain_font, "DejaVu Sans", B_REGULAR_FACE},
-                        {be_bold_font, "DejaVu Sans", B_BOLD_FACE},
-                        {be_fixed_font, "DejaVu Sans Mono", B_REGULAR_FACE}};
+  const Case cases[] = {{be_plain_font, "Liberation Sans", B_REGULAR_FACE},
+                        {be_bold_font, "Liberation Sans", B_BOLD_FACE},
+                        {be_fixed_font, "Liberation Mono", B_REGULAR_FACE}};
   for (const Case& k : cases) {
     font_family family;
     k.font->GetFamilyAndStyle(&family, nullptr);
@@ -76,7 +76,7 @@ TEST(Fonts, FaceStyleAndComparison) {
   EXPECT_EQ(font.Face(), B_REGULAR_FACE);
   EXPECT_EQ(font, *be_plain_font);
 
-  EXPECT_EQ(font.SetFamilyAndStyle("DejaVu Sans Mono", "Bold"), B_OK);
+  EXPECT_EQ(font.SetFamilyAndStyle("Liberation Mono", "Bold"), B_OK);
   EXPECT_EQ(font.Face(), B_BOLD_FACE);
   EXPECT_EQ(font.SetFamilyAndStyle(nullptr, nullptr), B_BAD_VALUE);
 

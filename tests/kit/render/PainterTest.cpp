@@ -13,7 +13,7 @@ constexpr uint32 kBlack = Word(0, 0, 0);
 constexpr uint32 kRed = Word(255, 0, 0);
 constexpr uint32 kBlue = Word(0, 0, 255);
 
-FontFace* Plain() { return FontLibrary::Default().Find("DejaVu Sans", false, false); }
+FontFace* Plain() { return FontLibrary::Default().Find("Liberation Sans", false, false); }
 
 TEST(PainterRects, FramesAreInclusive) {
   Canvas c(20, 20);
@@ -216,7 +216,7 @@ TEST(PainterText, InkStartsAtThePenAndSpansTheStringWidth) {
 TEST(PainterText, GlyphEdgesBlendBetweenForeAndBackground) {
   Canvas c(60, 30, Word(0, 0, 255));
   c.painter.SetHighColor(make_color(255, 0, 0));
-  c.painter.DrawString("oa", 2, BPoint(5, 20), Plain(), 11);
+  c.painter.DrawString("oHT", 3, BPoint(5, 20), Plain(), 11);
   bool mixed = false, full = false;
   for (uint32 p : c.pixels) {
     uint8 r = p >> 16, b = p & 0xFF;
@@ -235,7 +235,7 @@ TEST(PainterText, MalformedUtf8DrawsReplacementsAndStops) {
 }
 
 TEST(GlyphCache, ThreadsDrawingAtOnceSeeTheSameGlyphs) {
-  FontFace* face = FontLibrary::Default().Find("DejaVu Sans", true, false);
+  FontFace* face = FontLibrary::Default().Find("Liberation Sans", true, false);
   const char* text = "Threads share one glyph cache: 0123456789 \xC3\xA9\xC3\xBC";
   Canvas reference(400, 30);
   reference.painter.DrawString(text, std::strlen(text), BPoint(2, 20), face, 10.5f);
