@@ -1,6 +1,7 @@
 #include "SdlDisplay.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,10 @@
 
 #include "InterfaceDefs.h"
 #include "Utf8.h"
+
+// Last: Xlib defines macros with common names.
+#include <X11/Xlib.h>
+#include <X11/Xresource.h>
 
 namespace {
 
@@ -71,6 +76,47 @@ char SpecialKey(SDL_Keycode key) {
     case SDLK_INSERT: return B_INSERT;
     default: return 0;
   }
+}
+
+// Tells an X11 window manager that the window is a dialog: no minimise or
+// maximise button, only a title, a border and a close box (the Motif hints
+// that window managers read for this). SDL sets the window type, the owner
+// and the taskbar state itself.
+void MarkAsDialog(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  ::Window xwindow = info.info.x11.window;
+  // flags, functions, decorations, input mode, status
+  enum { kFunctions = 1, kDecorations = 2 };
+  enum { kFuncMove = 4, kFuncClose = 32 };
+  enum { kDecorBorder = 2, kDecorTitle = 8, kDecorMenu = 16 };
+  long hints[5] = {kFunctions | kDecorations, kFuncMove | kFuncClose,
+                   kDecorBorder | kDecorTitle | kDecorMenu, 0, 0};
+  Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+  XChangeProperty(display, xwindow, motif, motif, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(hints), 5);
+  XFlush(display);
+}
+
+// The Xft.dpi resource of the X display the environment names; 0 when there
+// is none (or no X display).
+float X11ResourceDpi() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return 0;
+  float dpi = 0;
+  if (const char* resources = XResourceManagerString(display)) {
+    XrmInitialize();
+    XrmDatabase db = XrmGetStringDatabase(resources);
+    char* type = nullptr;
+    XrmValue value;
+    if (db && XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr)
+      dpi = std::strtof(value.addr, nullptr);
+    if (db) XrmDestroyDatabase(db);
+  }
+  XCloseDisplay(display);
+  return dpi;
 }
 
 // Pixels waiting for the display thread, shared with presenting threads.
@@ -196,14 +242,23 @@ struct SdlDisplay::Impl {
     if (spec.kind == WindowKind::kPopUp)
       flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_POPUP_MENU | SDL_WINDOW_ALWAYS_ON_TOP |
                SDL_WINDOW_SKIP_TASKBAR;
+    if (spec.kind == WindowKind::kDialog) flags |= SDL_WINDOW_SKIP_TASKBAR;
     if (!(spec.flags & kWindowNotResizable) && spec.kind != WindowKind::kPopUp)
       flags |= SDL_WINDOW_RESIZABLE;
     Window w;
     w.sink = sink;
     w.kind = spec.kind;
+    // The window type is read when the window is made.
+    SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, spec.kind == WindowKind::kDialog
+                                              ? "_NET_WM_WINDOW_TYPE_DIALOG"
+                                              : "_NET_WM_WINDOW_TYPE_NORMAL");
     w.window = SDL_CreateWindow(spec.title.c_str(), static_cast<int>(std::lround(spec.frame.left)),
                                 static_cast<int>(std::lround(spec.frame.top)), width, height,
                                 flags);
+    if (w.window && spec.kind == WindowKind::kDialog) {
+      MarkAsDialog(w.window);
+      if (Window* owner = Find(spec.owner)) SDL_SetWindowModalFor(w.window, owner->window);
+    }
     if (w.window) {
       if (spec.flags & kWindowNotResizable) {
         SDL_SetWindowMinimumSize(w.window, width, height);
@@ -528,6 +583,13 @@ void SdlDisplay::SetTitle(display_window_id window, const char* title) {
   std::string text = title ? title : "";
   impl->Post([impl, window, text] {
     if (Impl::Window* w = impl->Find(window)) SDL_SetWindowTitle(w->window, text.c_str());
+  });
+}
+
+float SdlDisplay::ResourceDpi() {
+  return fImpl->Call([] {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "x11") == 0 ? X11ResourceDpi() : 0.0f;
   });
 }
 

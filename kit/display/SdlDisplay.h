@@ -52,6 +52,7 @@ class SdlDisplay : public DisplayBackend {
   void ActivateWindow(display_window_id window) override;
   void SetTitle(display_window_id window, const char* title) override;
   BRect ScreenFrame() override;
+  float ResourceDpi() override;
   std::string ClipboardText() override;
   void SetClipboardText(const std::string& text) override;
 

@@ -12,6 +12,12 @@ namespace kit::testing {
 
 namespace {
 MemoryDisplay* Display() { return MemoryDisplay::Get(); }
+
+// A point of the window's coordinates in display pixels.
+BPoint At(BPoint where) {
+  const float s = static_cast<float>(DisplayBackend::Scale());
+  return BPoint(where.x * s, where.y * s);
+}
 display_window_id Id(BWindow* window) { return window ? window->DisplayWindow() : 0; }
 }  // namespace
 
@@ -47,23 +53,23 @@ bool ShowAndWait(BWindow* window) {
 }
 
 void Click(BWindow* window, BPoint where, uint32 buttons, int32 clicks, uint32 modifiers) {
-  if (MemoryDisplay* d = Display()) d->Click(Id(window), where, buttons, clicks, modifiers);
+  if (MemoryDisplay* d = Display()) d->Click(Id(window), At(where), buttons, clicks, modifiers);
 }
 
 void DoubleClick(BWindow* window, BPoint where) {
-  if (MemoryDisplay* d = Display()) d->DoubleClick(Id(window), where);
+  if (MemoryDisplay* d = Display()) d->DoubleClick(Id(window), At(where));
 }
 
 void Drag(BWindow* window, BPoint from, BPoint to, int32 steps) {
-  if (MemoryDisplay* d = Display()) d->Drag(Id(window), from, to, steps);
+  if (MemoryDisplay* d = Display()) d->Drag(Id(window), At(from), At(to), steps);
 }
 
 void MoveMouse(BWindow* window, BPoint where, uint32 buttons) {
-  if (MemoryDisplay* d = Display()) d->MoveMouse(Id(window), where, buttons);
+  if (MemoryDisplay* d = Display()) d->MoveMouse(Id(window), At(where), buttons);
 }
 
 void Wheel(BWindow* window, BPoint where, float deltaY) {
-  if (MemoryDisplay* d = Display()) d->Wheel(Id(window), where, deltaY);
+  if (MemoryDisplay* d = Display()) d->Wheel(Id(window), At(where), deltaY);
 }
 
 void TypeText(BWindow* window, const char* text, uint32 modifiers) {

@@ -1,6 +1,9 @@
 // Driving windows in tests, on the in-memory display: input at window
 // coordinates, waiting for the loopers, reading and saving pixels.
 //
+// Input is given at window coordinates; pixels are read in display pixels,
+// DisplayBackend::Scale() times as many each way.
+//
 // Input calls queue the events and return; call WaitForIdle() to let the
 // windows handle them. Call UseMemoryDisplay() before the first window is
 // created (it chooses the backend, which is chosen once per process).
