@@ -756,9 +756,10 @@ bool BWindow::NavigateFocus(bool backwards) {
 void BWindow::SetFocus(BView* view, bool focus) {
   if (focus) {
     if (fFocus == view) return;
-    BView* old = fFocus;
+    // The view losing the focus is told while it still has it, so that it
+    // sees the change and erases its mark.
+    if (BView* old = fFocus) old->MakeFocus(false);
     fFocus = view;
-    if (old) old->MakeFocus(false);
   } else if (fFocus == view) {
     fFocus = nullptr;
   }
