@@ -63,9 +63,9 @@ BRect CentredFrame() {
 FilePanelWindow::FilePanelWindow(file_panel_mode mode, const BMessenger& target,
                                  const std::string& folder, BMessage* message,
                                  BRefFilter* filter, bool modal, bool hideWhenDone)
-    : BWindow(CentredFrame(), mode == B_SAVE_PANEL ? "Save" : "Open", B_TITLED_WINDOW_LOOK,
+    : BWindow(CentredFrame(), mode == B_SAVE_PANEL ? "Save" : "Open", B_MODAL_WINDOW_LOOK,
               modal ? B_MODAL_APP_WINDOW_FEEL : B_NORMAL_WINDOW_FEEL,
-              B_NOT_RESIZABLE | B_NOT_ZOOMABLE),
+              B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE),
       fMode(mode),
       fTarget(target),
       fMessage(message ? new BMessage(*message) : nullptr),
