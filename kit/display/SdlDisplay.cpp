@@ -78,16 +78,27 @@ char SpecialKey(SDL_Keycode key) {
   }
 }
 
-// Tells an X11 window manager that the window is a dialog: no minimise or
-// maximise button, only a title, a border and a close box (the Motif hints
-// that window managers read for this). SDL sets the window type, the owner
-// and the taskbar state itself.
-void MarkAsDialog(SDL_Window* window) {
+// The X11 window of an SDL window; 0 on other displays.
+::Window X11Window(SDL_Window* window, Display** display) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  Display* display = info.info.x11.display;
-  ::Window xwindow = info.info.x11.window;
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+  *display = info.info.x11.display;
+  return info.info.x11.window;
+}
+
+// Tells an X11 window manager that the window is a dialog of `owner`: kept
+// above it, and with no minimise or maximise button, only a title, a border
+// and a close box (the Motif hints window managers read for this). SDL sets
+// the window type and the taskbar state itself, but rewrites the Motif hints
+// when it shows a window, so this is done again after each show.
+void MarkAsDialog(SDL_Window* window, SDL_Window* owner) {
+  Display* display = nullptr;
+  ::Window xwindow = X11Window(window, &display);
+  if (!xwindow) return;
+  Display* ownerDisplay = nullptr;
+  if (::Window xowner = X11Window(owner, &ownerDisplay))
+    XSetTransientForHint(display, xwindow, xowner);
   // flags, functions, decorations, input mode, status
   enum { kFunctions = 1, kDecorations = 2 };
   enum { kFuncMove = 4, kFuncClose = 32 };
@@ -137,6 +148,7 @@ struct SdlDisplay::Impl {
     SDL_Texture* texture = nullptr;
     EventSink* sink = nullptr;
     WindowKind kind = WindowKind::kTitled;
+    SDL_Window* owner = nullptr;  // a dialog's owner, not owned
     BPoint mouse;
   };
 
@@ -225,6 +237,13 @@ struct SdlDisplay::Impl {
     if (w.window) SDL_DestroyWindow(w.window);
   }
 
+  // The SDL window if it is still one of ours, else null.
+  SDL_Window* Live(SDL_Window* window) {
+    for (auto& [id, w] : windows)
+      if (w.window == window) return window;
+    return nullptr;
+  }
+
   Window* Find(display_window_id id) {
     auto it = windows.find(id);
     return it == windows.end() ? nullptr : &it->second;
@@ -255,10 +274,7 @@ struct SdlDisplay::Impl {
     w.window = SDL_CreateWindow(spec.title.c_str(), static_cast<int>(std::lround(spec.frame.left)),
                                 static_cast<int>(std::lround(spec.frame.top)), width, height,
                                 flags);
-    if (w.window && spec.kind == WindowKind::kDialog) {
-      MarkAsDialog(w.window);
-      if (Window* owner = Find(spec.owner)) SDL_SetWindowModalFor(w.window, owner->window);
-    }
+    if (Window* owner = Find(spec.owner)) w.owner = owner->window;
     if (w.window) {
       if (spec.flags & kWindowNotResizable) {
         SDL_SetWindowMinimumSize(w.window, width, height);
@@ -280,6 +296,8 @@ struct SdlDisplay::Impl {
       Staging& s = staging[id];
       SDL_UpdateTexture(w.texture, nullptr, s.pixels.data(), s.width * 4);
     }
+    // Last: setting the size limits rewrites the Motif hints.
+    if (spec.kind == WindowKind::kDialog) MarkAsDialog(w.window, w.owner);
     bySdlId[SDL_GetWindowID(w.window)] = id;
     windows[id] = w;
     return true;
@@ -559,6 +577,7 @@ void SdlDisplay::ShowWindow(display_window_id window, bool show) {
     if (!w) return;
     if (show) {
       SDL_ShowWindow(w->window);
+      if (w->kind == WindowKind::kDialog) MarkAsDialog(w->window, impl->Live(w->owner));
       impl->Redraw(*w);
     } else {
       SDL_HideWindow(w->window);

@@ -203,6 +203,21 @@ class Desktop:
         return (values["Absolute upper-left X"], values["Absolute upper-left Y"],
                 values["Width"], values["Height"])
 
+    def dialog_hints(self, window_id):
+        """What the window tells the window manager: its type, the window it
+        belongs to (as a number), its states and the actions openbox allows."""
+        out = self.run(["xprop", "-id", window_id, "_NET_WM_WINDOW_TYPE", "WM_TRANSIENT_FOR",
+                        "_NET_WM_STATE", "_NET_WM_ALLOWED_ACTIONS", "_MOTIF_WM_HINTS"]).stdout
+        hints = {}
+        for line in out.splitlines():
+            # NAME(TYPE) = a, b  or, for a window, NAME(WINDOW): window id # 0x...
+            name = line.split("(")[0].strip()
+            if "#" in line:
+                hints[name] = int(line.split("#")[-1].strip(), 16)
+            elif "=" in line:
+                hints[name] = [v.strip() for v in line.partition("=")[2].split(",")]
+        return hints
+
     # --- input -----------------------------------------------------------
     def click(self, window_id, place):
         x, y, _, _ = self.origin(window_id)
