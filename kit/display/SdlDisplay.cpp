@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "InterfaceDefs.h"
+#include "InputDefs.h"
 #include "Utf8.h"
 
 // Last: Xlib defines macros with common names.
