@@ -1,9 +1,11 @@
 #include "Painter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "ColorMap.h"
 #include "FontFace.h"
@@ -52,7 +54,17 @@ inline uint32 Blend(uint32 dst, uint32 src, uint32 a) {
   return 0xFF000000u | (r << 16) | (g << 8) | b;
 }
 
+std::mutex gRecorderLock;
+std::function<void(const DrawnText&)> gRecorder;  // guarded by gRecorderLock
+std::atomic<bool> gRecording{false};
+
 }  // namespace
+
+void Painter::SetTextRecorder(std::function<void(const DrawnText&)> recorder) {
+  std::lock_guard<std::mutex> lock(gRecorderLock);
+  gRecorder = std::move(recorder);
+  gRecording = static_cast<bool>(gRecorder);
+}
 
 Painter::Painter(uint32* bits, int32 width, int32 height, int32 bytesPerRow, int32 scale)
     : fBits(bits), fWidth(width), fHeight(height), fBytesPerRow(bytesPerRow),
@@ -200,6 +212,8 @@ float Painter::DrawString(const char* text, size_t length, BPoint baseline, Font
   // The bottom buffer row of the baseline's coordinate row.
   int32 baseY = (Pixel(baseline.y + fOrigin.y) + 1) * fScale - 1;
   float advance = 0;  // in buffer pixels
+  Box inked{0, 0, -1, -1};
+  const bool recording = gRecording;
   size_t pos = 0;
   while (pos < length) {
     size_t n = 0;
@@ -212,6 +226,11 @@ float Painter::DrawString(const char* text, size_t length, BPoint baseline, Font
       advance += g.advance;
       Box box = Intersect({gx, gy, gx + g.width - 1, gy + g.height - 1}, clip);
       if (box.Empty()) continue;
+      if (recording)
+        inked = inked.Empty() ? box
+                              : Box{std::min(inked.left, box.left), std::min(inked.top, box.top),
+                                    std::max(inked.right, box.right),
+                                    std::max(inked.bottom, box.bottom)};
       for (int32 y = box.top; y <= box.bottom; y++) {
         uint32* row = Row(y);
         const uint8* cov = g.coverage.data() + static_cast<size_t>(y - gy) * g.width;
@@ -222,6 +241,13 @@ float Painter::DrawString(const char* text, size_t length, BPoint baseline, Font
         }
       }
     }
+  }
+  if (recording) {
+    DrawnText drawn{std::string(text, length),
+                    inked.Empty() ? BRect() : BRect(inked.left, inked.top, inked.right, inked.bottom),
+                    fBits};
+    std::lock_guard<std::mutex> lock(gRecorderLock);
+    if (gRecorder) gRecorder(drawn);
   }
   return advance / scale;
 }

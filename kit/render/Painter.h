@@ -28,12 +28,22 @@
 #ifndef KIT_RENDER_PAINTER_H
 #define KIT_RENDER_PAINTER_H
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "GraphicsDefs.h"
 #include "Rect.h"
 
 class FontFace;
+
+// A string as drawn: its text and the buffer pixels its glyphs cover, after
+// clipping (invalid when none were drawn).
+struct DrawnText {
+  std::string text;
+  BRect box;
+  const void* buffer = nullptr;  // the painter's bits
+};
 
 // Pixels a painter can draw from; not owned.
 struct PixelSource {
@@ -80,6 +90,10 @@ class Painter {
   // coordinates, as is the advance.
   float DrawString(const char* text, size_t length, BPoint baseline, FontFace* face,
                    float size);
+  // For tests: while set, every painter hands each string it draws to the
+  // recorder, on the drawing thread. Null stops it.
+  static void SetTextRecorder(std::function<void(const DrawnText&)> recorder);
+
   // Draws the pixels with their top-left corner at `leftTop`, one source
   // pixel to one coordinate pixel.
   void DrawBitmap(const PixelSource& source, BPoint leftTop);

@@ -1,6 +1,7 @@
 #include "WindowTesting.h"
 
 #include <chrono>
+#include <mutex>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -101,6 +102,22 @@ rgb_color PixelAt(BWindow* window, int32 x, int32 y) {
 status_t SavePng(BWindow* window, const char* path) {
   MemoryDisplay* d = Display();
   return d ? d->SavePng(Id(window), path) : B_NO_INIT;
+}
+
+std::vector<DrawnText> DrawnTexts(BWindow* window) {
+  std::mutex lock;
+  std::vector<DrawnText> texts;
+  Painter::SetTextRecorder([&](const DrawnText& drawn) {
+    std::lock_guard<std::mutex> l(lock);
+    if (drawn.box.IsValid()) texts.push_back(drawn);
+  });
+  if (window->Lock()) {
+    for (int32 i = 0; i < window->CountChildren(); i++) window->ChildAt(i)->Invalidate();
+    window->Unlock();
+  }
+  WaitForIdle();
+  Painter::SetTextRecorder(nullptr);
+  return texts;
 }
 
 }  // namespace kit::testing

@@ -17,6 +17,7 @@
 #include "GraphicsDefs.h"
 #include "InterfaceDefs.h"
 #include "MemoryDisplay.h"
+#include "Painter.h"
 #include "Point.h"
 
 class BWindow;
@@ -59,6 +60,11 @@ void RequestClose(BWindow* window);
 std::vector<uint32> Pixels(BWindow* window, int32* width = nullptr, int32* height = nullptr);
 rgb_color PixelAt(BWindow* window, int32 x, int32 y);
 status_t SavePng(BWindow* window, const char* path);
+
+// Redraws the whole window and answers every string drawn meanwhile, with the
+// display pixels its glyphs covered; for windows on the memory display, while
+// no other window draws.
+std::vector<DrawnText> DrawnTexts(BWindow* window);
 
 }  // namespace kit::testing
 

@@ -5,6 +5,7 @@
 
 #include "Font.h"
 #include "FontFace.h"
+#include "String.h"
 
 namespace {
 
@@ -84,6 +85,42 @@ TEST(Fonts, FaceStyleAndComparison) {
   EXPECT_GE(font.Size(), 1);
   font.SetSize(1e9f);
   EXPECT_LE(font.Size(), 512);
+}
+
+TEST(Fonts, TruncateStringFitsTheWidthWithAnEllipsisCutBetweenCharacters) {
+  const std::string ellipsis = "\xE2\x80\xA6";
+  BFont font(be_plain_font);
+  const char* text = "r\xC3\xA9sum\xC3\xA9 of a long description";
+  const float full = font.StringWidth(text);
+  struct Case {
+    uint32 mode;
+    float width;
+  } cases[] = {{B_TRUNCATE_END, full},       {B_TRUNCATE_END, full - 1},
+               {B_TRUNCATE_END, 30},         {B_TRUNCATE_BEGINNING, 30},
+               {B_TRUNCATE_END, 12},         {B_TRUNCATE_END, 1}};
+  for (const Case& c : cases) {
+    BString s(text);
+    font.TruncateString(&s, c.mode, c.width);
+    std::string out = s.String();
+    EXPECT_LE(font.StringWidth(out.c_str()), c.width) << out;
+    if (c.width >= full) {
+      EXPECT_EQ(out, text);
+    } else if (!out.empty()) {
+      // What is kept is a whole-character part of the text at the kept end.
+      bool atEnd = c.mode == B_TRUNCATE_END;
+      std::string kept = atEnd ? out.substr(0, out.size() - ellipsis.size()) : out.substr(ellipsis.size());
+      EXPECT_EQ(atEnd ? out.substr(out.size() - ellipsis.size()) : out.substr(0, ellipsis.size()),
+                ellipsis);
+      std::string all = text;
+      EXPECT_EQ(atEnd ? all.substr(0, kept.size()) : all.substr(all.size() - kept.size()), kept);
+      size_t cut = atEnd ? kept.size() : all.size() - kept.size();
+      EXPECT_NE(static_cast<uint8>(all[cut]) & 0xC0, 0x80) << "cut inside a character: " << out;
+    }
+  }
+  // Too narrow even for the ellipsis: nothing.
+  BString tiny(text);
+  font.TruncateString(&tiny, B_TRUNCATE_END, 1);
+  EXPECT_STREQ(tiny.String(), "");
 }
 
 }  // namespace
