@@ -17,7 +17,7 @@
 
 namespace {
 
-std::string Shipped() { return std::string(SHIPPED_CATALOGUE_DIR) + "/kadu.sdb"; }
+std::string Shipped() { return std::string(MORVANE_BIN_DIR) + "/kadu.sdb"; }
 
 // The longest value of the column in the shipped catalogue.
 std::string Longest(const char* column) {
@@ -51,7 +51,7 @@ std::string Describe(const DrawnText& t) {
 TEST(TextLayout, TheLongestValuesOfTheShippedCatalogueDrawNoTextOverAnother) {
   kit::testing::UseMemoryDisplay();
   if (be_app == nullptr) new BApplication("application/x-vnd.morvane-layout-tests");
-  SetCatalogueDirectoryForTesting(SHIPPED_CATALOGUE_DIR);
+  SetCatalogueDirectoryForTesting(MORVANE_BIN_DIR);
   MainWindow* window = new MainWindow();
   SetCatalogueDirectoryForTesting(nullptr);
   ASSERT_TRUE(kit::testing::ShowAndWait(window));

@@ -42,6 +42,41 @@ TEST(PainterRects, DegenerateAndInvertedRects) {
   EXPECT_EQ(c.Count(kBlack), 100);
 }
 
+TEST(PainterScale, EveryCoordinatePixelBecomesABlockTextAndPicturesGrowSmoothly) {
+  Canvas c(40, 40, Canvas::kWhite, 2);
+  c.painter.SetHighColor(make_color(255, 0, 0));
+  c.painter.FillRect(BRect(1, 1, 3, 2));  // 3 x 2 coordinate pixels
+  EXPECT_EQ(c.Ink(), BRect(2, 2, 7, 5));
+  EXPECT_EQ(c.Count(kRed), 24);
+
+  Canvas lines(40, 40, Canvas::kWhite, 2);
+  lines.painter.StrokeLine(BPoint(0, 0), BPoint(9, 9));  // pen two pixels wide
+  lines.painter.StrokeRect(BRect(12, 12, 15, 15));
+  EXPECT_EQ(lines.Count(kBlack), 10 * 4 + 12 * 4);
+  EXPECT_EQ(lines.At(1, 0), kBlack);
+  EXPECT_EQ(lines.At(31, 30), kBlack);
+
+  // Text at twice the size: twice the advance in buffer pixels, the same in
+  // coordinates; the letters stand on the baseline's last buffer row.
+  Canvas one(200, 40), two(200, 40, Canvas::kWhite, 2);
+  float a1 = one.painter.DrawString("Eh", 2, BPoint(2, 20), Plain(), 10);
+  float a2 = two.painter.DrawString("Eh", 2, BPoint(1, 10), Plain(), 10);
+  EXPECT_NEAR(a1, a2, 0.05);
+  EXPECT_EQ(two.Ink().bottom, 21);
+  EXPECT_NEAR(two.Ink().Height(), 2 * (one.Ink().Height() + 1) - 1, 2);
+
+  // A black and a white pixel enlarged: grey between them, not two blocks.
+  const uint32 source[2] = {0xFF000000u, 0xFFFFFFFFu};
+  PixelSource bitmap{source, 2, 1, 8, B_RGB32};
+  Canvas picture(4, 2, kBlue, 2);
+  picture.painter.DrawBitmap(bitmap, BPoint(0, 0));
+  EXPECT_EQ(picture.At(0, 0), kBlack);
+  EXPECT_EQ(picture.At(3, 0), Canvas::kWhite);
+  uint8 mid = picture.At(1, 0) & 0xFF;
+  EXPECT_GT(mid, 20);
+  EXPECT_LT(mid, 235);
+}
+
 TEST(PainterClip, StackIntersectsAndPops) {
   Canvas c(30, 30);
   c.painter.PushClip(BRect(5, 5, 19, 19));
