@@ -46,7 +46,7 @@ if(TARGET morvane)
   if(TARGET morvane_resources)
     install(DIRECTORY "${MORVANE_ICON_DIR}/hicolor"
             DESTINATION "${CMAKE_INSTALL_DATADIR}/icons"
-            FILES_MATCHING PATTERN "morvane.png")
+            FILES_MATCHING PATTERN "morvane.png" PATTERN "morvane.svg")
   endif()
   install(FILES "${CMAKE_SOURCE_DIR}/doc/morvane.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 endif()
