@@ -113,7 +113,7 @@ class Installation:
 class Desktop:
     """Xvfb with openbox on a free display; the program started on it."""
 
-    def __init__(self, test_id):
+    def __init__(self, test_id, screen="1024x768", scale=None):
         self.shots = os.path.join(ARTEFACTS, test_id.split(".")[-2] + "." + test_id.split(".")[-1])
         shutil.rmtree(self.shots, ignore_errors=True)  # the pictures of this run only
         os.makedirs(self.shots)
@@ -121,7 +121,7 @@ class Desktop:
         self.launches = 0
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen + "x24",
              "-nolisten", "tcp"], pass_fds=(write_end,),
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
@@ -136,6 +136,8 @@ class Desktop:
         self.env["DISPLAY"] = ":" + number.decode().strip()
         self.env["MORVANE_DISPLAY"] = "sdl"
         self.env["SDL_RENDER_DRIVER"] = "software"
+        if scale:
+            self.env["GDK_SCALE"] = str(scale)
         self.wm = None
         self.programs = []
         if not wait_for(lambda: self.run(["xdotool", "getdisplaygeometry"]).returncode == 0):
