@@ -4,6 +4,20 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+namespace {
+
+// Asks for a scalable font of that weight and slant, with fontconfig's
+// substitutions applied.
+void AskForStyle(FcPattern* pattern, bool bold, bool italic) {
+  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_OBLIQUE : FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+}
+
+}  // namespace
+
 FontLibrary& FontLibrary::Default() {
   static FontLibrary* library = new FontLibrary;
   return *library;
@@ -40,11 +54,7 @@ FontFace* FontLibrary::Find(const char* family, bool bold, bool italic) {
   if (pattern) {
     if (!name.empty())
       FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_OBLIQUE : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+    AskForStyle(pattern, bold, italic);
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
     if (match) {
@@ -76,11 +86,7 @@ FontFace* FontLibrary::Fallback(const FontFace* missing, uint32 codePoint) {
   FcCharSet* wanted = FcCharSetCreate();
   if (pattern && wanted && FcCharSetAddChar(wanted, codePoint)) {
     FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_OBLIQUE : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+    AskForStyle(pattern, bold, italic);
     FcResult result = FcResultNoMatch;
     FcFontSet* fonts = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
     for (int i = 0; fonts && i < fonts->nfont && !found; i++) {

@@ -5,6 +5,7 @@
 
 #include "Font.h"
 #include "FontFace.h"
+#include "FontLibrary.h"
 #include "String.h"
 
 namespace {
@@ -85,6 +86,21 @@ TEST(Fonts, FaceStyleAndComparison) {
   EXPECT_GE(font.Size(), 1);
   font.SetSize(1e9f);
   EXPECT_LE(font.Size(), 512);
+}
+
+TEST(Fonts, AGlyphThePlainFaceLacksComesFromAnotherInstalledFace) {
+  FontFace* plain = be_plain_font->RenderFace();
+  ASSERT_NE(plain, nullptr);
+  const uint32 check = 0x2713;  // a check mark, not in Liberation Sans
+  if (plain->HasGlyph(check)) GTEST_SKIP() << "the plain face has the check mark itself";
+  FontFace* other = FontLibrary::Default().Fallback(plain, check);
+  if (!other) GTEST_SKIP() << "no installed font has a check mark";
+  EXPECT_TRUE(other->HasGlyph(check));
+  const Glyph* glyph = plain->GetGlyph(check, 20);
+  const Glyph* theirs = other->GetGlyph(check, 20);
+  EXPECT_EQ(glyph->coverage, theirs->coverage) << "drawn from the other face, not as a box";
+  EXPECT_FLOAT_EQ(glyph->advance, theirs->advance);
+  EXPECT_GT(glyph->advance, 0);
 }
 
 TEST(Fonts, TruncateStringFitsTheWidthWithAnEllipsisCutBetweenCharacters) {
