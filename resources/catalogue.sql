@@ -584,7 +584,8 @@ INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLI
 INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE) VALUES ('cpio', 'Cpio archive', 'application/x-cpio', 'B', 'GNU cpio', 'GNU Project', 'www.gnu.org');
 INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE) VALUES ('cpio.gz', 'CPIO archive (gzip-compressed)', 'application/x-cpio-compressed', 'B', '', '', '');
 INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE) VALUES ('cpkg', 'XMPie campaign package', 'application/vnd.xmpie.cpkg', 'B', '', '', '');
-INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE) VALUES ('cpl', 'Windows Control Panel item', 'application/cpl+xml', 'B', 'Microsoft Windows', 'Microsoft', 'www.microsoft.com');
+INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE) VALUES ('cpl', 'Windows Control Panel item', '', 'B', 'Microsoft Windows', 'Microsoft', 'www.microsoft.com');
+INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE) VALUES ('cpl', 'Call Processing Language script', 'application/cpl+xml', 'T', '', '', '');
 INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE) VALUES ('cpp', 'C++ source code', 'text/x-c++src', 'T', 'Visual Studio Code', 'Microsoft', 'code.visualstudio.com');
 INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE) VALUES ('cpp-objdump', 'Cpp-ObjDump document', '', 'T', '', '', '');
 INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE) VALUES ('cppm', 'C++ module interface', '', 'T', 'Visual Studio Code', 'Microsoft', 'code.visualstudio.com');
@@ -978,7 +979,7 @@ INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLI
 INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE) VALUES ('fbz', 'FictionBook e-book (ZIP)', '', 'B', 'Calibre', 'Kovid Goyal', 'calibre-ebook.com');
 INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE) VALUES ('fc', 'SELinux file contexts', '', 'T', 'Visual Studio Code', 'Microsoft', 'code.visualstudio.com');
 INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE) VALUES ('fcdt', 'Adobe FormsCentral form', 'application/vnd.adobe.formscentral.fcdt', 'B', '', '', '');
-INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE) VALUES ('fcgi', 'Lua source code', '', 'T', '', '', '');
+INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE) VALUES ('fcgi', 'FastCGI script', '', 'T', '', '', '');
 INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE) VALUES ('fch', 'Gaussian checkpoint', 'chemical/x-gaussian-checkpoint', 'B', '', '', '');
 INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE) VALUES ('fchk', 'Gaussian formatted checkpoint', 'chemical/x-gaussian-checkpoint', 'T', '', '', '');
 INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE) VALUES ('fcmacro', 'FreeCAD macro', '', 'T', 'FreeCAD', 'The FreeCAD Team', 'www.freecad.org');
@@ -1013,7 +1014,8 @@ INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLI
 INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE) VALUES ('fit', 'Garmin FIT activity', 'application/vnd.ant.fit', 'B', 'GPXSee', 'Martin Tůma', 'www.gpxsee.org');
 INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE) VALUES ('fits', 'FITS astronomical image', 'application/fits', 'B', 'GIMP', 'The GIMP Team', 'www.gimp.org');
 INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE) VALUES ('fl', 'FLTK Fluid file', 'application/x-fluid', 'T', '', '', '');
-INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE) VALUES ('fla', 'Adobe Animate document', 'application/vnd.dtg.local.flash', 'B', 'Adobe Animate', 'Adobe', 'www.adobe.com');
+INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE) VALUES ('fla', 'Adobe Animate document', '', 'B', 'Adobe Animate', 'Adobe', 'www.adobe.com');
+INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE) VALUES ('fla', 'DTG local Flash content', 'application/vnd.dtg.local.flash', 'B', '', '', '');
 INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE) VALUES ('flac', 'FLAC audio', 'audio/flac', 'B', 'VLC media player', 'VideoLAN', 'www.videolan.org');
 INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE) VALUES ('flatpak', 'Flatpak single-file bundle', 'application/vnd.flatpak', 'B', 'Flatpak', 'The Flatpak Team', 'flatpak.org');
 INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE) VALUES ('flatpakref', 'Flatpak application reference', 'application/vnd.flatpak.ref', 'T', 'Flatpak', 'The Flatpak Team', 'flatpak.org');
@@ -3601,7 +3603,7 @@ INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLI
 INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE) VALUES ('vark', 'Gosu source code', '', 'T', '', '', '');
 INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE) VALUES ('vb', 'Visual Basic .NET source code', '', 'T', 'Visual Studio Code', 'Microsoft', 'code.visualstudio.com');
 INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE) VALUES ('vb', 'Virtual Boy ROM', 'application/x-virtual-boy-rom', 'B', 'RetroArch', 'Libretro', 'www.retroarch.com');
-INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE) VALUES ('vba', 'Vim script source code', '', 'T', '', '', '');
+INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE) VALUES ('vba', 'Visual Basic for Applications source code', '', 'T', '', '', '');
 INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE) VALUES ('vbhtml', 'ASP.NET Razor page (Visual Basic)', '', 'T', 'Visual Studio Code', 'Microsoft', 'code.visualstudio.com');
 INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE) VALUES ('vbk', 'Nortel VBK audio', 'audio/vnd.nortel.vbk', 'B', '', '', '');
 INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE) VALUES ('vbox', 'Preview Systems ZipLock file', 'application/vnd.previewsystems.box', 'B', '', '', '');
