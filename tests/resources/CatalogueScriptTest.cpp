@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "Command.h"
+#include "TempDir.h"
+
 
 #include <algorithm>
 #include <filesystem>
@@ -17,8 +16,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-extern char **environ;
 
 namespace fs = std::filesystem;
 
@@ -57,48 +54,13 @@ std::vector<std::string> Lines(const std::string &text)
     return lines;
 }
 
-// A scratch folder removed when the test ends.
-struct ScratchDir {
-    fs::path path;
-    ScratchDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "morvane-catalogue-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~ScratchDir() { fs::remove_all(path); }
-};
-
-struct RunResult {
-    int status = -1;
-    std::string output;  // standard output and error together
-};
-
-// Runs the generator without a shell, with the given arguments.
-RunResult RunGenerator(const std::vector<std::string> &arguments, const fs::path &scratch)
+// Runs the generator with the given arguments, each quoted for the shell.
+CommandResult RunGenerator(const std::vector<std::string> &arguments)
 {
-    std::vector<std::string> words = {MORVANE_PYTHON3, kGenerator.string()};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char *> argv;
-    for (std::string &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    const fs::path log = scratch / "generator.log";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    RunResult result;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    result.output = ReadFile(log);
-    return result;
+    std::string command = std::string(MORVANE_PYTHON3) + " '" + kGenerator.string() + "'";
+    for (const std::string &argument : arguments)
+        command += " '" + argument + "'";
+    return RunCommand(command);
 }
 
 bool HavePython() { return std::string(MORVANE_PYTHON3).size() > 0; }
@@ -221,39 +183,39 @@ TEST(CatalogueGenerator, ReproducesTheShippedScriptFromThePinnedSources)
 {
     if (!HavePython())
         GTEST_SKIP() << "python3 not found";
-    ScratchDir scratch;
-    const fs::path output = scratch.path / "catalogue.sql";
-    RunResult run = RunGenerator({"--output", output.string()}, scratch.path);
+    TempDir scratch;
+    const fs::path output = scratch / "catalogue.sql";
+    CommandResult run = RunGenerator({"--output", output.string()});
     // Status 3: a source is not installed, or is not the pinned one.
     if (run.status == 3)
         GTEST_SKIP() << "the pinned sources are not installed: " << run.output;
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(ReadFile(output) == ReadFile(kScript))
         << "resources/catalogue.sql is stale: re-run " << kGenerator.filename();
-    EXPECT_TRUE(ReadFile(scratch.path / "catalogue.provenance.tsv") ==
+    EXPECT_TRUE(ReadFile(scratch / "catalogue.provenance.tsv") ==
                 ReadFile(kSourceDir / "resources" / "catalogue.provenance.tsv"))
         << "resources/catalogue.provenance.tsv is stale: re-run " << kGenerator.filename();
 }
 
 // The generator's arguments for the test sources, with the given curated
 // file, writing its pins into the scratch folder.
-std::vector<std::string> FixtureArguments(const fs::path &curated, const fs::path &scratch)
+std::vector<std::string> FixtureArguments(const fs::path &curated, const TempDir &scratch)
 {
     return {"--mime-xml", (kFixtures / "mime.xml").string(),
             "--mime-types", (kFixtures / "mime.types").string(),
             "--sources", (kFixtures / "npm").string(),
             "--curated", curated.string(),
-            "--pins", (scratch / "sources.tsv").string(), "--repin",
-            "--output", (scratch / "out.sql").string()};
+            "--pins", scratch / "sources.tsv", "--repin",
+            "--output", scratch / "out.sql"};
 }
 
 TEST(CatalogueGenerator, RanksTheSourcesFieldByField)
 {
     if (!HavePython())
         GTEST_SKIP() << "python3 not found";
-    ScratchDir scratch;
-    RunResult run = RunGenerator(FixtureArguments(kFixtures / "curated" / "curated.tsv",
-                                                  scratch.path), scratch.path);
+    TempDir scratch;
+    CommandResult run =
+        RunGenerator(FixtureArguments(kFixtures / "curated" / "curated.tsv", scratch));
     ASSERT_EQ(run.status, 0) << run.output;
 
     const std::string insert =
@@ -299,11 +261,11 @@ TEST(CatalogueGenerator, RanksTheSourcesFieldByField)
         insert + "'tmp', 'Temporary file', '', 'B', '', '', '');",
         insert + "'txt', 'Plain text document', 'text/plain', 'T', '', '', '');",
     };
-    EXPECT_EQ(Lines(ReadFile(scratch.path / "out.sql")), expected);
+    EXPECT_EQ(Lines(ReadFile(scratch / "out.sql")), expected);
 
     // The provenance names the source of each field, record by record.
     std::set<std::string> provenance;
-    for (const std::string &line : Lines(ReadFile(scratch.path / "out.provenance.tsv")))
+    for (const std::string &line : Lines(ReadFile(scratch / "out.provenance.tsv")))
         provenance.insert(line);
     for (const char *line : {
              "asc\tapplication/pgp-keys\tPGP keys\tshared-mime-info\tshared-mime-info\t"
@@ -321,27 +283,27 @@ TEST(CatalogueGenerator, RefusesSourcesThatAreAbsentOrNotPinned)
 {
     if (!HavePython())
         GTEST_SKIP() << "python3 not found";
-    ScratchDir scratch;
+    TempDir scratch;
     std::vector<std::string> arguments =
-        FixtureArguments(kFixtures / "curated" / "curated.tsv", scratch.path);
-    ASSERT_EQ(RunGenerator(arguments, scratch.path).status, 0);
-    const fs::path output = scratch.path / "out.sql";
+        FixtureArguments(kFixtures / "curated" / "curated.tsv", scratch);
+    ASSERT_EQ(RunGenerator(arguments).status, 0);
+    const fs::path output = scratch / "out.sql";
     fs::remove(output);
 
     // Without --repin the inputs must be the pinned ones.
     arguments.erase(std::find(arguments.begin(), arguments.end(), "--repin"));
-    std::string pins = ReadFile(scratch.path / "sources.tsv");
+    std::string pins = ReadFile(scratch / "sources.tsv");
     const size_t digest = pins.find("mime-db\t0.0.1\t") + std::string("mime-db\t0.0.1\t").size();
     pins[digest] = pins[digest] == '0' ? '1' : '0';
-    WriteFile(scratch.path / "sources.tsv", pins);
-    RunResult run = RunGenerator(arguments, scratch.path);
+    WriteFile(scratch / "sources.tsv", pins);
+    CommandResult run = RunGenerator(arguments);
     EXPECT_EQ(run.status, 3);
     EXPECT_NE(run.output.find("mime-db 0.0.1 is not the pinned"), std::string::npos)
         << run.output;
 
-    arguments[std::find(arguments.begin(), arguments.end(), "--mime-types") - arguments.begin() +
-              1] = (scratch.path / "absent.types").string();
-    run = RunGenerator(arguments, scratch.path);
+    *(std::find(arguments.begin(), arguments.end(), "--mime-types") + 1) =
+        scratch / "absent.types";
+    run = RunGenerator(arguments);
     EXPECT_EQ(run.status, 3);
     EXPECT_NE(run.output.find("absent.types is absent (apt-get install media-types)"),
               std::string::npos) << run.output;
@@ -387,25 +349,23 @@ TEST(CatalogueGenerator, RejectsCuratedFactsThatAreWrongOrMissing)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchDir scratch;
-        WriteFile(scratch.path / "curated.tsv", header + needed + c.rows);
-        RunResult run = RunGenerator(FixtureArguments(scratch.path / "curated.tsv", scratch.path),
-                                     scratch.path);
+        TempDir scratch;
+        WriteFile(scratch / "curated.tsv", header + needed + c.rows);
+        CommandResult run = RunGenerator(FixtureArguments(scratch / "curated.tsv", scratch));
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
-        EXPECT_FALSE(fs::exists(scratch.path / "out.sql"));
+        EXPECT_FALSE(fs::exists(scratch / "out.sql"));
     }
 
-    ScratchDir scratch;
-    WriteFile(scratch.path / "curated.tsv", header + needed.substr(0, needed.find("tie\t")));
-    RunResult run = RunGenerator(FixtureArguments(scratch.path / "curated.tsv", scratch.path),
-                                 scratch.path);
+    TempDir scratch;
+    WriteFile(scratch / "curated.tsv", header + needed.substr(0, needed.find("tie\t")));
+    CommandResult run = RunGenerator(FixtureArguments(scratch / "curated.tsv", scratch));
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("1 records lack facts no source gives; curate them:\n"
                               "tie audio/x-tie-a: no description"),
               std::string::npos) << run.output;
-    WriteFile(scratch.path / "curated.tsv", "EXTENSION\tDESCRIPTION\n");
-    run = RunGenerator(FixtureArguments(scratch.path / "curated.tsv", scratch.path), scratch.path);
+    WriteFile(scratch / "curated.tsv", "EXTENSION\tDESCRIPTION\n");
+    run = RunGenerator(FixtureArguments(scratch / "curated.tsv", scratch));
     EXPECT_NE(run.output.find("header must be"), std::string::npos) << run.output;
 }
 

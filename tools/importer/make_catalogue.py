@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Builds the shipped catalogue script, resources/catalogue.sql.
 
-The catalogue has one record per extension and MIME type. Its facts come from
+The catalogue has one record per format of an extension: one per MIME type,
+and one per description among formats without a type. Its facts come from
 these sources, each pinned by version and SHA-256 in resources/catalogue/
 sources.tsv (the generator refuses inputs that differ from the pins unless
 told to --repin, so a re-run on the same inputs gives the same bytes):
@@ -29,22 +30,25 @@ How conflicts are ranked, field by field:
                 mime-db's other entries (Apache's table, then the rest).
                 application/octet-stream says only that the bytes are not
                 known, so it does not count (an extension that has no other
-                type is left to the curated file). Among types of the same rank, the one more
-                sources name wins, then the first in alphabetical order. Every
-                type is written as shared-mime-info's canonical name for it
-                (aliases resolved), in lower case.
+                type is left to the curated file). Among types of the same
+                rank, the one more sources name wins, then the first in
+                alphabetical order. A type is written as shared-mime-info
+                spells it (aliases resolved to the canonical type), else in
+                lower case.
   description   curated, then shared-mime-info's comment for the record's type
                 (also where another source chose the type), then, for a record
-                without a type, the Linguist language; the first letter is made upper case unless the first
-                word is a name written in lower case (LOWER_CASE_NAMES, or a
-                word with a capital after its first letter, as "iCalendar").
+                without a type, the Linguist language ("Rust source code",
+                "TOML document"). The first letter is made upper case unless
+                the first word is a name written in lower case
+                (LOWER_CASE_NAMES, or a word with a capital after its first
+                letter, as "iCalendar").
   data type     curated; then shared-mime-info's verdict on the record's type
                 when it knows the type; then the type itself (text/*, +xml,
                 +json, ... are text; audio/*, image/*, video/*, font/*, +zip,
                 ... binary); then text-extensions / binary-extensions (an
-                extension on both lists counts for neither); then Linguist
-                (its languages are text). A record with no evidence must be
-                curated.
+                extension on both lists counts for neither); then, for a
+                record without a type, Linguist (its languages are text). A
+                record with no evidence must be curated.
   application,  curated only.
   developer,
   web site
@@ -62,10 +66,11 @@ transport stream of "ts").
 
 Outputs: the catalogue's SQL script (the table and index lines, then one
 INSERT line per record, ordered by extension, MIME type and description) and
-beside it catalogue.provenance.tsv, which names for every record the source of each field.
+beside it catalogue.provenance.tsv, which names for every record the source
+of each field.
 
 Usage: make_catalogue.py [--fetch] [--repin] [--sources DIR] [--mime-xml FILE]
-       [--mime-types FILE] [--curated DIR] [--pins FILE] [--output FILE]
+       [--mime-types FILE] [--curated FILE] [--pins FILE] [--output FILE]
 """
 
 import argparse
@@ -107,7 +112,7 @@ BINARY_MIME = re.compile(r"(audio|image|video|font)/.*|.*\+(zip|gzip|cbor|wbxml|
 LOWER_CASE_NAMES = {"systemd", "txt2tags", "iptables", "gzip", "bzip2", "xz", "zstd", "lzip",
                     "lzop", "npm", "pnpm", "cpio"}
 
-# Sources in the order of sources.tsv: name, npm package or None, files read.
+# Sources in the order of sources.tsv: name, and npm package or None.
 SOURCES = [
     ("shared-mime-info", None),
     ("media-types", None),
@@ -395,7 +400,7 @@ def best_type(ext, mime_db, mime_types):
     votes = {}
     for _, mime, _ in candidates:
         votes[mime] = votes.get(mime, 0) + 1
-    rank, mime, source = min(candidates, key=lambda c: (c[0], -votes[c[1]], c[1]))
+    _, mime, source = min(candidates, key=lambda c: (c[0], -votes[c[1]], c[1]))
     return mime, source
 
 
@@ -470,7 +475,7 @@ def build(inputs, curated_path):
                 record.set("DATA_TYPE", "T", "text-extensions")
             elif listed == (False, True):
                 record.set("DATA_TYPE", "B", "binary-extensions")
-            elif language:
+            elif language and not mime:
                 record.set("DATA_TYPE", "T", "linguist-languages")
         for field in ("DESCRIPTION", "DATA_TYPE"):
             if not record.get(field):
@@ -537,8 +542,9 @@ def npm_folder(sources, package):
 
 def npm_version(sources, package):
     try:
-        with open(os.path.join(npm_folder(sources, package), "package.json"), encoding="utf-8") as f:
-            return json.load(f).get("version", "")
+        path = os.path.join(npm_folder(sources, package), "package.json")
+        with open(path, encoding="utf-8") as handle:
+            return json.load(handle).get("version", "")
     except (OSError, ValueError):
         return ""
 
