@@ -1,7 +1,7 @@
 // The program's start: time from starting the real executable to its first
 // presented frame of the main window, with the shipped catalogue (at scale 1
-// and at scale 2) and with a generated 100,000-record one, against starting a program that does nothing
-// (/bin/true, to its exit) in the same run. Then one field search through the
+// and at scale 2) and with a generated 100,000-record one, against starting a
+// program that does nothing (/bin/true, to its exit) in the same run. Then one field search through the
 // main window on the large catalogue, against the same batch run straight
 // through sqlite_exec with a row handler that only copies the texts.
 //
