@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -173,6 +174,22 @@ void ExpectRecords(std::vector<Row> actual, std::vector<Row> expected, const jso
   EXPECT_EQ(actual, expected);
 }
 
+// An Extension search for a text (not a pattern, not "*") shows the records whose
+// extension equals it (as LIKE compares, ASCII letters in either case) first.
+void PutExactMatchesFirst(const std::string& text, std::vector<Row>& rows) {
+  auto same = [&text](const Row& row) {
+    const std::string& extension = row.at(0);
+    return extension.size() == text.size() &&
+           std::equal(text.begin(), text.end(), extension.begin(), [](char a, char b) {
+             return std::tolower(static_cast<unsigned char>(a)) ==
+                        std::tolower(static_cast<unsigned char>(b)) &&
+                    (static_cast<unsigned char>(a) < 0x80 || a == b);
+           });
+  };
+  if (text != "*" && text.find_first_of("%_") == std::string::npos)
+    std::stable_partition(rows.begin(), rows.end(), same);
+}
+
 uint32 Code(const std::string& text) {
   uint32 code = 0;
   for (char c : text)
@@ -233,6 +250,8 @@ TEST(CatalogueWindow, EveryGoldenSearchShowsTheLibrarysRowsOrThePlaceholder) {
       std::vector<Row> expected;
       for (const json::Value& index : c["records"].array)
         expected.push_back(records.at(size_t(index.number)));
+      if (kind == "find" && c["label"]["field"].string == "FExt")
+        PutExactMatchesFirst(c["label"]["text"].string, expected);
 
       Results results = window.Read();
       if (expected.empty()) {
