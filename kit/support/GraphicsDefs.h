@@ -1,6 +1,6 @@
 // Colours, colour spaces, drawing modes and patterns.
-#ifndef KIT_INTERFACE_GRAPHICSDEFS_H
-#define KIT_INTERFACE_GRAPHICSDEFS_H
+#ifndef KIT_SUPPORT_GRAPHICSDEFS_H
+#define KIT_SUPPORT_GRAPHICSDEFS_H
 
 #include "SupportDefs.h"
 
@@ -64,5 +64,8 @@ struct color_map {
   uint8 inversion_map[256];
   uint8 index_map[32768];
 };
+
+// The system colour map (see ColorMap.h for its layout); never null.
+const color_map* system_colors();
 
 #endif

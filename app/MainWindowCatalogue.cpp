@@ -17,15 +17,6 @@
 #include "StringView.h"
 #include "kaduItem.h"
 
-namespace {
-
-void ReleaseErrorText() {
-  sqlite_freemem(zErrMsg);
-  zErrMsg = nullptr;
-}
-
-}  // namespace
-
 void MainWindow::OpenCatalogue() {
   BPath path;
   bool formed = false;
@@ -44,10 +35,8 @@ void MainWindow::OpenCatalogue() {
       }
     }
   }
-  if (formed) {
-    db = sqlite_open(path.Path(), 0, &zErrMsg);
-    ReleaseErrorText();
-  }
+  if (formed)
+    OpenCatalogueFile(path.Path());
   ListAtStartup();
 }
 
@@ -61,8 +50,7 @@ void MainWindow::ListAtStartup() {
 int MainWindow::sqlfunc(const char* batch) {
   if (db == nullptr)
     exit(1);
-  sqlite_exec(db, batch, callback, nullptr, &zErrMsg);
-  ReleaseErrorText();
+  RunBatch(batch, callback);
   return 0;
 }
 
@@ -72,9 +60,7 @@ int MainWindow::callback(void*, int columns, char** values, char**) {
     return 0;
   // A row of another catalogue's shape may bring fewer values: the missing
   // ones read as absent.
-  auto value = [columns, values](int index) -> char* {
-    return values != nullptr && index < columns ? values[index] : nullptr;
-  };
+  auto value = [columns, values](int index) { return RowValue(columns, values, index); };
   if (count == 1) {
     window->DisplayCount(value(0));
   } else {

@@ -1,7 +1,7 @@
 // Writes 32-bit pixel buffers as PNG files: 8-bit RGB with alpha dropped, or
 // 8-bit RGBA keeping it.
-#ifndef KIT_RENDER_PNGWRITER_H
-#define KIT_RENDER_PNGWRITER_H
+#ifndef KIT_SUPPORT_PNGWRITER_H
+#define KIT_SUPPORT_PNGWRITER_H
 
 #include "SupportDefs.h"
 

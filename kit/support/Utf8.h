@@ -1,6 +1,6 @@
 // Decoding of UTF-8 text into code points.
-#ifndef KIT_RENDER_UTF8_H
-#define KIT_RENDER_UTF8_H
+#ifndef KIT_SUPPORT_UTF8_H
+#define KIT_SUPPORT_UTF8_H
 
 #include <cstddef>
 #include <cstdint>

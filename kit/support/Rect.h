@@ -1,7 +1,7 @@
 // A rectangle with inclusive edges: right and bottom are the last column and
 // row covered, so (0, 0, 9, 9) covers 10 x 10 pixels and Width() is 9.
-#ifndef KIT_INTERFACE_RECT_H
-#define KIT_INTERFACE_RECT_H
+#ifndef KIT_SUPPORT_RECT_H
+#define KIT_SUPPORT_RECT_H
 
 #include <algorithm>
 

@@ -1,12 +1,13 @@
 // One catalogue record as a row of the result list: the seven texts of a row of
 // FILE_EXTENSIONS, copied and owned. An absent value reads as "".
-#ifndef MORVANE_CATALOGUE_KADUITEM_H
-#define MORVANE_CATALOGUE_KADUITEM_H
+#ifndef MORVANE_APP_KADUITEM_H
+#define MORVANE_APP_KADUITEM_H
 
 #include <cstddef>
 #include <memory>
 
 #include "ListItem.h"
+#include "RecordTexts.h"
 
 class kaduItem : public BListItem {
  public:
@@ -36,5 +37,9 @@ class kaduItem : public BListItem {
   std::unique_ptr<char[]> fTexts;
   size_t fOffsets[kFieldCount] = {};
 };
+
+// The record's seven texts in column order, as the export writes them; they
+// live as long as the record.
+RecordTexts TextsOfRecord(const kaduItem& item);
 
 #endif

@@ -21,9 +21,7 @@ void RunSearch(MainWindow* window, const std::string& batch) {
   window->CleanSearchResults();
   if (db == nullptr)
     exit(1);
-  sqlite_exec(db, batch.c_str(), MainWindow::callback, nullptr, &zErrMsg);
-  sqlite_freemem(zErrMsg);
-  zErrMsg = nullptr;
+  RunBatch(batch.c_str(), MainWindow::callback);
   if (window->SearchResults->CountItems() > 0) {
     window->ExportButton->SetEnabled(true);
     window->ExportParams->SetEnabled(true);

@@ -1,7 +1,7 @@
 // The arithmetic of a record's two-line row, kept apart from the drawing so
 // that it can be checked on its own.
-#ifndef MORVANE_CATALOGUE_ROWLAYOUT_H
-#define MORVANE_CATALOGUE_ROWLAYOUT_H
+#ifndef MORVANE_APP_ROWLAYOUT_H
+#define MORVANE_APP_ROWLAYOUT_H
 
 #include <string>
 

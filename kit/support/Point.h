@@ -1,5 +1,5 @@
-#ifndef KIT_INTERFACE_POINT_H
-#define KIT_INTERFACE_POINT_H
+#ifndef KIT_SUPPORT_POINT_H
+#define KIT_SUPPORT_POINT_H
 
 struct BPoint {
   float x = 0;

@@ -113,3 +113,8 @@ const char* kaduItem::DataType() const { return Text(3); }
 const char* kaduItem::Application() const { return Text(4); }
 const char* kaduItem::Company() const { return Text(5); }
 const char* kaduItem::WebSite() const { return Text(6); }
+
+RecordTexts TextsOfRecord(const kaduItem& item) {
+  return {{item.Extension(), item.Description(), item.MIMEType(), item.DataType(),
+           item.Application(), item.Company(), item.WebSite()}};
+}

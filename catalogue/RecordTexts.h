@@ -1,6 +1,7 @@
-// The seven texts of one catalogue record, as the export formats read them.
-#ifndef MORVANE_EXPORT_RECORDTEXTS_H
-#define MORVANE_EXPORT_RECORDTEXTS_H
+// The extension record: the seven texts of one catalogue row, in column order,
+// as the export formats and the command-line tools read them.
+#ifndef MORVANE_CATALOGUE_RECORDTEXTS_H
+#define MORVANE_CATALOGUE_RECORDTEXTS_H
 
 #include <array>
 #include <string_view>
@@ -26,12 +27,5 @@ inline constexpr std::array<std::string_view, kRecordColumnCount> kRecordColumnN
 struct RecordTexts {
   std::array<std::string_view, kRecordColumnCount> field;
 };
-
-// Reads any record type with the seven accessors of the result list's items.
-template <typename Record>
-RecordTexts TextsOfRecord(const Record& record) {
-  return {{record.Extension(), record.Description(), record.MIMEType(), record.DataType(),
-           record.Application(), record.Company(), record.WebSite()}};
-}
 
 #endif
