@@ -21,6 +21,7 @@
 #include "ListView.h"
 #include "MainWindow.h"
 #include "MenuField.h"
+#include "MenuItem.h"
 #include "Message.h"
 #include "StringItem.h"
 #include "StringView.h"
@@ -372,6 +373,69 @@ TEST(CatalogueWindow, RowsStillListedAreDestroyedWithTheWindow) {
   }
   EXPECT_TRUE(destroyed[0]);
   EXPECT_TRUE(destroyed[1]);
+}
+
+TEST(CatalogueWindow, ADroppedFileIsLookedUpByItsNameUnderExtension) {
+  SKIP_WITHOUT_FIXTURES();
+  CatalogueWindow window("edge.sdb");
+  window.Send('FDes');
+  kit::testing::DropFiles(window.get(), {"/home/u/Holiday photo.JPG", "/tmp/notes.txt"},
+                          BPoint(300, 150));
+  ASSERT_TRUE(kit::testing::WaitForIdle());
+  Results results = window.Read();
+  ASSERT_EQ(results.records.size(), 2u);
+  EXPECT_EQ(results.records[0][1], "JPEG image (upper case)");
+  EXPECT_EQ(results.records[1][1], "JPEG image");
+  ASSERT_TRUE(window.get()->Lock());
+  EXPECT_STREQ(window.get()->FindText->Text(), "Holiday photo.JPG");
+  EXPECT_TRUE(window.get()->FindExtensionItem->IsMarked());
+  window.get()->Unlock();
+
+  // Typed, the extension's own records come before those that only contain it.
+  window.Search('FExt', "c");
+  results = window.Read();
+  ASSERT_EQ(results.records.size(), 6u);
+  EXPECT_EQ(results.records[0][0], "c");
+  EXPECT_EQ(results.records[1][0], "aXc");
+}
+
+TEST(CatalogueWindow, CtrlCCopiesTheSelectedRecordAndInvokingItOpensItsWebSite) {
+  SKIP_WITHOUT_FIXTURES();
+  MemoryDisplay* display = kit::testing::UseMemoryDisplay();
+  CatalogueWindow window("edge.sdb");
+  window.Search('FExt', "jpg");  // JPG without a web site, then jpg with one
+  const size_t opened = display->OpenedURLs().size();
+  constexpr uint32 kCtrl = B_CONTROL_KEY | B_COMMAND_KEY;
+
+  ASSERT_TRUE(window.get()->Lock());
+  BListView* list = window.get()->SearchResults;
+  BPoint first = list->ConvertToWindow(list->ItemFrame(0).LeftTop()) + BPoint(20, 5);
+  BPoint second = list->ConvertToWindow(list->ItemFrame(1).LeftTop()) + BPoint(20, 5);
+  window.get()->Unlock();
+  kit::testing::DoubleClick(window.get(), first);
+  kit::testing::PressKey(window.get(), B_RETURN);
+  kit::testing::PressKey(window.get(), 'c', kCtrl);
+  ASSERT_TRUE(kit::testing::WaitForIdle());
+  EXPECT_EQ(display->ClipboardText(),
+            "\"JPG\"\t\"JPEG image (upper case)\"\t\"image/jpeg\"\t\"B\"\t\"Viewer\"\t"
+            "\"Globex\"\t\"\"");
+  EXPECT_EQ(display->OpenedURLs().size(), opened) << "no web site, nothing opened";
+
+  kit::testing::DoubleClick(window.get(), second);
+  kit::testing::PressKey(window.get(), B_RETURN);
+  ASSERT_TRUE(kit::testing::WaitForIdle());
+  std::vector<std::string> urls = display->OpenedURLs();
+  ASSERT_EQ(urls.size(), opened + 2);
+  EXPECT_EQ(urls.back(), "https://www.globex.example");
+
+  // In the search text, Ctrl+C copies the text's selection as before.
+  ASSERT_TRUE(window.get()->Lock());
+  window.get()->FindText->MakeFocus(true);
+  window.get()->Unlock();
+  kit::testing::PressKey(window.get(), 'a', kCtrl);
+  kit::testing::PressKey(window.get(), 'c', kCtrl);
+  ASSERT_TRUE(kit::testing::WaitForIdle());
+  EXPECT_EQ(display->ClipboardText(), "jpg");
 }
 
 // The process ends with status 1, before any window shows, when the catalogue
