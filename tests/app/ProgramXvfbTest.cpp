@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -71,6 +72,30 @@ int WaitForExit(pid_t pid, int seconds) {
   return -1;
 }
 
+// A copy of the program of its own, with the shipped catalogue beside it: one
+// instance runs per executable file, and other tests may be running the built one.
+std::string CopyOfTheProgram(const std::string& prefix) {
+  std::string folder = std::string(APP_PNG_DIR) + "/" + prefix + std::to_string(getpid());
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(kProgram, folder + "/morvane",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(std::string(MORVANE_BIN_DIR) + "/kadu.sdb", folder + "/kadu.sdb",
+                             std::filesystem::copy_options::overwrite_existing);
+  return folder;
+}
+
+// Starts the program on the X server; its process id, or -1.
+pid_t Launch(const std::string& program) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    setenv("MORVANE_DISPLAY", "sdl", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
 }  // namespace
 
 TEST(ProgramOnX, SearchQuickFilterFieldChoiceThenTheCloseBoxEndsWithStatusZero) {
@@ -80,23 +105,10 @@ TEST(ProgramOnX, SearchQuickFilterFieldChoiceThenTheCloseBoxEndsWithStatusZero) 
   Xvfb server;
   if (!server.Ready()) GTEST_SKIP() << "Xvfb did not start";
 
-  // A copy of its own, with the shipped catalogue beside it: one instance runs
-  // per executable file, and other tests may be running the built one.
-  std::string folder = std::string(APP_PNG_DIR) + "/x-program-" + std::to_string(getpid());
-  std::filesystem::create_directories(folder);
+  const std::string folder = CopyOfTheProgram("x-program-");
   const std::string program = folder + "/morvane";
-  std::filesystem::copy_file(kProgram, program, std::filesystem::copy_options::overwrite_existing);
-  std::filesystem::copy_file(std::string(MORVANE_BIN_DIR) + "/kadu.sdb", folder + "/kadu.sdb",
-                             std::filesystem::copy_options::overwrite_existing);
-
-  pid_t pid = fork();
+  pid_t pid = Launch(program);
   ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    setenv("MORVANE_DISPLAY", "sdl", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
   std::string id = WindowNamed("Morvane");
   if (id.empty()) {
     kill(pid, SIGKILL);
@@ -113,14 +125,8 @@ TEST(ProgramOnX, SearchQuickFilterFieldChoiceThenTheCloseBoxEndsWithStatusZero) 
 
   // A second launch of the same file hands over to the first and ends,
   // opening nothing.
-  pid_t second = fork();
+  pid_t second = Launch(program);
   ASSERT_GE(second, 0);
-  if (second == 0) {
-    setenv("MORVANE_DISPLAY", "sdl", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
   EXPECT_EQ(WaitForExit(second, 10), 0);
   std::string windows = Trimmed(Shell("xdotool search --name '^Morvane$'"));
   EXPECT_EQ(windows, id) << "one main window only";
@@ -152,5 +158,40 @@ TEST(ProgramOnX, SearchQuickFilterFieldChoiceThenTheCloseBoxEndsWithStatusZero) 
   RequestClose(std::stoul(id));
   EXPECT_EQ(WaitForExit(pid, 10), 0);
   EXPECT_TRUE(Trimmed(Shell("xdotool search --name '^Morvane$'")).empty());
+  std::filesystem::remove_all(folder);
+}
+
+// A file name typed under "Extension" finds its extension; Ctrl+C on the
+// selected record puts its TAB line on the desktop's clipboard.
+TEST(ProgramOnX, CtrlCOnARecordPutsItsTabLineOnTheClipboard) {
+  for (const char* tool : {"Xvfb", "xdotool", "xclip"})
+    if (!HaveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
+  if (access(kProgram.c_str(), X_OK) != 0) GTEST_SKIP() << "no program at " << kProgram;
+  Xvfb server;
+  if (!server.Ready()) GTEST_SKIP() << "Xvfb did not start";
+  const std::string folder = CopyOfTheProgram("x-copy-");
+  pid_t pid = Launch(folder + "/morvane");
+  ASSERT_GE(pid, 0);
+  std::string id = WindowNamed("Morvane");
+  if (id.empty() || !GetsFocus(id)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    FAIL() << "no main window with the keyboard";
+  }
+
+  Shell("xdotool type --delay 30 'annual report.PDF'");
+  Shell("xdotool key Return");
+  std::this_thread::sleep_for(500ms);
+  Shell("xdotool mousemove --window " + id + " 100 102 click 1");
+  std::this_thread::sleep_for(300ms);
+  Shell("xdotool key ctrl+c");
+  std::this_thread::sleep_for(300ms);
+  std::string line = Shell("xclip -o -selection clipboard");
+  EXPECT_EQ(line.rfind("\"pdf\"\t\"", 0), 0u) << line;
+  EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 6) << line;
+  EXPECT_EQ(line.find('\n'), std::string::npos) << "one line, without a line feed";
+
+  RequestClose(std::stoul(id));
+  EXPECT_EQ(WaitForExit(pid, 10), 0);
   std::filesystem::remove_all(folder);
 }
