@@ -63,6 +63,15 @@ std::string Contains(std::string_view text) {
   return pattern;
 }
 
+std::string AsciiUpper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
 // The extensions a text may name, longest first: the text itself, then what
 // follows each of its dots, unless it holds a shell wildcard.
 std::vector<std::string_view> ExtensionsNamedBy(std::string_view text) {
@@ -86,10 +95,23 @@ std::string ExtensionSearchBatch(std::string_view text) {
   const std::vector<std::string_view> names = ExtensionsNamedBy(text);
 
   std::string batch = kSelectWhere;
-  AppendLike("EXTENSION", Contains(text), batch);
-  for (size_t i = 1; i < names.size(); i++) {
-    batch += " OR ";
-    AppendLike("EXTENSION", names[i], batch);
+  if (names.size() == 1) {
+    AppendLike("EXTENSION", Contains(text), batch);
+  } else {
+    // Every record found contains the last part of the name, so that one test
+    // passes over most records as quickly as a plain search does. Then: the
+    // name itself, or one of the names it ends in (equal as LIKE compares,
+    // ASCII letters in either case).
+    AppendLike("EXTENSION", Contains(names.back()), batch);
+    batch += " AND (";
+    AppendLike("EXTENSION", Contains(text), batch);
+    batch += " OR UPPER(EXTENSION) IN (";
+    for (size_t i = 1; i < names.size(); i++) {
+      if (i > 1)
+        batch += ", ";
+      AppendSQLStringLiteral(AsciiUpper(names[i]), batch);
+    }
+    batch += "))";
   }
   batch += " ORDER BY CASE";
   for (size_t i = 0; i < names.size(); i++) {
