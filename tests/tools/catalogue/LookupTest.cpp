@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,14 @@ TEST_F(Lookup, EachFileGetsItsRecordsItsNamesTypeAndItsContentsType)
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.output, c.out);
         EXPECT_EQ(err, c.err);
+    }
+    // Root reads any file: the permission case is for everyone else.
+    if (geteuid() != 0) {
+        fDir.WriteFile("locked.pdf", kPdf);
+        chmod((fDir / "locked.pdf").c_str(), 0);
+        std::string lockedErr;
+        EXPECT_EQ(Run("locked.pdf", &lockedErr).status, 1);
+        EXPECT_EQ(lockedErr, "morvane-catalogue: cannot read locked.pdf: Permission denied\n");
     }
     // One file that fails is enough for status 1; the others are still answered.
     std::string err;
