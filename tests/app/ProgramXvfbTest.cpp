@@ -39,6 +39,73 @@ void RequestClose(unsigned long window) {
   XCloseDisplay(display);
 }
 
+// Drops a file on the window at (x, y) as a file manager does, through the X
+// drag-and-drop protocol (XDND): enter, position, drop once the window
+// answers, the URI list on request; true when the window said it finished.
+bool DropFile(unsigned long target, int x, int y, const std::string& uri) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  Window root = DefaultRootWindow(display);
+  Window source = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+  auto atom = [display](const char* name) { return XInternAtom(display, name, False); };
+  const Atom uriList = atom("text/uri-list");
+  XSetSelectionOwner(display, atom("XdndSelection"), source, CurrentTime);
+  auto send = [&](const char* type, long l1, long l2, long l3, long l4) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = target;
+    event.xclient.message_type = atom(type);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(source);
+    event.xclient.data.l[1] = l1;
+    event.xclient.data.l[2] = l2;
+    event.xclient.data.l[3] = l3;
+    event.xclient.data.l[4] = l4;
+    XSendEvent(display, target, False, NoEventMask, &event);
+    XFlush(display);
+  };
+  int rootX = 0, rootY = 0;
+  Window child = 0;
+  XTranslateCoordinates(display, target, root, x, y, &rootX, &rootY, &child);
+  send("XdndEnter", 5L << 24, static_cast<long>(uriList), 0, 0);
+  send("XdndPosition", 0, (long(rootX) << 16) | rootY, CurrentTime,
+       static_cast<long>(atom("XdndActionCopy")));
+  bool dropped = false, finished = false;
+  for (int i = 0; i < 500 && !finished; i++) {
+    while (XPending(display) > 0 && !finished) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type == ClientMessage && event.xclient.message_type == atom("XdndStatus") &&
+          !dropped) {
+        send("XdndDrop", 0, CurrentTime, 0, 0);
+        dropped = true;
+      } else if (event.type == ClientMessage &&
+                 event.xclient.message_type == atom("XdndFinished")) {
+        finished = true;
+      } else if (event.type == SelectionRequest) {
+        const XSelectionRequestEvent& request = event.xselectionrequest;
+        const std::string data = uri + "\r\n";
+        XChangeProperty(display, request.requestor, request.property, uriList, 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(data.data()),
+                        static_cast<int>(data.size()));
+        XEvent reply{};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.requestor = request.requestor;
+        reply.xselection.selection = request.selection;
+        reply.xselection.target = request.target;
+        reply.xselection.property = request.property;
+        reply.xselection.time = request.time;
+        XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+        XFlush(display);
+      }
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  XDestroyWindow(display, source);
+  XCloseDisplay(display);
+  return finished;
+}
+
 // Saves the window as a PNG and returns its path.
 std::string Screenshot(const std::string& id, const std::string& name) {
   std::string path = std::string(APP_PNG_DIR) + "/" + name;
@@ -161,9 +228,9 @@ TEST(ProgramOnX, SearchQuickFilterFieldChoiceThenTheCloseBoxEndsWithStatusZero) 
   std::filesystem::remove_all(folder);
 }
 
-// A file name typed under "Extension" finds its extension; Ctrl+C on the
+// A file dropped on the window is looked up under "Extension"; Ctrl+C on the
 // selected record puts its TAB line on the desktop's clipboard.
-TEST(ProgramOnX, CtrlCOnARecordPutsItsTabLineOnTheClipboard) {
+TEST(ProgramOnX, ADroppedFilesRecordCopiedWithCtrlCIsOnTheClipboardAsATabLine) {
   for (const char* tool : {"Xvfb", "xdotool", "xclip"})
     if (!HaveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
   if (access(kProgram.c_str(), X_OK) != 0) GTEST_SKIP() << "no program at " << kProgram;
@@ -179,9 +246,9 @@ TEST(ProgramOnX, CtrlCOnARecordPutsItsTabLineOnTheClipboard) {
     FAIL() << "no main window with the keyboard";
   }
 
-  Shell("xdotool type --delay 30 'annual report.PDF'");
-  Shell("xdotool key Return");
+  EXPECT_TRUE(DropFile(std::stoul(id), 300, 150, "file:///home/user/annual%20report.PDF"));
   std::this_thread::sleep_for(500ms);
+  Screenshot(id, "x-drop.png");
   Shell("xdotool mousemove --window " + id + " 100 102 click 1");
   std::this_thread::sleep_for(300ms);
   Shell("xdotool key ctrl+c");
