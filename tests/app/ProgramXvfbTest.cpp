@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -151,10 +152,15 @@ std::string CopyOfTheProgram(const std::string& prefix) {
   return folder;
 }
 
-// Starts the program on the X server; its process id, or -1.
-pid_t Launch(const std::string& program) {
+// Starts the program on the X server, with `firstOnPath` searched first for
+// the programs it runs; its process id, or -1.
+pid_t Launch(const std::string& program, const std::string& firstOnPath = "") {
   pid_t pid = fork();
   if (pid == 0) {
+    if (!firstOnPath.empty()) {
+      const char* path = std::getenv("PATH");
+      setenv("PATH", (firstOnPath + ":" + (path != nullptr ? path : "")).c_str(), 1);
+    }
     setenv("MORVANE_DISPLAY", "sdl", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
@@ -229,15 +235,23 @@ TEST(ProgramOnX, SearchQuickFilterFieldChoiceThenTheCloseBoxEndsWithStatusZero) 
 }
 
 // A file dropped on the window is looked up under "Extension"; Ctrl+C on the
-// selected record puts its TAB line on the desktop's clipboard.
-TEST(ProgramOnX, ADroppedFilesRecordCopiedWithCtrlCIsOnTheClipboardAsATabLine) {
+// selected record puts its TAB line on the desktop's clipboard; Enter opens its
+// web site with the desktop's opener.
+TEST(ProgramOnX, ADroppedFilesRecordIsCopiedWithCtrlCAndItsWebSiteOpenedWithEnter) {
   for (const char* tool : {"Xvfb", "xdotool", "xclip"})
     if (!HaveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
   if (access(kProgram.c_str(), X_OK) != 0) GTEST_SKIP() << "no program at " << kProgram;
   Xvfb server;
   if (!server.Ready()) GTEST_SKIP() << "Xvfb did not start";
   const std::string folder = CopyOfTheProgram("x-copy-");
-  pid_t pid = Launch(folder + "/morvane");
+  // The desktop's opener, standing in: it writes down what it was asked to open.
+  std::filesystem::create_directories(folder + "/bin");
+  {
+    std::ofstream opener(folder + "/bin/xdg-open");
+    opener << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << folder << "/opened'\n";
+  }
+  std::filesystem::permissions(folder + "/bin/xdg-open", std::filesystem::perms::owner_all);
+  pid_t pid = Launch(folder + "/morvane", folder + "/bin");
   ASSERT_GE(pid, 0);
   std::string id = WindowNamed("Morvane");
   if (id.empty() || !GetsFocus(id)) {
@@ -257,6 +271,17 @@ TEST(ProgramOnX, ADroppedFilesRecordCopiedWithCtrlCIsOnTheClipboardAsATabLine) {
   EXPECT_EQ(line.rfind("\"pdf\"\t\"", 0), 0u) << line;
   EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 6) << line;
   EXPECT_EQ(line.find('\n'), std::string::npos) << "one line, without a line feed";
+
+  Shell("xdotool key Return");
+  std::this_thread::sleep_for(500ms);
+  std::string site = line.substr(line.rfind('\t') + 1);  // the last field, quoted
+  site = site.substr(1, site.size() - 2);
+  ASSERT_FALSE(site.empty());
+  std::ifstream opened(folder + "/opened");
+  std::string url, more;
+  std::getline(opened, url);
+  EXPECT_EQ(url, "https://" + site);
+  EXPECT_FALSE(std::getline(opened, more)) << "opened once";
 
   RequestClose(std::stoul(id));
   EXPECT_EQ(WaitForExit(pid, 10), 0);
