@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Point.h"
 #include "Rect.h"
@@ -66,6 +67,7 @@ struct DisplayEvent {
     kDeactivated,
     kMoved,          // the content's top-left is now at `where`, in screen coordinates
     kCloseRequested,  // the close box
+    kFilesDropped,    // files let go over the window, at `where`; see `paths`
   };
 
   Kind kind = kMouseMoved;
@@ -79,6 +81,7 @@ struct DisplayEvent {
   // single byte from InterfaceDefs.h (B_RETURN, B_LEFT_ARROW, ...).
   char bytes[8] = {};
   bool repeat = false;  // a key held down
+  std::vector<std::string> paths;  // kFilesDropped: absolute paths, as dropped
 };
 
 class EventSink {
@@ -136,6 +139,14 @@ class DisplayBackend {
 
   virtual std::string ClipboardText() = 0;
   virtual void SetClipboardText(const std::string& text) = 0;
+
+  // Asks the desktop to open the URL (a web page in the user's browser) and
+  // returns without waiting; nothing tells whether it was opened.
+  virtual void OpenURL(const std::string& url) = 0;
+
+ protected:
+  // Hands the URL to the desktop's opener, xdg-open, run without a shell.
+  static void OpenWithDesktop(const std::string& url);
 };
 
 #endif

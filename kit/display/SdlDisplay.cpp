@@ -168,6 +168,7 @@ struct SdlDisplay::Impl {
   std::map<display_window_id, Window> windows;
   std::map<Uint32, display_window_id> bySdlId;
   uint32 buttons = 0;
+  std::map<Uint32, std::vector<std::string>> drops;  // by SDL window, until complete
 
   void Post(std::function<void()> command) {
     {
@@ -214,6 +215,7 @@ struct SdlDisplay::Impl {
     }
     wakeEvent = SDL_RegisterEvents(1);
     SDL_StartTextInput();
+    SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     started->set_value(true);
     SDL_Event e;
     while (!quit) {
@@ -456,6 +458,23 @@ struct SdlDisplay::Impl {
         }
         return;
       }
+      case SDL_DROPFILE: {
+        if (e.drop.file) {
+          drops[e.drop.windowID].push_back(e.drop.file);
+          SDL_free(e.drop.file);
+        }
+        return;
+      }
+      case SDL_DROPCOMPLETE: {
+        auto dropped = drops.extract(e.drop.windowID);
+        auto [id, w] = FindSdl(e.drop.windowID);
+        if (!w || dropped.empty() || dropped.mapped().empty()) return;
+        out.kind = DisplayEvent::kFilesDropped;
+        out.where = w->mouse;
+        out.paths = std::move(dropped.mapped());
+        Deliver(w, out);
+        return;
+      }
       default:
         return;
     }
@@ -633,6 +652,15 @@ std::string SdlDisplay::ClipboardText() {
 
 void SdlDisplay::SetClipboardText(const std::string& text) {
   fImpl->Post([text] { SDL_SetClipboardText(text.c_str()); });
+}
+
+void SdlDisplay::OpenURL(const std::string& url) {
+  fImpl->Post([url] {
+#if SDL_VERSION_ATLEAST(2, 0, 14)
+    if (SDL_OpenURL(url.c_str()) == 0) return;
+#endif
+    OpenWithDesktop(url);
+  });
 }
 
 DisplayBackend* CreateSdlDisplay() { return SdlDisplay::Open().release(); }

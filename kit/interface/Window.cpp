@@ -10,6 +10,7 @@
 
 #include "AppDefs.h"
 #include "AppWindows.h"
+#include "EntryRef.h"
 #include "InterfaceDefs.h"
 #include "LooperCore.h"
 #include "LooperRegistry.h"
@@ -114,7 +115,8 @@ class BWindow::Sink : public EventSink {
     display_window_id modal = 0;
     bool input = e.kind == DisplayEvent::kMouseDown || e.kind == DisplayEvent::kMouseUp ||
                  e.kind == DisplayEvent::kMouseMoved || e.kind == DisplayEvent::kWheel ||
-                 e.kind == DisplayEvent::kKeyDown || e.kind == DisplayEvent::kKeyUp;
+                 e.kind == DisplayEvent::kKeyDown || e.kind == DisplayEvent::kKeyUp ||
+                 e.kind == DisplayEvent::kFilesDropped;
     if (input && fWindow->BlockedByModal(&modal)) {
       if (e.kind == DisplayEvent::kMouseDown) fWindow->PostMessage(kMsgRaiseModal);
       return;
@@ -167,6 +169,15 @@ class BWindow::Sink : public EventSink {
       case DisplayEvent::kCloseRequested:
         m.what = B_QUIT_REQUESTED;
         break;
+      case DisplayEvent::kFilesDropped: {
+        m.what = B_SIMPLE_DATA;
+        m.AddPoint("where", FromDisplay(e.where));
+        for (const std::string& path : e.paths) {
+          entry_ref ref(path);
+          m.AddRef("refs", &ref);
+        }
+        break;
+      }
     }
     fWindow->PostMessage(&m);
   }

@@ -85,6 +85,10 @@ void RequestClose(BWindow* window) {
   if (MemoryDisplay* d = Display()) d->RequestClose(Id(window));
 }
 
+void DropFiles(BWindow* window, const std::vector<std::string>& paths, BPoint where) {
+  if (MemoryDisplay* d = Display()) d->DropFiles(Id(window), paths, At(where));
+}
+
 std::vector<uint32> Pixels(BWindow* window, int32* width, int32* height) {
   if (MemoryDisplay* d = Display()) return d->Pixels(Id(window), width, height);
   if (width) *width = 0;

@@ -55,6 +55,8 @@ void TypeText(BWindow* window, const char* text, uint32 modifiers = 0);
 void PressKey(BWindow* window, uint32 key, uint32 modifiers = 0);
 // The close box.
 void RequestClose(BWindow* window);
+// Files let go over the window at `where`, as a file manager drops them.
+void DropFiles(BWindow* window, const std::vector<std::string>& paths, BPoint where);
 
 // The window's pixels as last presented: 0xAARRGGBB words, rows packed.
 std::vector<uint32> Pixels(BWindow* window, int32* width = nullptr, int32* height = nullptr);
