@@ -7,12 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "Application.h"
-#include "Catalogue.h"
 #include "DisplayBackend.h"
 #include "Font.h"
-#include "MainWindow.h"
 #include "Painter.h"
+#include "ShippedWindow.h"
 #include "StringView.h"
 #include "WindowTesting.h"
 
@@ -38,12 +36,8 @@ BRect InkAtScaleOne(const char* text, const BFont& font) {
 TEST(Scale, AtScaleTwoTheMainWindowIs1202By702AndItsHeadingTwiceAsTall) {
   ASSERT_TRUE(kScaled);
   ASSERT_EQ(DisplayBackend::Scale(), 2);
-  kit::testing::UseMemoryDisplay();
-  if (be_app == nullptr) new BApplication("application/x-vnd.morvane-scale-tests");
-  SetCatalogueDirectoryForTesting(MORVANE_BIN_DIR);
-  MainWindow* window = new MainWindow();
-  SetCatalogueDirectoryForTesting(nullptr);
-  ASSERT_TRUE(kit::testing::ShowAndWait(window));
+  MainWindow* window = ShowShippedWindow("application/x-vnd.morvane-scale-tests");
+  ASSERT_NE(window, nullptr);
 
   // The program keeps its coordinates; the display gets twice the pixels.
   EXPECT_EQ(window->Bounds(), BRect(0, 0, 600, 350));

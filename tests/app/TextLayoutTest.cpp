@@ -7,10 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "Application.h"
-#include "Catalogue.h"
-#include "MainWindow.h"
 #include "Message.h"
+#include "ShippedWindow.h"
 #include "TextControl.h"
 #include "WindowTesting.h"
 #include "sqlite.h"
@@ -49,12 +47,8 @@ std::string Describe(const DrawnText& t) {
 }  // namespace
 
 TEST(TextLayout, TheLongestValuesOfTheShippedCatalogueDrawNoTextOverAnother) {
-  kit::testing::UseMemoryDisplay();
-  if (be_app == nullptr) new BApplication("application/x-vnd.morvane-layout-tests");
-  SetCatalogueDirectoryForTesting(MORVANE_BIN_DIR);
-  MainWindow* window = new MainWindow();
-  SetCatalogueDirectoryForTesting(nullptr);
-  ASSERT_TRUE(kit::testing::ShowAndWait(window));
+  MainWindow* window = ShowShippedWindow("application/x-vnd.morvane-layout-tests");
+  ASSERT_NE(window, nullptr);
 
   const std::pair<uint32, const char*> fields[] = {{'FExt', "EXTENSION"},
                                                    {'FDes', "DESCRIPTION"},
