@@ -13,6 +13,23 @@
 // writing the reason to standard error.
 DisplayBackend* CreateSdlDisplay();
 
+int32 DisplayBackend::ChooseScale(const char* morvaneScale, const char* gdkScale,
+                                  const std::function<float()>& dpi) {
+  for (const char* value : {morvaneScale, gdkScale}) {
+    if (!value || !*value) continue;
+    char* end = nullptr;
+    long n = std::strtol(value, &end, 10);
+    if (*end == 0 && n >= 1 && n <= 8) return static_cast<int32>(n);
+  }
+  return dpi && dpi() >= 192 ? 2 : 1;
+}
+
+int32 DisplayBackend::Scale() {
+  static const int32 scale = ChooseScale(std::getenv("MORVANE_SCALE"), std::getenv("GDK_SCALE"),
+                                         [] { return Default()->ResourceDpi(); });
+  return scale;
+}
+
 DisplayBackend* DisplayBackend::Default() {
   static DisplayBackend* backend = [] {
     const char* choice = std::getenv("MORVANE_DISPLAY");

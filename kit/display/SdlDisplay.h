@@ -54,6 +54,7 @@ class SdlDisplay : public DisplayBackend {
   void ActivateWindow(display_window_id window) override;
   void SetTitle(display_window_id window, const char* title) override;
   BRect ScreenFrame() override;
+  float ResourceDpi() override;
   std::string ClipboardText() override;
   void SetClipboardText(const std::string& text) override;
   // Through SDL_OpenURL on the display thread; the desktop's opener when SDL

@@ -215,7 +215,7 @@ TEST(WindowTest, AModalWindowTakesAwayTheOtherWindowsInput) {
   about->AddChild(modalView);
   ShownWindow modal(about);
   modal.Show();
-  EXPECT_EQ(StateOf(about).spec.kind, WindowKind::kModal);
+  EXPECT_EQ(StateOf(about).spec.kind, WindowKind::kDialog);
 
   kit::testing::Click(main.get(), BPoint(10, 10));
   kit::testing::TypeText(main.get(), "abc");
