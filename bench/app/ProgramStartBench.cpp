@@ -1,13 +1,18 @@
 // The program's start: time from starting the real executable to its first
-// presented frame of the main window, with the shipped catalogue and with a
-// generated 100,000-record one, against starting a program that does nothing
-// (/bin/true, to its exit) in the same run. Then one field search through the
+// presented frame of the main window, with the shipped catalogue (at scale 1
+// and at scale 2) and with a generated 100,000-record one, against starting a
+// program that does nothing (/bin/true, to its exit) in the same run. Then one field search through the
 // main window on the large catalogue, against the same batch run straight
 // through sqlite_exec with a row handler that only copies the texts.
 //
 // The program runs on the in-memory display with MORVANE_SCREENSHOTS set: its
 // first present writes the window's PNG, whose appearance marks the frame.
+// With an X display (DISPLAY set, Xvfb will do), the program also starts on
+// it through SDL2, against a bare SDL2 window of the same size
+// (bench-bare-window): each counts until its window shows the window grey.
 // Run by hand: bench/app/bench-program-start
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,8 +84,10 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// Starts `program` with the memory display and waits for its first PNG.
-double StartToFirstFrame(const std::string& program, const std::string& shots) {
+// Starts `program` with the memory display at the scale and waits for its
+// first PNG.
+double StartToFirstFrame(const std::string& program, const std::string& shots,
+                         const char* scale = "1") {
   fs::remove_all(shots);
   fs::create_directories(shots);
   Clock::time_point start = Clock::now();
@@ -88,6 +95,8 @@ double StartToFirstFrame(const std::string& program, const std::string& shots) {
   if (pid == 0) {
     setenv("MORVANE_DISPLAY", "memory", 1);
     setenv("MORVANE_SCREENSHOTS", shots.c_str(), 1);
+    setenv("MORVANE_SCALE", scale, 1);
+    setenv("MORVANE_SCREEN", "2560x1600", 1);
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -123,6 +132,63 @@ double StartToExit(const char* program) {
   return Milliseconds(Clock::now() - start);
 }
 
+// The top-level window named `name` on the display, or 0.
+Window Named(Display* display, const char* name) {
+  Window root, parent, *children = nullptr, found = 0;
+  unsigned count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+    return 0;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    char* title = nullptr;
+    if (XFetchName(display, children[i], &title) && title) {
+      if (std::string(title) == name) found = children[i];
+      XFree(title);
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// Starts `program` on the X display and waits until its window named `name`
+// is shown with the window grey (216, 216, 216) in its bottom-left corner.
+double StartToGreyWindow(Display* display, const std::string& program, const char* name) {
+  Clock::time_point start = Clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    setenv("MORVANE_DISPLAY", "sdl", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  double elapsed = -1;
+  XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  while (elapsed < 0 && Clock::now() - start < std::chrono::seconds(60)) {
+    XWindowAttributes attributes;
+    Window window = Named(display, name);
+    if (window && XGetWindowAttributes(display, window, &attributes) &&
+        attributes.map_state == IsViewable) {
+      if (XImage* pixel = XGetImage(display, window, 4, attributes.height - 4, 1, 1, AllPlanes,
+                                    ZPixmap)) {
+        if ((XGetPixel(pixel, 0, 0) & 0xffffff) == 0xd8d8d8)
+          elapsed = Milliseconds(Clock::now() - start);
+        XDestroyImage(pixel);
+      }
+    }
+    int status = 0;
+    if (elapsed < 0 && waitpid(pid, &status, WNOHANG) == pid) {
+      std::fprintf(stderr, "%s ended before its first frame\n", program.c_str());
+      break;
+    }
+    if (elapsed < 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  XSetErrorHandler(previous);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  // Wait until the killed window is gone, so the next run finds its own.
+  while (Named(display, name)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return elapsed;
+}
+
 // A folder with a copy of the program and `catalogue` beside it.
 std::string Installed(const fs::path& folder, const fs::path& catalogue) {
   fs::create_directories(folder);
@@ -149,10 +215,11 @@ int main() {
   std::string shipped = Installed(work / "shipped", fs::path(MORVANE_BIN_DIR) / "kadu.sdb");
   std::string big = Installed(work / "large", large);
 
-  std::vector<double> reference, withShipped, withLarge;
+  std::vector<double> reference, withShipped, atScale2, withLarge;
   for (int run = 0; run < kRuns; ++run) {
     reference.push_back(StartToExit("/bin/true"));
     withShipped.push_back(StartToFirstFrame(shipped, (work / "shots-shipped").string()));
+    atScale2.push_back(StartToFirstFrame(shipped, (work / "shots-scale2").string(), "2"));
     withLarge.push_back(StartToFirstFrame(big, (work / "shots-large").string()));
   }
   double ref = Median(reference);
@@ -160,9 +227,27 @@ int main() {
   std::printf("  /bin/true to exit (reference):     %8.2f ms\n", ref);
   std::printf("  shipped catalogue:                 %8.2f ms  (%.1f x reference)\n",
               Median(withShipped), Median(withShipped) / ref);
+  std::printf("  shipped catalogue at scale 2:      %8.2f ms  (%.1f x reference, %.2f x scale 1)\n",
+              Median(atScale2), Median(atScale2) / ref, Median(atScale2) / Median(withShipped));
   std::printf("  %d-record catalogue:           %8.2f ms  (%.1f x reference, %.2f x shipped)\n",
               kRecords, Median(withLarge), Median(withLarge) / ref,
               Median(withLarge) / Median(withShipped));
+
+  if (Display* display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr) {
+    std::vector<double> bare, onScreen;
+    for (int run = 0; run < kRuns; ++run) {
+      bare.push_back(StartToGreyWindow(display, MORVANE_BARE_WINDOW, "Bare SDL2 window"));
+      onScreen.push_back(StartToGreyWindow(display, shipped, "Morvane"));
+    }
+    XCloseDisplay(display);
+    std::printf("median of %d runs on the X display, process start to the window shown:\n",
+                kRuns);
+    std::printf("  bare SDL2 window (reference):      %8.2f ms\n", Median(bare));
+    std::printf("  shipped catalogue:                 %8.2f ms  (%.2f x reference)\n",
+                Median(onScreen), Median(onScreen) / Median(bare));
+  } else {
+    std::printf("no X display (DISPLAY unset): the start against a bare SDL2 window is left out\n");
+  }
 
   // One search in-process: description contains "image", a sixth of the rows.
   kit::testing::UseMemoryDisplay();

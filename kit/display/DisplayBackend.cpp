@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
 
 #include "MemoryDisplay.h"
 
@@ -15,6 +18,23 @@ namespace {
 bool sStandIn = false;
 
 }  // namespace
+
+int32 DisplayBackend::ChooseScale(const char* morvaneScale, const char* gdkScale,
+                                  const std::function<float()>& dpi) {
+  for (const char* value : {morvaneScale, gdkScale}) {
+    if (!value || !*value) continue;
+    char* end = nullptr;
+    long n = std::strtol(value, &end, 10);
+    if (*end == 0 && n >= 1 && n <= 8) return static_cast<int32>(n);
+  }
+  return dpi && dpi() >= 192 ? 2 : 1;
+}
+
+int32 DisplayBackend::Scale() {
+  static const int32 scale = ChooseScale(std::getenv("MORVANE_SCALE"), std::getenv("GDK_SCALE"),
+                                         [] { return Default()->ResourceDpi(); });
+  return scale;
+}
 
 DisplayBackend* DisplayBackend::Default() {
   static DisplayBackend* backend = [] {
@@ -35,4 +55,15 @@ DisplayBackend* DisplayBackend::Default() {
 bool DisplayBackend::NoDisplay() {
   Default();
   return sStandIn;
+}
+
+extern char** environ;
+
+void DisplayBackend::OpenWithDesktop(const std::string& url) {
+  std::string program = "xdg-open";
+  char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) return;
+  // The opener may wait for the browser: reap it aside.
+  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
 }
