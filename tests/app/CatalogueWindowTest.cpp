@@ -80,19 +80,32 @@ class AlertAnswerer {
   }
 
  private:
+  // Enter once the loopers are idle, and again now and then until the alert is
+  // gone, should a key come before the alert takes keys.
   void Run() {
+    bool answered = false;
     for (int attempt = 0; attempt < 1000; ++attempt) {
+      BAlert* shown = nullptr;
       for (int32 i = 0; BWindow* w = kit::WindowAt(i); ++i) {
         auto* alert = dynamic_cast<BAlert*>(w);
-        if (alert != nullptr && std::string(alert->Title()) == "Morvane" && !alert->IsHidden()) {
-          fText = alert->Text();
+        if (alert != nullptr && std::string(alert->Title()) == "Morvane" && !alert->IsHidden())
+          shown = alert;
+      }
+      if (shown == nullptr && answered)
+        return;
+      if (shown != nullptr) {
+        if (!answered) {
+          fText = shown->Text();
           if (fEcho) {
             std::fprintf(stderr, "alert: %s\n", fText.c_str());
             std::fflush(stderr);
           }
-          kit::testing::PressKey(alert, B_RETURN);
-          return;
         }
+        if (!answered || attempt % 50 == 0) {
+          kit::testing::WaitForIdle(2000);
+          kit::testing::PressKey(shown, B_RETURN);
+        }
+        answered = true;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
