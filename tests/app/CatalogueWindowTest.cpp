@@ -266,13 +266,6 @@ uint32 Code(const std::string& text) {
   return code;
 }
 
-#define SKIP_WITHOUT_FIXTURES()                                                     \
-  do {                                                                              \
-    if (fixtures::CatalogueDir().empty())                                           \
-      GTEST_SKIP() << "catalogue fixtures not found in " MORVANE_SHARED_DIR         \
-                      "/fixtures/catalogue";                                        \
-  } while (0)
-
 TEST(CatalogueWindow, StartUpListsEveryRecordInOrderAndCountsThem) {
   SKIP_WITHOUT_FIXTURES();
   json::Value golden = Golden("edge");

@@ -100,13 +100,6 @@ fs::path Install(const fixtures::TempDir& dir, const char* fixture) {
   return folder;
 }
 
-#define SKIP_WITHOUT_FIXTURES()                                                     \
-  do {                                                                              \
-    if (fixtures::CatalogueDir().empty())                                           \
-      GTEST_SKIP() << "catalogue fixtures not found in " MORVANE_SHARED_DIR         \
-                      "/fixtures/catalogue";                                        \
-  } while (0)
-
 // Without a display the reason goes to standard error, naming the file beside
 // the executable, and the program ends with status 1; the file is left alone.
 TEST(CatalogueProcess, AnUnusableCatalogueIsToldOnStandardErrorWithoutADisplay) {
