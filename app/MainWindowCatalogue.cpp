@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "Alert.h"
 #include "Application.h"
 #include "Button.h"
@@ -57,7 +59,10 @@ void MainWindow::CatalogueUnusable(const char* path, const std::string& reason) 
                 B_STOP_ALERT))
         ->Go();
   }
-  exit(1);
+  // The display's and the alert's threads still run: the process ends without
+  // running the static destructors under them.
+  std::fflush(nullptr);
+  _exit(1);
 }
 
 void MainWindow::ListAtStartup() {
