@@ -80,15 +80,17 @@ class AlertAnswerer {
   }
 
  private:
-  // Enter once the loopers are idle, and again now and then until the alert is
-  // gone, should a key come before the alert takes keys.
+  // Windows are looked at once the loopers are idle, as the other window tests
+  // do; only what an alert is made with is read. Enter, and again now and then
+  // until the alert is gone, should a key come before the alert takes keys.
   void Run() {
     bool answered = false;
     for (int attempt = 0; attempt < 1000; ++attempt) {
+      kit::testing::WaitForIdle(2000);
       BAlert* shown = nullptr;
       for (int32 i = 0; BWindow* w = kit::WindowAt(i); ++i) {
         auto* alert = dynamic_cast<BAlert*>(w);
-        if (alert != nullptr && std::string(alert->Title()) == "Morvane" && !alert->IsHidden())
+        if (alert != nullptr && std::string(alert->Title()) == "Morvane")
           shown = alert;
       }
       if (shown == nullptr && answered)
@@ -101,10 +103,8 @@ class AlertAnswerer {
             std::fflush(stderr);
           }
         }
-        if (!answered || attempt % 50 == 0) {
-          kit::testing::WaitForIdle(2000);
+        if (!answered || attempt % 50 == 0)
           kit::testing::PressKey(shown, B_RETURN);
-        }
         answered = true;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -565,7 +565,8 @@ TEST(CatalogueWindowDeathTest, AnUnusableCatalogueIsNamedInAnAlertThenTheProcess
           const std::string path = dir.File("kadu.sdb");
           c.prepare(path);
           SetCatalogueDirectoryForTesting(dir.File("").c_str());
-          AlertAnswerer answer(true);
+          // Detached: the process ends while it still waits for the alert to go.
+          std::thread([] { AlertAnswerer answer(true); }).detach();
           new MainWindow();
           std::_Exit(0);
         },
