@@ -124,8 +124,15 @@ class RoughUse(DesktopTest):
         path = os.path.join(self.install.out, "big.html")
         self.desk.type(path)
         self.desk.key("Return")
-        # Close the main window while the file is being written.
-        self.assertTrue(harness.wait_file(path, 1, 20), "the export did not start")
+        # Close the main window while the file is being written: the export
+        # goes to a temporary file beside the target, which it replaces at
+        # the end.
+        def writing():
+            return [name for name in os.listdir(self.install.out)
+                    if name.startswith(".big.html.")
+                    and os.path.getsize(os.path.join(self.install.out, name)) > 0]
+        self.assertTrue(harness.wait_for(writing, 20), "the export did not start")
+        self.assertFalse(os.path.exists(path), "the target appeared before the end")
         self.desk.click_close_box(main)
         self.desk.screenshot("closed-during-export")
         alert = self.desk.window("Export", 120)
@@ -136,6 +143,7 @@ class RoughUse(DesktopTest):
         self.assertEqual(harness.wait_exit(process, 60), 0)
         with open(path, "rb") as f:
             self.assertEqual(f.read(), self.install.expected_export("html"))
+        self.assertEqual(os.listdir(self.install.out), ["big.html"])
 
     def test_a_damaged_catalogue_is_told_at_the_next_start_which_then_ends_with_1(self):
         with open(self.install.catalogue, "rb") as f:
