@@ -67,7 +67,7 @@ def make_catalogues(tool, rows, count, folder):
     v2 = os.path.join(folder, f"rows{count}.sdb")
     v3 = os.path.join(folder, f"rows{count}.db")
     subprocess.run([tool, "build", script, v2, "--force"], check=True,
-                   stdout=subprocess.DEVNULL)
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     with open(script, encoding="utf-8") as source:
         subprocess.run(["sqlite3", v3], stdin=source, check=True)
     os.remove(script)
