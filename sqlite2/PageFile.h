@@ -98,6 +98,14 @@ inline uint32_t ByteSwap32(uint32_t v)
     return (v >> 24) | ((v >> 8) & 0xff00) | ((v << 8) & 0xff0000) | (v << 24);
 }
 
+// The row number a table key (or the end of an index key) holds: 4 bytes,
+// big-endian, the number XOR 0x80000000.
+inline int32_t RowNumber(const uint8_t *key)
+{
+    return int32_t((uint32_t(key[0]) << 24 | uint32_t(key[1]) << 16 | uint32_t(key[2]) << 8
+                    | uint32_t(key[3])) ^ 0x80000000u);
+}
+
 // A view of the bytes of a mapped file. Does not own the mapping.
 class PageFile {
 public:

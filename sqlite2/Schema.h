@@ -17,8 +17,15 @@ namespace sqlite2 {
 
 struct SchemaColumn {
     std::string name;
-    std::string type;  // as declared, possibly empty
+    std::string type;       // as declared, possibly empty
+    std::string collation;  // as SQLite 3 names it, "BINARY" unless declared
 };
+
+// Whether a column of this declared type holds its values as text, and so
+// is indexed as text: its type names CHAR, CLOB, TEXT or BLOB, in any case.
+bool IsTextType(const std::string &type);
+// Whether SQLite 3 gives a column of this declared type text affinity.
+bool HasTextAffinity(const std::string &type);
 
 struct SchemaEntry {
     std::string type;
