@@ -164,9 +164,8 @@ void BTreeCursor::CheckLayout(const uint8_t *page) const
         children += cell.leftChild != 0;
         offset = cell.next;
     }
-    if (cells > 0 && (children != 0 && children != cells))
-        throw CorruptError();
-    if (cells > 0 && (children == 0) != (fFile->RightChild(page) == 0))
+    const bool leaf = children == 0;
+    if (cells > 0 && ((!leaf && children != cells) || leaf != (fFile->RightChild(page) == 0)))
         throw CorruptError();
     uint32_t previous = 0;
     for (uint32_t offset = fFile->FirstFreeBlock(page); offset != 0;) {

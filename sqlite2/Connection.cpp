@@ -148,6 +148,7 @@ int Connection::Load(off_t size, std::string &error)
             return SQLITE_NOTADB;
         }
         fFile = PageFile(fMap, fMapSize);
+        fFile.ReleaseMappingEvery(kMappedRegions);
     }
     fCookie = fFile.SchemaCookie();
     try {

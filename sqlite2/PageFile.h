@@ -127,8 +127,20 @@ public:
     {
         if (n == 0 || n > fPageCount)
             throw CorruptError();
+        if (!fTouched.empty())
+            Touch(n);
         return fBytes + size_t(n - 1) * kPageSize;
     }
+
+    // For bytes that are a shared mapping of the file: once pages of
+    // `regions` different regions of kRegionPages pages have been reached,
+    // the mapping's pages are let go (the system keeps them cached and maps
+    // them again when they are read), so that reading a large file holds no
+    // more than about that many regions of it, however it is read. (The
+    // system maps a file in blocks of up to a region.) Every pointer stays
+    // valid.
+    static constexpr uint32_t kRegionPages = 2048;
+    void ReleaseMappingEvery(uint32_t regions);
 
     uint16_t Get16(const uint8_t *p) const
     {
@@ -173,9 +185,15 @@ public:
 private:
     uint32_t HeaderInt(size_t offset) const;
 
+    void Touch(uint32_t n) const;
+
     const uint8_t *fBytes = nullptr;
     uint32_t fPageCount = 0;
     bool fBigEndian = false;
+    // Regions reached since the mapping was last let go, as bits.
+    mutable std::vector<uint64_t> fTouched;
+    mutable uint32_t fTouchedCount = 0;
+    uint32_t fReleaseAt = 0;
 };
 
 }  // namespace sqlite2

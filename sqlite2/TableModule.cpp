@@ -21,6 +21,22 @@ namespace {
 
 const char kCorruptText[] = "database disk image is malformed";
 
+// Costs of plans, in steps of a scan of a table in row order, as measured on
+// catalogues of 1,000 to 1,000,000 records: a step over an index entry costs
+// kIndexStep; finding a row by its number from an index entry costs kLookup,
+// or kFaultingLookup in a file larger than the part of it kept mapped (the
+// row's page must be mapped again); SQLite 3 sorting n rows costs about
+// kCompare * n * log2(n). A comparison keeps kCompared of the rows, a LIKE or
+// GLOB pattern kMatched (a search is meant to narrow), an equality
+// kEqualRows of them.
+constexpr double kIndexStep = 0.5;
+constexpr double kLookup = 4;
+constexpr double kFaultingLookup = 30;
+constexpr double kCompare = 0.75;
+constexpr double kCompared = 0.25;
+constexpr double kMatched = 1.0 / 64;
+constexpr double kEqualRows = 10;
+
 // An index of the file the cursor can walk: every column of it holds text
 // (so that its keys order as SQLite 3 orders the values) with the BINARY
 // collation.
@@ -34,6 +50,7 @@ struct Table : sqlite3_vtab {
     sqlite3 *db = nullptr;
     uint32_t root = 0;
     double rows = 0;                 // estimated
+    double lookup = 0;               // cost of finding a row by its number
     std::vector<bool> comparable;    // text affinity, BINARY: =, <, ... checked here
     std::vector<bool> sortable;      // BINARY collation
     std::vector<TableIndex> indexes;
@@ -90,8 +107,10 @@ struct Plan {
 };
 
 // A row of a run waiting to be delivered, with the values it is sorted by.
+// Its page is asked for again when it is delivered, so that the file's
+// mapping accounts for it (see PageFile::ReleaseMappingEvery).
 struct RunRow {
-    const uint8_t *page = nullptr;
+    uint32_t page = 0;
     CellHeader cell;
     int32_t number = 0;
     std::vector<std::optional<std::string>> keys;
@@ -107,6 +126,7 @@ struct Cursor : sqlite3_vtab_cursor {
     const uint8_t *rowPage = nullptr;  // the row delivered
     CellHeader rowCell;
     const uint8_t *entryPage = nullptr;  // the row of the index entry the walk is on
+    uint32_t entryPageNumber = 0;
     CellHeader entryCell;
     bool eof = true;
     bool walkEnded = true;
@@ -210,6 +230,8 @@ void DescribeTable(Table *table, const SchemaEntry &entry, const Connection &con
             table->indexes.push_back(std::move(usable));
     }
     table->rows = EstimateEntries(connection.File(), entry.rootPage);
+    table->lookup = connection.File().PageCount() > Connection::kMappedPages ? kFaultingLookup
+                                                                             : kLookup;
 }
 
 int Connect(sqlite3 *db, void *aux, int, const char *const *, sqlite3_vtab **out, char **)
@@ -246,17 +268,6 @@ int Disconnect(sqlite3_vtab *vtab)
     delete static_cast<Table *>(vtab);
     return SQLITE_OK;
 }
-
-// --- Choosing a plan.
-//
-// Costs are in steps of a walk over a tree's entries in order. Finding a row
-// by its number from an index entry costs kLookup steps; SQLite 3 sorting n
-// rows costs about kCompare * n * log2(n). A condition keeps kSelected of the
-// rows, an equality kEqualRows of them.
-constexpr double kLookup = 4;
-constexpr double kCompare = 0.5;
-constexpr double kSelected = 0.25;
-constexpr double kEqualRows = 10;
 
 struct Usable {
     int constraint = 0;
@@ -348,9 +359,10 @@ int BestIndex(sqlite3_vtab *vtab, sqlite3_index_info *info)
         const bool ordered = info->nOrderBy > 0;
 
         // The table in row-number order.
+        auto kept = [](const Usable &u) { return IsComparison(u.op) ? kCompared : kMatched; };
         double selected = n;
-        for (size_t k = 0; k < usable.size(); ++k)
-            selected *= kSelected;
+        for (const Usable &u : usable)
+            selected *= kept(u);
         Plan best;
         bool bestOrders = ordered && info->aOrderBy[0].iColumn < 0 && !info->aOrderBy[0].desc;
         double bestWork = n, bestRows = std::max(selected, 1.0);
@@ -369,22 +381,22 @@ int BestIndex(sqlite3_vtab *vtab, sqlite3_index_info *info)
                 if (u.column == first && u.op == Condition::Op::kEqual)
                     equal = true;
                 else if (u.column == first && IsComparison(u.op))
-                    walked *= kSelected;
+                    walked *= kCompared;
             }
             if (equal)
                 walked = std::min(n, kEqualRows);
             looked = walked;
             for (const Usable &u : usable)
                 if (inIndex(u.column) && !(u.column == first && IsComparison(u.op)))
-                    looked *= kSelected;
+                    looked *= kept(u);
             rows = looked;
             for (const Usable &u : usable)
                 if (!inIndex(u.column))
-                    rows *= kSelected;
+                    rows *= kept(u);
             Plan plan;
             plan.index = int(i);
             bool orders = ordered && IndexGivesOrder(table, index, info, plan);
-            double work = walked + looked * kLookup + (equal ? std::log2(n) : 0);
+            double work = walked * kIndexStep + looked * table->lookup + (equal ? std::log2(n) : 0);
             double total = work + (ordered && !orders ? SortCost(std::max(rows, 1.0)) : 0);
             if (total < bestTotal) {
                 best = plan;
@@ -530,6 +542,7 @@ bool NextEntry(Cursor *cursor, bool advance)
         if (!cursor->rows.Find(table->root, cursor->key + cursor->keySize - 4, 4))
             throw CorruptError();
         cursor->entryPage = cursor->rows.Page();
+        cursor->entryPageNumber = cursor->rows.PageNumber();
         cursor->entryCell = cursor->rows.Cell();
         cursor->reader.Load(cursor->entryPage, cursor->entryCell);
         if (RowHolds(cursor))
@@ -561,9 +574,9 @@ void FillRun(Cursor *cursor)
     cursor->reader.Load(cursor->entryPage, cursor->entryCell);
     do {
         RunRow row;
-        row.page = cursor->entryPage;
+        row.page = cursor->entryPageNumber;
         row.cell = cursor->entryCell;
-        row.number = RowNumber(row.page + row.cell.offset + kCellHeaderSize);
+        row.number = RowNumber(cursor->entryPage + row.cell.offset + kCellHeaderSize);
         for (const Plan::SortTerm &term : plan.sort) {
             if (term.column < 0) {
                 row.keys.emplace_back();
@@ -626,7 +639,7 @@ void Step(Cursor *cursor, bool start)
         return;
     }
     const RunRow &row = cursor->run[cursor->runNext++];
-    TakeRow(cursor, row.page, row.cell);
+    TakeRow(cursor, TableOf(cursor)->connection->File().Page(row.page), row.cell);
 }
 
 // The index keys bounding the walk from the comparisons on the index's first
