@@ -1,7 +1,7 @@
 // The main window: the search controls, the result list, the export controls
-// and the record-count line. Its members are defined with the subsystem they
-// belong to: the layout, commands and pictures in app/, the catalogue and the
-// searches in catalogue/, the export in export/.
+// and the record-count line. Every member does the window's part of its work
+// and leaves the rest to the window-free catalogue (catalogue/) and export
+// writer (export/).
 #ifndef MORVANE_APP_MAINWINDOW_H
 #define MORVANE_APP_MAINWINDOW_H
 
@@ -33,21 +33,22 @@ class MainWindow : public BWindow {
   void MessageReceived(BMessage* message) override;
   bool QuitRequested() override;
 
-  // The catalogue and its statement runner (catalogue/). OpenCatalogue is the
-  // constructor's last step: it opens kadu.sdb beside the executable and runs
-  // ListAtStartup; without an open catalogue the process ends with status 1.
+  // The catalogue and its statement runner (MainWindowCatalogue.cpp).
+  // OpenCatalogue is the constructor's last step: it opens kadu.sdb beside the
+  // executable and runs ListAtStartup; without an open catalogue the process
+  // ends with status 1.
   void OpenCatalogue();
   void ListAtStartup();
   int sqlfunc(const char* batch);
   static int callback(void* context, int columns, char** values, char** names);
   void DisplayCount(const char* total);
 
-  // The result list (catalogue/).
+  // The result list (MainWindowCatalogue.cpp).
   void AddToSearchResults(char* extension, char* description, char* mimeType, char* dataType,
                           char* application, char* developer, char* webSite);
   void CleanSearchResults();
 
-  // Field search and quick filters (catalogue/).
+  // Field search and quick filters (MainWindowSearches.cpp).
   void Find();
   void ShowAudioFiles();
   void ShowFontFiles();
@@ -61,7 +62,8 @@ class MainWindow : public BWindow {
   void ShowTxtFiles();
   void ShowBinFiles();
 
-  // The export run and the switching of the controls around it (export/).
+  // The export run and the switching of the controls around it
+  // (MainWindowExport.cpp).
   status_t Export(BMessage* message);
   void ExportIsRun(bool running);
 

@@ -16,8 +16,7 @@
 
 MainWindow::~MainWindow() {
   // The window's loop has stopped: no search can run on the closed catalogue.
-  sqlite_close(db);
-  db = nullptr;
+  CloseCatalogueFile();
   // The result list owns its rows; the kit's list leaves them to their owner.
   while (!SearchResults->IsEmpty())
     delete SearchResults->RemoveItem(SearchResults->CountItems() - 1);

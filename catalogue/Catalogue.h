@@ -1,16 +1,41 @@
-// The open catalogue and the row handler's delivery mode, shared by the
-// statement runner, the searches and the window's destructor.
+// The open catalogue, the row handler's delivery mode, and the runner that
+// hands the rows of a batch to a row handler. Shared by the window and the
+// command-line tools; none of it knows a window.
 #ifndef MORVANE_CATALOGUE_CATALOGUE_H
 #define MORVANE_CATALOGUE_CATALOGUE_H
 
+#include <string>
+
+#include "RecordTexts.h"
 #include "sqlite.h"
 
-extern sqlite* db;        // the open catalogue; null until the main window opens it
-extern char* zErrMsg;     // receives the library's error texts, released unread
+extern sqlite* db;        // the open catalogue; null until it is opened
+extern char* zErrMsg;     // receives the library's error texts
 extern unsigned char count;  // the row handler's mode: 1 = count line, 0 = result list
 
 // The catalogue's file name, looked for beside the running executable.
 inline constexpr const char* kCatalogueFileName = "kadu.sdb";
+
+// Opens the catalogue at path into db (null when the library cannot open it);
+// returns the library's error text, "" when it gave none.
+std::string OpenCatalogueFile(const char* path);
+// Closes db, if open.
+void CloseCatalogueFile();
+
+// Runs a batch on db, handing every row to handler with context, and returns
+// the library's error text ("" when it reported none). The text is released
+// before the call returns. db must be open.
+std::string RunBatch(const char* batch, sqlite_callback handler, void* context = nullptr);
+
+// Value `index` of a delivered row, or null where the row has fewer values (a
+// catalogue of another shape) or the value is NULL.
+inline char* RowValue(int columns, char** values, int index) {
+  return values != nullptr && index < columns ? values[index] : nullptr;
+}
+
+// A delivered row as a record: absent and NULL values read as the empty text.
+// The record views the row's texts, which live only while the handler runs.
+RecordTexts RecordOfRow(int columns, char** values);
 
 // For tests that run in-process: the main window opens the catalogue in this
 // directory instead of the executable's. Null (the default) restores the

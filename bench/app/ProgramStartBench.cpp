@@ -7,7 +7,12 @@
 //
 // The program runs on the in-memory display with MORVANE_SCREENSHOTS set: its
 // first present writes the window's PNG, whose appearance marks the frame.
+// With an X display (DISPLAY set, Xvfb will do), the program also starts on
+// it through SDL2, against a bare SDL2 window of the same size
+// (bench-bare-window): each counts until its window shows the window grey.
 // Run by hand: bench/app/bench-program-start
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -123,6 +128,63 @@ double StartToExit(const char* program) {
   return Milliseconds(Clock::now() - start);
 }
 
+// The top-level window named `name` on the display, or 0.
+Window Named(Display* display, const char* name) {
+  Window root, parent, *children = nullptr, found = 0;
+  unsigned count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+    return 0;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    char* title = nullptr;
+    if (XFetchName(display, children[i], &title) && title) {
+      if (std::string(title) == name) found = children[i];
+      XFree(title);
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// Starts `program` on the X display and waits until its window named `name`
+// is shown with the window grey (216, 216, 216) in its bottom-left corner.
+double StartToGreyWindow(Display* display, const std::string& program, const char* name) {
+  Clock::time_point start = Clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    setenv("MORVANE_DISPLAY", "sdl", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  double elapsed = -1;
+  XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  while (elapsed < 0 && Clock::now() - start < std::chrono::seconds(60)) {
+    XWindowAttributes attributes;
+    Window window = Named(display, name);
+    if (window && XGetWindowAttributes(display, window, &attributes) &&
+        attributes.map_state == IsViewable) {
+      if (XImage* pixel = XGetImage(display, window, 4, attributes.height - 4, 1, 1, AllPlanes,
+                                    ZPixmap)) {
+        if ((XGetPixel(pixel, 0, 0) & 0xffffff) == 0xd8d8d8)
+          elapsed = Milliseconds(Clock::now() - start);
+        XDestroyImage(pixel);
+      }
+    }
+    int status = 0;
+    if (elapsed < 0 && waitpid(pid, &status, WNOHANG) == pid) {
+      std::fprintf(stderr, "%s ended before its first frame\n", program.c_str());
+      break;
+    }
+    if (elapsed < 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  XSetErrorHandler(previous);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  // Wait until the killed window is gone, so the next run finds its own.
+  while (Named(display, name)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return elapsed;
+}
+
 // A folder with a copy of the program and `catalogue` beside it.
 std::string Installed(const fs::path& folder, const fs::path& catalogue) {
   fs::create_directories(folder);
@@ -163,6 +225,22 @@ int main() {
   std::printf("  %d-record catalogue:           %8.2f ms  (%.1f x reference, %.2f x shipped)\n",
               kRecords, Median(withLarge), Median(withLarge) / ref,
               Median(withLarge) / Median(withShipped));
+
+  if (Display* display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr) {
+    std::vector<double> bare, onScreen;
+    for (int run = 0; run < kRuns; ++run) {
+      bare.push_back(StartToGreyWindow(display, MORVANE_BARE_WINDOW, "Bare SDL2 window"));
+      onScreen.push_back(StartToGreyWindow(display, shipped, "Morvane"));
+    }
+    XCloseDisplay(display);
+    std::printf("median of %d runs on the X display, process start to the window shown:\n",
+                kRuns);
+    std::printf("  bare SDL2 window (reference):      %8.2f ms\n", Median(bare));
+    std::printf("  shipped catalogue:                 %8.2f ms  (%.2f x reference)\n",
+                Median(onScreen), Median(onScreen) / Median(bare));
+  } else {
+    std::printf("no X display (DISPLAY unset): the start against a bare SDL2 window is left out\n");
+  }
 
   // One search in-process: description contains "image", a sixth of the rows.
   kit::testing::UseMemoryDisplay();

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "DisplayBackend.h"
-#include "InterfaceDefs.h"
+#include "InputDefs.h"
 
 class MemoryDisplay : public DisplayBackend {
  public:

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "InterfaceDefs.h"
+#include "InputDefs.h"
 #include "Utf8.h"
 
 namespace {

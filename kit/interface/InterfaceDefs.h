@@ -1,47 +1,11 @@
-// Key codes, modifier keys, mouse buttons, font faces and masks, screens and
-// the system colour map.
+// Font faces and masks, orientations, screens, alignments and borders, with
+// the key codes and colours they go with (InputDefs.h, GraphicsDefs.h).
 #ifndef KIT_INTERFACE_INTERFACEDEFS_H
 #define KIT_INTERFACE_INTERFACEDEFS_H
 
 #include "GraphicsDefs.h"
+#include "InputDefs.h"
 #include "SupportDefs.h"
-
-// The first byte of a key-down's text for keys that type no character.
-enum {
-  B_BACKSPACE = 0x08,
-  B_RETURN = 0x0a,
-  B_ENTER = 0x0a,
-  B_SPACE = 0x20,
-  B_TAB = 0x09,
-  B_ESCAPE = 0x1b,
-  B_LEFT_ARROW = 0x1c,
-  B_RIGHT_ARROW = 0x1d,
-  B_UP_ARROW = 0x1e,
-  B_DOWN_ARROW = 0x1f,
-  B_INSERT = 0x05,
-  B_DELETE = 0x7f,
-  B_HOME = 0x01,
-  B_END = 0x04,
-  B_PAGE_UP = 0x0b,
-  B_PAGE_DOWN = 0x0c,
-  B_FUNCTION_KEY = 0x10,
-};
-
-// Modifier keys. On a PC keyboard Control is both B_CONTROL_KEY and
-// B_COMMAND_KEY (the shortcut key); Alt is B_OPTION_KEY.
-enum : uint32 {
-  B_SHIFT_KEY = 0x00000001,
-  B_COMMAND_KEY = 0x00000002,
-  B_CONTROL_KEY = 0x00000004,
-  B_CAPS_LOCK = 0x00000008,
-  B_OPTION_KEY = 0x00000040,
-};
-
-enum : uint32 {
-  B_PRIMARY_MOUSE_BUTTON = 0x01,
-  B_SECONDARY_MOUSE_BUTTON = 0x02,
-  B_TERTIARY_MOUSE_BUTTON = 0x04,
-};
 
 // Font faces; B_REGULAR_FACE stands alone, the others combine.
 enum : uint16 {
@@ -89,8 +53,5 @@ enum border_style {
   B_FANCY_BORDER = 1,
   B_NO_BORDER = 2,
 };
-
-// The system colour map (see ColorMap.h for its layout); never null.
-const color_map* system_colors();
 
 #endif

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "InterfaceDefs.h"
+#include "GraphicsDefs.h"
 
 namespace ColorMap {
 namespace {

@@ -127,10 +127,10 @@ TEST(ProgramOnX, SearchQuickFilterFieldChoiceThenTheCloseBoxEndsWithStatusZero) 
   EXPECT_TRUE(GetsFocus(id));
 
   // The "*" is selected: typing replaces it; Enter runs the search.
-  Shell("xdotool type --delay 30 jpg");
+  Shell("xdotool type --delay 30 jpe");
   Shell("xdotool key Return");
   std::this_thread::sleep_for(500ms);
-  // Four records have "jpg" in their extension.
+  // Three records have "jpe" in their extension.
   EXPECT_TRUE(FifthRowEmpty(Screenshot(id, "x-search.png")));
 
   // Quick find: the fourth item, "MIME = image/*".

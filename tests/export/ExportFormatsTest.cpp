@@ -8,18 +8,17 @@
 
 namespace {
 
-// Stands in for the result list's items: the formats read a record only through
-// these seven accessors.
+// One record's seven texts, owned, in column order.
 struct Item {
   std::string texts[kRecordColumnCount];
-  const char* Extension() const { return texts[0].c_str(); }
-  const char* Description() const { return texts[1].c_str(); }
-  const char* MIMEType() const { return texts[2].c_str(); }
-  const char* DataType() const { return texts[3].c_str(); }
-  const char* Application() const { return texts[4].c_str(); }
-  const char* Company() const { return texts[5].c_str(); }
-  const char* WebSite() const { return texts[6].c_str(); }
 };
+
+RecordTexts TextsOfRecord(const Item& item) {
+  RecordTexts record;
+  for (int column = 0; column < kRecordColumnCount; ++column)
+    record.field[column] = item.texts[column];
+  return record;
+}
 
 const std::string kLongText(300, 'D');
 

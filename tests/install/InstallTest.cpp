@@ -30,6 +30,7 @@ const fs::path kDataDir = MORVANE_INSTALL_DATADIR;
 const fs::path kManDir = MORVANE_INSTALL_MANDIR;
 const char *const kIconSizes[] = {"16x16", "32x32", "64x64", "128x128"};
 const char kCountBatch[] = "SELECT COUNT(*) FROM FILE_EXTENSIONS;";
+const char kAppId[] = "org.example.morvane";
 
 struct Outcome {
     int status = -1;
@@ -191,11 +192,15 @@ TEST_F(InstalledTree, HoldsTheProgramFolderTheLinksAndTheDesktopFiles)
         (kAppDir / "morvane-catalogue").string(),
         LinkEntry("morvane-catalogue"),
         (kManDir / "man1" / "morvane-catalogue.1").string(),
+        (kDataDir / "doc" / "morvane" / "copyright").string(),
     };
+    if (fs::exists(fs::path(MORVANE_SOURCE_DIR) / "resources" / "catalogue" / "NOTICE"))
+        expected.push_back((kDataDir / "doc" / "morvane" / "NOTICE").string());
     if (kHasProgram) {
         expected.push_back((kAppDir / "morvane").string());
         expected.push_back(LinkEntry("morvane"));
-        expected.push_back((kDataDir / "applications" / "morvane.desktop").string());
+        expected.push_back((kDataDir / "applications" / (std::string(kAppId) + ".desktop")).string());
+        expected.push_back((kDataDir / "metainfo" / (std::string(kAppId) + ".metainfo.xml")).string());
         for (const char *size : kIconSizes)
             expected.push_back((kDataDir / "icons" / "hicolor" / size / "apps" / "morvane.png").string());
         expected.push_back((kManDir / "man1" / "morvane.1").string());
@@ -297,8 +302,8 @@ TEST_F(InstalledTree, ProgramsNeedOnlySystemLibraries)
 
 TEST_F(InstalledTree, DesktopEntryIsValidAndNamesTheInstalledProgramAndIcon)
 {
-    const fs::path entry = ProgramFile(kDataDir / "applications" / "morvane.desktop",
-                                       "resources/desktop/morvane.desktop");
+    const std::string name = std::string(kAppId) + ".desktop";
+    const fs::path entry = ProgramFile(kDataDir / "applications" / name, "resources/desktop/" + name);
     const fs::path validate = FindProgram("desktop-file-validate");
     if (validate.empty())
         GTEST_SKIP() << "desktop-file-validate not found (Debian package desktop-file-utils)";

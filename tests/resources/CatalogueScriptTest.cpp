@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "Command.h"
+#include "TempDir.h"
 
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -17,8 +17,6 @@
 #include <utility>
 #include <vector>
 
-extern char **environ;
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -27,7 +25,6 @@ const fs::path kSourceDir = MORVANE_SOURCE_DIR;
 const fs::path kScript = kSourceDir / "resources" / "catalogue.sql";
 const fs::path kGenerator = kSourceDir / "tools" / "importer" / "make_catalogue.py";
 const fs::path kFixtures = MORVANE_RESOURCES_FIXTURES;
-const fs::path kMimeDatabase = "/usr/share/mime/packages/freedesktop.org.xml";
 
 const std::string kCreateTable =
     "CREATE TABLE FILE_EXTENSIONS (EXTENSION VARCHAR(10), DESCRIPTION VARCHAR(230), "
@@ -57,48 +54,13 @@ std::vector<std::string> Lines(const std::string &text)
     return lines;
 }
 
-// A scratch folder removed when the test ends.
-struct ScratchDir {
-    fs::path path;
-    ScratchDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "morvane-catalogue-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~ScratchDir() { fs::remove_all(path); }
-};
-
-struct RunResult {
-    int status = -1;
-    std::string output;  // standard output and error together
-};
-
-// Runs the generator without a shell, with the given arguments.
-RunResult RunGenerator(const std::vector<std::string> &arguments, const fs::path &scratch)
+// Runs the generator with the given arguments, each quoted for the shell.
+CommandResult RunGenerator(const std::vector<std::string> &arguments)
 {
-    std::vector<std::string> words = {MORVANE_PYTHON3, kGenerator.string()};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char *> argv;
-    for (std::string &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    const fs::path log = scratch / "generator.log";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    RunResult result;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    result.output = ReadFile(log);
-    return result;
+    std::string command = std::string(MORVANE_PYTHON3) + " '" + kGenerator.string() + "'";
+    for (const std::string &argument : arguments)
+        command += " '" + argument + "'";
+    return RunCommand(command);
 }
 
 bool HavePython() { return std::string(MORVANE_PYTHON3).size() > 0; }
@@ -172,16 +134,18 @@ TEST_F(CatalogueScript, HasTheSchemaLinesThenOneInsertPerLine)
 
 TEST_F(CatalogueScript, MeetsTheCatalogueSizes)
 {
-    EXPECT_GE(Number("SELECT COUNT(DISTINCT EXTENSION) FROM FILE_EXTENSIONS"), 1000);
+    EXPECT_GE(Number("SELECT COUNT(DISTINCT EXTENSION) FROM FILE_EXTENSIONS"), 3500);
     EXPECT_GE(Number("SELECT COUNT(*) FROM FILE_EXTENSIONS WHERE APPLICATION <> '' "
-                     "AND DEVELOPER <> '' AND WEBSITE <> ''"), 150);
+                     "AND DEVELOPER <> '' AND WEBSITE <> ''"), 1000);
     EXPECT_GE(Number("SELECT COUNT(*) FROM FILE_EXTENSIONS WHERE MIME_TYPE = ''"), 20);
-    // The duplicated extensions are those the sources have: one record per
-    // extension and MIME type, never two alike.
+    // An extension has a record per format: one per MIME type, and one per
+    // description among those without a type; never two alike.
     EXPECT_GT(Number("SELECT COUNT(*) FROM (SELECT EXTENSION FROM FILE_EXTENSIONS "
                      "GROUP BY EXTENSION HAVING COUNT(*) > 1)"), 0);
-    EXPECT_EQ(Number("SELECT COUNT(*) FROM (SELECT 1 FROM FILE_EXTENSIONS "
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM (SELECT 1 FROM FILE_EXTENSIONS WHERE MIME_TYPE <> '' "
                      "GROUP BY EXTENSION, MIME_TYPE HAVING COUNT(*) > 1)"), 0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM (SELECT 1 FROM FILE_EXTENSIONS WHERE MIME_TYPE = '' "
+                     "GROUP BY EXTENSION, DESCRIPTION HAVING COUNT(*) > 1)"), 0);
 }
 
 TEST_F(CatalogueScript, HoldsWellFormedValues)
@@ -192,6 +156,10 @@ TEST_F(CatalogueScript, HoldsWellFormedValues)
     EXPECT_EQ(Number("SELECT COUNT(*) FROM FILE_EXTENSIONS WHERE EXTENSION = '' "
                      "OR DESCRIPTION = ''"), 0);
     EXPECT_EQ(Number("SELECT COUNT(*) FROM FILE_EXTENSIONS WHERE DATA_TYPE NOT IN ('T', 'B')"), 0);
+    // Descriptions are in sentence case; the few that start in lower case
+    // start with a name written so ("iCalendar", "vCard").
+    EXPECT_LE(Number("SELECT COUNT(*) FROM FILE_EXTENSIONS "
+                     "WHERE unicode(DESCRIPTION) BETWEEN unicode('a') AND unicode('z')"), 20);
     for (const auto &row : Rows("SELECT EXTENSION, MIME_TYPE FROM FILE_EXTENSIONS "
                                 "WHERE MIME_TYPE LIKE 'text/%' AND DATA_TYPE <> 'T'"))
         ADD_FAILURE() << row[0] << " " << row[1] << " is text but not marked T";
@@ -203,121 +171,202 @@ TEST_F(CatalogueScript, HoldsWellFormedValues)
                      "AND (DEVELOPER <> '' OR WEBSITE <> '')"), 0);
 }
 
-TEST_F(CatalogueScript, IsOrderedByExtensionThenMimeType)
+TEST_F(CatalogueScript, IsOrderedByExtensionMimeTypeAndDescription)
 {
-    const auto rows = Rows("SELECT EXTENSION, MIME_TYPE FROM FILE_EXTENSIONS ORDER BY rowid");
+    const auto rows =
+        Rows("SELECT EXTENSION, MIME_TYPE, DESCRIPTION FROM FILE_EXTENSIONS ORDER BY rowid");
     for (size_t i = 1; i < rows.size(); i++)
         ASSERT_LT(rows[i - 1], rows[i]) << "record " << i + 1;
 }
 
-TEST(CatalogueGenerator, ReproducesTheShippedScript)
+TEST(CatalogueGenerator, ReproducesTheShippedScriptFromThePinnedSources)
 {
     if (!HavePython())
         GTEST_SKIP() << "python3 not found";
-    if (!fs::exists(kMimeDatabase))
-        GTEST_SKIP() << kMimeDatabase << " is absent (package shared-mime-info)";
-    ScratchDir scratch;
-    const fs::path output = scratch.path / "catalogue.sql";
-    const fs::path digest = scratch.path / "source.sha256";
-    RunResult run = RunGenerator({"--mime-xml", kMimeDatabase.string(), "--output",
-                                  output.string(), "--digest", digest.string()},
-                                 scratch.path);
+    TempDir scratch;
+    const fs::path output = scratch / "catalogue.sql";
+    CommandResult run = RunGenerator({"--output", output.string()});
+    // Status 3: a source is not installed, or is not the pinned one.
+    if (run.status == 3)
+        GTEST_SKIP() << "the pinned sources are not installed: " << run.output;
     ASSERT_EQ(run.status, 0) << run.output;
-    const fs::path shipped = kSourceDir / "resources" / "catalogue" / "source.sha256";
-    if (ReadFile(digest) != ReadFile(shipped))
-        GTEST_SKIP() << "the installed " << kMimeDatabase
-                     << " is not the one the shipped script was made from";
     EXPECT_TRUE(ReadFile(output) == ReadFile(kScript))
         << "resources/catalogue.sql is stale: re-run " << kGenerator.filename();
+    EXPECT_TRUE(ReadFile(scratch / "catalogue.provenance.tsv") ==
+                ReadFile(kSourceDir / "resources" / "catalogue.provenance.tsv"))
+        << "resources/catalogue.provenance.tsv is stale: re-run " << kGenerator.filename();
 }
 
-TEST(CatalogueGenerator, TurnsGlobsAndCuratedFactsIntoRecords)
+// The generator's arguments for the test sources, with the given curated
+// file, writing its pins into the scratch folder.
+std::vector<std::string> FixtureArguments(const fs::path &curated, const TempDir &scratch)
+{
+    return {"--mime-xml", (kFixtures / "mime.xml").string(),
+            "--mime-types", (kFixtures / "mime.types").string(),
+            "--sources", (kFixtures / "npm").string(),
+            "--curated", curated.string(),
+            "--pins", scratch / "sources.tsv", "--repin",
+            "--output", scratch / "out.sql"};
+}
+
+TEST(CatalogueGenerator, RanksTheSourcesFieldByField)
 {
     if (!HavePython())
         GTEST_SKIP() << "python3 not found";
-    ScratchDir scratch;
-    const fs::path output = scratch.path / "out.sql";
-    RunResult run = RunGenerator({"--mime-xml", (kFixtures / "mime.xml").string(), "--curated",
-                                  (kFixtures / "curated").string(), "--output", output.string()},
-                                 scratch.path);
+    TempDir scratch;
+    CommandResult run =
+        RunGenerator(FixtureArguments(kFixtures / "curated" / "curated.tsv", scratch));
     ASSERT_EQ(run.status, 0) << run.output;
 
     const std::string insert =
         "INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, "
         "APPLICATION, DEVELOPER, WEBSITE) VALUES (";
-    // Only "*.ext" globs count; "*.TAR.GZ" folds into "*.tar.gz" of the same
-    // type while the case-sensitive "*.C" and "*.c" stay apart; the English
-    // comment is the description; a subclass of text/plain, even through an
-    // alias and a second level, is text; a curated fact lands only on its own
-    // extension and MIME type.
+    // shared-mime-info: only "*.ext" globs count; "*.TAR.GZ" folds into
+    // "*.tar.gz" of the same type while the case-sensitive "*.C" and "*.c"
+    // stay apart; the English comment, in sentence case, is the description; a
+    // subclass of text/plain, even through an alias and a second level, is
+    // text, and its verdict beats text-extensions (key).
+    // Other types: an IANA entry beats Apache's and application/octet-stream
+    // (ian), which alone gives no record (bin); media-types beats Apache's
+    // (rnk); a tie goes to the first type (tie); an alias is resolved and
+    // described by shared-mime-info (obt); the data type follows the type
+    // (tie, rnk, mto) or the extension lists (ian).
+    // Linguist: extensions no other source has (not c), plain ones only (not
+    // foo.in), the language whose first extension it is (foo) or else the
+    // lowest id (baz); curated rows without a type are formats of their own
+    // (drv) and facts land only on their own record (asc).
     const std::vector<std::string> expected = {
         kCreateTable,
         kCreateIndex,
         insert + "'C', 'C++ source code', 'text/x-c++src', 'T', '', '', '');",
         insert + "'asc', 'PGP keys', 'application/pgp-keys', 'B', 'GnuPG', 'The GnuPG Project', "
                  "'www.gnupg.org');",
-        insert + "'asc', 'plain text document', 'text/plain', 'T', '', '', '');",
+        insert + "'asc', 'Plain text document', 'text/plain', 'T', '', '', '');",
+        insert + "'bar', 'Bar''s Data document', '', 'T', '', '', '');",
+        insert + "'baz', 'Qux document', '', 'T', '', '', '');",
         insert + "'c', 'C source code', 'text/x-csrc', 'T', '', '', '');",
-        insert + "'drv', 'derived text, with a \"quote\" and Tom''s mark', "
+        insert + "'drv', 'Windows device driver', '', 'B', '', '', '');",
+        insert + "'drv', 'Derived text, with a \"quote\" and Tom''s mark', "
                  "'application/x-derived', 'T', '', '', '');",
+        insert + "'foo', 'Foo Lang source code', '', 'T', '', '', '');",
+        insert + "'ian', 'Iana-ranked file', 'application/x-iana-one', 'B', '', '', '');",
         insert + "'ini', 'Initialisation settings file', '', 'T', '', '', '');",
         insert + "'key', 'PGP keys', 'application/pgp-keys', 'B', '', '', '');",
+        insert + "'mto', 'Media-types only text', 'text/x-media-only', 'T', '', '', '');",
+        insert + "'obt', 'Base text', 'application/x-base-text', 'T', '', '', '');",
+        insert + "'rnk', 'Rank-one image', 'image/x-rank-one', 'B', '', '', '');",
         insert + "'tar.gz', 'Tar archive (gzip-compressed)', 'application/x-compressed-tar', "
                  "'B', '', '', '');",
+        insert + "'tie', 'Tie-break audio', 'audio/x-tie-a', 'B', '', '', '');",
         insert + "'tmp', 'Temporary file', '', 'B', '', '', '');",
-        insert + "'txt', 'plain text document', 'text/plain', 'T', '', '', '');",
+        insert + "'txt', 'Plain text document', 'text/plain', 'T', '', '', '');",
     };
-    EXPECT_EQ(Lines(ReadFile(output)), expected);
+    EXPECT_EQ(Lines(ReadFile(scratch / "out.sql")), expected);
+
+    // The provenance names the source of each field, record by record.
+    std::set<std::string> provenance;
+    for (const std::string &line : Lines(ReadFile(scratch / "out.provenance.tsv")))
+        provenance.insert(line);
+    for (const char *line : {
+             "asc\tapplication/pgp-keys\tPGP keys\tshared-mime-info\tshared-mime-info\t"
+             "shared-mime-info\tshared-mime-info\tcurated\tcurated\tcurated",
+             "ian\tapplication/x-iana-one\tIana-ranked file\tmime-db\tcurated\tmime-db\t"
+             "binary-extensions\t\t\t",
+             "obt\tapplication/x-base-text\tBase text\tmedia-types\tshared-mime-info\t"
+             "media-types\tshared-mime-info\t\t\t",
+             "foo\t\tFoo Lang source code\tlinguist-languages\tlinguist-languages\t\t"
+             "linguist-languages\t\t\t"})
+        EXPECT_EQ(provenance.count(line), 1u) << line;
 }
 
-TEST(CatalogueGenerator, RejectsCuratedDataThatDoesNotFitTheSource)
+TEST(CatalogueGenerator, RefusesSourcesThatAreAbsentOrNotPinned)
 {
     if (!HavePython())
         GTEST_SKIP() << "python3 not found";
-    const std::string appsHeader = "EXTENSION\tMIME_TYPE\tAPPLICATION\tDEVELOPER\tWEBSITE\n";
-    const std::string unregHeader =
-        "EXTENSION\tDESCRIPTION\tDATA_TYPE\tAPPLICATION\tDEVELOPER\tWEBSITE\n";
+    TempDir scratch;
+    std::vector<std::string> arguments =
+        FixtureArguments(kFixtures / "curated" / "curated.tsv", scratch);
+    ASSERT_EQ(RunGenerator(arguments).status, 0);
+    const fs::path output = scratch / "out.sql";
+    fs::remove(output);
+
+    // Without --repin the inputs must be the pinned ones.
+    arguments.erase(std::find(arguments.begin(), arguments.end(), "--repin"));
+    std::string pins = ReadFile(scratch / "sources.tsv");
+    const size_t digest = pins.find("mime-db\t0.0.1\t") + std::string("mime-db\t0.0.1\t").size();
+    pins[digest] = pins[digest] == '0' ? '1' : '0';
+    WriteFile(scratch / "sources.tsv", pins);
+    CommandResult run = RunGenerator(arguments);
+    EXPECT_EQ(run.status, 3);
+    EXPECT_NE(run.output.find("mime-db 0.0.1 is not the pinned"), std::string::npos)
+        << run.output;
+
+    *(std::find(arguments.begin(), arguments.end(), "--mime-types") + 1) =
+        scratch / "absent.types";
+    run = RunGenerator(arguments);
+    EXPECT_EQ(run.status, 3);
+    EXPECT_NE(run.output.find("absent.types is absent (apt-get install media-types)"),
+              std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(output));
+}
+
+TEST(CatalogueGenerator, RejectsCuratedFactsThatAreWrongOrMissing)
+{
+    if (!HavePython())
+        GTEST_SKIP() << "python3 not found";
+    const std::string header = "EXTENSION\tMIME_TYPE\tDESCRIPTION\tDATA_TYPE\tAPPLICATION\t"
+                               "DEVELOPER\tWEBSITE\n";
+    // Facts the generator needs for the test sources: without them it stops.
+    const std::string needed = "ian\tapplication/x-iana-one\tIana-ranked file\t\t\t\t\n"
+                               "mto\ttext/x-media-only\tMedia-types only text\t\t\t\t\n"
+                               "rnk\timage/x-rank-one\tRank-one image\t\t\t\t\n"
+                               "tie\taudio/x-tie-a\tTie-break audio\t\t\t\t\n";
     struct Case {
         const char *name;
-        std::string applications;
-        std::string unregistered;
+        std::string rows;
         const char *message;
     };
     const std::vector<Case> cases = {
-        {"fact for a MIME type the extension lacks",
-         appsHeader + "key\ttext/plain\tGnuPG\tThe GnuPG Project\twww.gnupg.org\n", unregHeader,
-         "has no glob *.key for text/plain"},
-        {"fact listed twice",
-         appsHeader + "key\tapplication/pgp-keys\tA\tB\twww.b.org\n"
-                      "key\tapplication/pgp-keys\tA\tB\twww.b.org\n",
-         unregHeader, "listed twice"},
-        {"fact without developer", appsHeader + "key\tapplication/pgp-keys\tGnuPG\t\twww.gnupg.org\n",
-         unregHeader, "all needed"},
-        {"web site with a scheme",
-         appsHeader + "key\tapplication/pgp-keys\tGnuPG\tThe GnuPG Project\thttps://gnupg.org\n",
-         unregHeader, "host name without scheme"},
-        {"unregistered extension that has a glob in another letter case", appsHeader,
-         unregHeader + "TXT\tText\tT\t\t\t\n", "*.TXT is registered"},
-        {"unknown data type", appsHeader, unregHeader + "tmp\tTemporary file\tX\t\t\t\n",
-         "data type must be T or B"},
-        {"missing column", appsHeader, unregHeader + "tmp\tTemporary file\tB\n", "3 fields"},
-        {"wrong header", "EXTENSION\tAPPLICATION\n", unregHeader, "header must be"},
+        {"a type written as its alias", "obt\tapplication/x-old-base\t\t\t\t\t\n",
+         "write application/x-old-base as application/x-base-text"},
+        {"a record listed twice",
+         "key\tapplication/pgp-keys\t\t\tGnuPG\tThe GnuPG Project\twww.gnupg.org\n"
+         "key\tapplication/pgp-keys\t\t\tGnuPG\tThe GnuPG Project\twww.gnupg.org\n",
+         "listed twice"},
+        {"credits without a developer", "key\tapplication/pgp-keys\t\t\tGnuPG\t\twww.gnupg.org\n",
+         "all needed"},
+        {"a web site with a scheme",
+         "key\tapplication/pgp-keys\t\t\tGnuPG\tThe GnuPG Project\thttps://gnupg.org\n",
+         "host name without scheme"},
+        {"a description in lower case", "tmp\t\ttemporary file\tB\t\t\t\n",
+         "must start in upper case"},
+        {"an unknown data type", "tmp\t\tTemporary file\tX\t\t\t\n", "data type must be T or B"},
+        {"an extension with its dot", ".tmp\t\tTemporary file\tB\t\t\t\n",
+         "not a plain extension"},
+        {"a new record without a description", "zzz\tapplication/x-zzz\t\tB\t\t\t\n",
+         "needs a description"},
+        {"a missing column", "tmp\t\tTemporary file\tB\n", "4 fields, expected 7"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchDir scratch;
-        const fs::path curated = scratch.path / "curated";
-        fs::create_directory(curated);
-        WriteFile(curated / "applications.tsv", c.applications);
-        WriteFile(curated / "unregistered.tsv", c.unregistered);
-        const fs::path output = scratch.path / "out.sql";
-        RunResult run = RunGenerator({"--mime-xml", (kFixtures / "mime.xml").string(), "--curated",
-                                      curated.string(), "--output", output.string()},
-                                     scratch.path);
+        TempDir scratch;
+        WriteFile(scratch / "curated.tsv", header + needed + c.rows);
+        CommandResult run = RunGenerator(FixtureArguments(scratch / "curated.tsv", scratch));
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
-        EXPECT_FALSE(fs::exists(output));
+        EXPECT_FALSE(fs::exists(scratch / "out.sql"));
     }
+
+    TempDir scratch;
+    WriteFile(scratch / "curated.tsv", header + needed.substr(0, needed.find("tie\t")));
+    CommandResult run = RunGenerator(FixtureArguments(scratch / "curated.tsv", scratch));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("1 records lack facts no source gives; curate them:\n"
+                              "tie audio/x-tie-a: no description"),
+              std::string::npos) << run.output;
+    WriteFile(scratch / "curated.tsv", "EXTENSION\tDESCRIPTION\n");
+    run = RunGenerator(FixtureArguments(scratch / "curated.tsv", scratch));
+    EXPECT_NE(run.output.find("header must be"), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -1,19 +1,20 @@
 // morvane-catalogue export: writes the records that a search or quick filter of
 // the window would show, in one of the five export formats, to a file or to
-// standard output. The batch and the bytes come from the window's own code
-// (CatalogueBatches.h, ExportFormat.h); every write is checked.
+// standard output. The batch and the writer are the ones the window uses
+// (CatalogueBatches.h, ExportWriter.h); every write is checked.
 #include "SubCommand.h"
 
+#include "Catalogue.h"
 #include "CatalogueBatches.h"
+#include "Errors.h"
 #include "ExportFormat.h"
-#include "sqlite.h"
+#include "ExportWriter.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -21,12 +22,12 @@
 
 namespace {
 
+constexpr size_t kBlockSize = 64 * 1024;
+
 constexpr const char *kUsage =
     "usage: morvane-catalogue export --format csv|tab|sql|xml|html "
     "[--field extension|description|mime|application|developer --text TEXT | --filter NAME] "
     "DB.sdb OUT";
-
-constexpr size_t kFlushSize = 64 * 1024;
 
 int UsageError(const std::string &text)
 {
@@ -97,59 +98,6 @@ private:
     bool fShown = false;
 };
 
-// The export's bytes on their way to the file; keeps the first error.
-class ExportOutput {
-public:
-    ExportOutput(int fd, std::string name) : fFD(fd), fName(std::move(name)) {}
-
-    std::string &Buffer() { return fBuffer; }
-    bool Failed() const { return fError != 0; }
-    std::string ErrorText() const
-    {
-        return "cannot write " + fName + ": " + std::strerror(fError);
-    }
-
-    void FlushIfFull()
-    {
-        if (fBuffer.size() >= kFlushSize)
-            Flush();
-    }
-
-    void Flush()
-    {
-        size_t done = 0;
-        while (fError == 0 && done < fBuffer.size()) {
-            const ssize_t wrote = write(fFD, fBuffer.data() + done, fBuffer.size() - done);
-            if (wrote > 0)
-                done += size_t(wrote);
-            else if (wrote == 0)
-                fError = EIO;
-            else if (errno != EINTR)
-                fError = errno;
-        }
-        fBuffer.clear();
-    }
-
-    void Close()
-    {
-        if (fFD != STDOUT_FILENO && close(fFD) != 0 && fError == 0)
-            fError = errno;
-    }
-
-private:
-    int fFD;
-    std::string fName;
-    std::string fBuffer;
-    int fError = 0;
-};
-
-struct ExportRun {
-    ExportFormat format;
-    ExportOutput &output;
-    ExportProgress &progress;
-    long long written = 0;
-};
-
 int CountRow(void *context, int count, char **values, char **)
 {
     if (count > 0 && values[0])
@@ -159,20 +107,9 @@ int CountRow(void *context, int count, char **values, char **)
 
 int ExportRow(void *context, int count, char **values, char **)
 {
-    ExportRun &run = *static_cast<ExportRun *>(context);
-    RecordTexts texts;  // an absent or NULL value stays the empty text
-    for (int column = 0; column < kRecordColumnCount && column < count; column++) {
-        if (values[column])
-            texts.field[column] = values[column];
-    }
-    AppendExportRecord(run.format, texts, run.output.Buffer());
-    run.output.FlushIfFull();
-    if (run.output.Failed())
-        return 1;  // ends the batch
-    run.written++;
-    if (run.written % 1024 == 0)
-        run.progress.Show(run.written);
-    return 0;
+    ExportWriter &writer = *static_cast<ExportWriter *>(context);
+    // A failed write ends the batch.
+    return writer.Add(RecordOfRow(count, values)) == B_OK ? 0 : 1;
 }
 
 bool IsSameFile(const struct stat &st, const std::string &path)
@@ -246,63 +183,54 @@ int RunExport(const std::vector<std::string> &args)
         PrintError("will not export " + path + " onto itself");
         return 1;
     }
-    char *error = nullptr;
-    sqlite *db = sqlite_open(path.c_str(), 0, &error);
+    const std::string openError = OpenCatalogueFile(path.c_str());
     if (!db) {
-        PrintError("cannot open " + path + ": " + (error ? error : "unknown error"));
-        sqlite_freemem(error);
+        PrintError("cannot open " + path + ": " +
+                   (openError.empty() ? "unknown error" : openError));
         return 1;
     }
-    sqlite_freemem(error);
-    error = nullptr;
 
     // The window's count statement tells whether this is a catalogue at all,
     // before the output is created.
     long long total = -1;
-    sqlite_exec(db, kStartupCountBatch, CountRow, &total, &error);
+    const std::string countError = RunBatch(kStartupCountBatch, CountRow, &total);
     if (total < 0) {
-        PrintError(path + " holds no catalogue: " + (error ? error : "no record count"));
-        sqlite_freemem(error);
-        sqlite_close(db);
+        PrintError(path + " holds no catalogue: " +
+                   (countError.empty() ? "no record count" : countError));
+        CloseCatalogueFile();
         return 1;
     }
-    sqlite_freemem(error);
-    error = nullptr;
 
     std::string batch = filter ? std::string(filter->batch)
                       : field  ? FindBatch(field->field, *text)
                                : std::string(kListAllBatch);
 
-    int fd = STDOUT_FILENO;
-    if (!toStandardOutput) {
-        fd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            PrintError("cannot create " + outPath + ": " + std::strerror(errno));
-            sqlite_close(db);
-            return 1;
-        }
-    }
-    ExportOutput output(fd, toStandardOutput ? "standard output" : outPath);
     ExportProgress progress(batch == kListAllBatch ? total : -1);
-    ExportRun run{format->format, output, progress};
-
-    AppendExportHeader(format->format, output.Buffer());
-    output.Flush();
-    if (!output.Failed()) {
-        // Every batch ends with an error from its closing END TRANSACTION; the
-        // rows delivered before it are the result, as in the window.
-        sqlite_exec(db, batch.c_str(), ExportRow, &run, &error);
-        sqlite_freemem(error);
+    ExportWriter writer(
+        format->format,
+        [&progress](int64 written) {
+            if (written % 1024 == 0)
+                progress.Show(written);
+        },
+        kBlockSize);
+    if (toStandardOutput) {
+        writer.OpenStandardOutput();
+    } else if (const status_t opened = writer.Open(outPath.c_str()); opened != B_OK) {
+        PrintError("cannot create " + outPath + ": " + StatusText(opened));
+        CloseCatalogueFile();
+        return 1;
     }
-    sqlite_close(db);
-    if (!output.Failed()) {
-        AppendExportFooter(format->format, output.Buffer());
-        output.Flush();
-    }
-    output.Close();
-    progress.Finish(run.written, !output.Failed());
-    if (output.Failed()) {
-        PrintError(output.ErrorText());
+    // Every batch ends with an error from its closing END TRANSACTION; the
+    // rows delivered before it are the result, as in the window.
+    if (writer.Status() == B_OK)
+        RunBatch(batch.c_str(), ExportRow, &writer);
+    CloseCatalogueFile();
+    const status_t finished = writer.Finish();
+    progress.Finish(writer.Written(), finished == B_OK);
+    if (finished != B_OK) {
+        PrintError("cannot write " +
+                   (toStandardOutput ? std::string("standard output") : outPath) + ": " +
+                   StatusText(finished));
         return 1;
     }
     return 0;

@@ -1,28 +1,84 @@
 #!/usr/bin/env python3
 """Builds the shipped catalogue script, resources/catalogue.sql.
 
-Sources:
-  * the freedesktop.org shared MIME database (freedesktop.org.xml of the
-    shared-mime-info package): every "*.ext" glob becomes one record with the
-    type's English comment as description and the type as MIME type;
-  * resources/catalogue/applications.tsv: application, developer and web site
-    of well-known formats, matched on extension and MIME type;
-  * resources/catalogue/unregistered.tsv: extensions the MIME database has no
-    glob for; they get an empty MIME type.
+The catalogue has one record per format of an extension: one per MIME type,
+and one per description among formats without a type. Its facts come from
+these sources, each pinned by version and SHA-256 in resources/catalogue/
+sources.tsv (the generator refuses inputs that differ from the pins unless
+told to --repin, so a re-run on the same inputs gives the same bytes):
 
-The output is the catalogue's SQL script: the table and index lines, then one
-INSERT line per record, ordered by extension, then MIME type. The same inputs
-always give the same bytes. Beside it the generator writes the SHA-256 of the
-MIME database it read, so that a check can tell whether a re-run should
-reproduce the script exactly.
+  shared-mime-info    the freedesktop.org MIME database (Debian package
+                      shared-mime-info, freedesktop.org.xml): every "*.ext"
+                      glob is a record, its type's English comment the
+                      description; a type derived from text/plain is text
+  media-types         Debian's mime.types table (package media-types)
+  mime-db             the npm package mime-db: MIME types, most of them
+                      registered with IANA
+  linguist-languages  the npm package of GitHub Linguist's languages:
+                      extensions of programming, markup, data and prose
+                      languages, described from the language's name
+  text-extensions,    npm packages listing extensions of text and of binary
+  binary-extensions   files: evidence for the data type
+  curated             resources/catalogue/curated.tsv, facts of our own
 
-Usage: make_catalogue.py [--mime-xml FILE] [--curated DIR] [--output FILE]
+How conflicts are ranked, field by field:
+
+  MIME type     shared-mime-info's globs give an extension its records, one per
+                type. An extension without a glob (in any letter case) gets one
+                record, whose type is the one named by the best-ranked source:
+                mime-db entries registered with IANA, then media-types, then
+                mime-db's other entries (Apache's table, then the rest).
+                application/octet-stream says only that the bytes are not
+                known, so it does not count (an extension that has no other
+                type is left to the curated file). Among types of the same
+                rank, the one more sources name wins, then the first in
+                alphabetical order. A type is written as shared-mime-info
+                spells it (aliases resolved to the canonical type), else in
+                lower case.
+  description   curated, then shared-mime-info's comment for the record's type
+                (also where another source chose the type), then, for a record
+                without a type, the Linguist language ("Rust source code",
+                "TOML document"). The first letter is made upper case unless
+                the first word is a name written in lower case
+                (LOWER_CASE_NAMES, or a word with a capital after its first
+                letter, as "iCalendar").
+  data type     curated; then shared-mime-info's verdict on the record's type
+                when it knows the type; then the type itself (text/*, +xml,
+                +json, ... are text; audio/*, image/*, video/*, font/*, +zip,
+                ... binary); then text-extensions / binary-extensions (an
+                extension on both lists counts for neither); then, for a
+                record without a type, Linguist (its languages are text). A
+                record with no evidence must be curated.
+  application,  curated only.
+  developer,
+  web site
+  extensions    Linguist adds a record only for an extension no other source
+                has; where several languages claim it, the one whose first
+                extension it is wins, then the one with the lowest Linguist
+                id (the longest known).
+
+A curated row names a record by EXTENSION and MIME_TYPE, and each field it
+fills replaces what the sources say. Rows without a MIME_TYPE are told apart
+by their descriptions: each is a format of the extension that has no type. A
+row that names no record of the sources makes a new one: a format no source
+lists, or a second format of an extension (TypeScript beside the MPEG
+transport stream of "ts").
+
+Outputs: the catalogue's SQL script (the table and index lines, then one
+INSERT line per record, ordered by extension, MIME type and description) and
+beside it catalogue.provenance.tsv, which names for every record the source
+of each field.
+
+Usage: make_catalogue.py [--fetch] [--repin] [--sources DIR] [--mime-xml FILE]
+       [--mime-types FILE] [--curated FILE] [--pins FILE] [--output FILE]
 """
 
 import argparse
 import hashlib
+import json
 import os
 import re
+import subprocess
 import sys
 import xml.etree.ElementTree as ET
 
@@ -35,12 +91,38 @@ HEADER = (
     "DEVELOPER VARCHAR(100), WEBSITE VARCHAR(230));\n"
     "CREATE INDEX IDX_EXTENSION ON FILE_EXTENSIONS (EXTENSION);\n"
 )
-COLUMNS = "EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE"
+FIELDS = ["EXTENSION", "DESCRIPTION", "MIME_TYPE", "DATA_TYPE", "APPLICATION", "DEVELOPER",
+          "WEBSITE"]
+CURATED_COLUMNS = ["EXTENSION", "MIME_TYPE", "DESCRIPTION", "DATA_TYPE", "APPLICATION",
+                   "DEVELOPER", "WEBSITE"]
 
 # "*.ext" where ext holds no further wildcard; inner dots (tar.gz) are fine.
 SIMPLE_GLOB = re.compile(r"\*\.([^*?\[\]]+)")
-# A host name: labels of letters, digits and hyphens joined by dots.
-HOST = re.compile(r"[A-Za-z0-9-]+(\.[A-Za-z0-9-]+)+")
+# An extension: letters, digits and a few marks, in parts joined by dots.
+EXTENSION = re.compile(r"[A-Za-z0-9_+~-]+(\.[A-Za-z0-9_+~-]+)*")
+# A host name: lower-case labels of letters, digits and inner hyphens, the last
+# one a top-level domain of letters.
+HOST = re.compile(r"([a-z0-9]([a-z0-9-]*[a-z0-9])?\.)+[a-z]{2,}")
+MIME = re.compile(r"[A-Za-z0-9][A-Za-z0-9!#$&^_.+-]*/[A-Za-z0-9][A-Za-z0-9!#$&^_.+-]*")
+# Types whose files are text even where no source says so.
+TEXT_MIME = re.compile(r"text/.*|.*[+/](xml|json|yaml)|application/(javascript|ecmascript)")
+# Types whose files are binary: sound, pictures, video, fonts, and containers.
+BINARY_MIME = re.compile(r"(audio|image|video|font)/.*|.*\+(zip|gzip|cbor|wbxml|der|ber|sqlite3)")
+# First words of descriptions that are names written in lower case.
+LOWER_CASE_NAMES = {"systemd", "txt2tags", "iptables", "gzip", "bzip2", "xz", "zstd", "lzip",
+                    "lzop", "npm", "pnpm", "cpio"}
+
+# Sources in the order of sources.tsv: name, and npm package or None.
+SOURCES = [
+    ("shared-mime-info", None),
+    ("media-types", None),
+    ("mime-db", "mime-db"),
+    ("linguist-languages", "linguist-languages"),
+    ("text-extensions", "text-extensions"),
+    ("binary-extensions", "binary-extensions"),
+]
+APT_PACKAGES = {"shared-mime-info", "media-types"}
+PIN_COLUMNS = ["SOURCE", "VERSION", "SHA256"]
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -50,48 +132,176 @@ class InputError(Exception):
     pass
 
 
-def read_mime_database(path):
-    """Reads the XML file: ({(ext, type): description}, {type: is text}, [(ext, type)])."""
-    root = ET.parse(path).getroot()
-    comments, parents, globs = {}, {}, []
-    aliases = {}
-    for node in root.findall(NS + "mime-type"):
-        mime = node.get("type")
-        english = [c for c in node.findall(NS + "comment") if c.get(XML_LANG) is None]
-        comments[mime] = (english[0].text or "").strip() if english else ""
-        parents[mime] = [p.get("type") for p in node.findall(NS + "sub-class-of")]
-        for alias in node.findall(NS + "alias"):
-            aliases[alias.get("type")] = mime
-        # The database matches globs regardless of case unless told otherwise,
-        # so "*.BLEND" beside "*.blend" in one type is one extension: keep it
-        # once, in its lower-case spelling.
-        spelling = {}
-        for glob in node.findall(NS + "glob"):
-            match = SIMPLE_GLOB.fullmatch(glob.get("pattern", ""))
-            if not match:
+class MissingInput(Exception):
+    """An input is absent or differs from its pin: nothing can be reproduced."""
+
+
+# --- Reading the sources ---------------------------------------------------
+
+class MimeDatabase:
+    """shared-mime-info: globs, English comments, aliases and text verdicts."""
+
+    def __init__(self, path):
+        root = ET.parse(path).getroot()
+        self.comments, self.canonical, self.globs = {}, {}, []
+        parents = {}
+        for node in root.findall(NS + "mime-type"):
+            mime = node.get("type")
+            english = [c for c in node.findall(NS + "comment") if c.get(XML_LANG) is None]
+            self.comments[mime] = (english[0].text or "").strip() if english else ""
+            self.canonical[mime.lower()] = mime
+            parents[mime] = [p.get("type") for p in node.findall(NS + "sub-class-of")]
+            for alias in node.findall(NS + "alias"):
+                self.canonical[alias.get("type").lower()] = mime
+            # The database matches globs regardless of case unless told
+            # otherwise, so "*.BLEND" beside "*.blend" in one type is one
+            # extension: keep it once, in its lower-case spelling.
+            spelling = {}
+            for glob in node.findall(NS + "glob"):
+                match = SIMPLE_GLOB.fullmatch(glob.get("pattern", ""))
+                if not match:
+                    continue
+                ext = match.group(1)
+                key = ext if glob.get("case-sensitive") == "true" else ext.lower()
+                if key not in spelling or ext == key:
+                    spelling[key] = ext
+            self.globs.extend((ext, mime) for ext in spelling.values())
+        self.registered = {ext.lower() for ext, _ in self.globs}
+
+        self.text = {}
+
+        def is_text(mime, trail=()):
+            mime = self.canonical.get(mime.lower(), mime)
+            if mime in self.text:
+                return self.text[mime]
+            # Every text/* type is a kind of text/plain, and so is whatever
+            # derives from one, at any depth.
+            result = mime.startswith("text/") or any(
+                is_text(p, trail + (mime,)) for p in parents.get(mime, []) if p not in trail)
+            self.text[mime] = result
+            return result
+
+        for mime in self.comments:
+            is_text(mime)
+
+    def resolve(self, mime):
+        """The canonical spelling of a type, aliases resolved."""
+        return self.canonical.get(mime.lower(), mime.lower())
+
+
+def read_mime_types(path):
+    """Debian's mime.types: {extension: [types]}."""
+    table = {}
+    with open(path, encoding="utf-8") as handle:
+        for line in handle:
+            words = line.split("#", 1)[0].split()
+            for ext in words[1:]:
+                table.setdefault(ext, []).append(words[0].lower())
+    return table
+
+
+def read_mime_db(path):
+    """mime-db: {extension: [(type, its source or None)]}."""
+    with open(path, encoding="utf-8") as handle:
+        entries = json.load(handle)
+    table = {}
+    for mime in sorted(entries):
+        for ext in entries[mime].get("extensions", []):
+            table.setdefault(ext, []).append((mime.lower(), entries[mime].get("source")))
+    return table
+
+
+def read_js_literal(text):
+    """The value of a module of the form "export default VALUE", VALUE an object
+    literal of plain data (keys, quoted strings, numbers, true, false, null)."""
+    prefix = "export default"
+    text = text.strip()
+    if not text.startswith(prefix):
+        raise InputError("not a module exporting one value")
+    tokens = re.finditer(r"""\s*(?:([{}\[\]:,])|'((?:[^'\\]|\\.)*)'|"((?:[^"\\]|\\.)*)"|"""
+                         r"""([A-Za-z_$][\w$]*)|(-?\d+(?:\.\d+)?))""", text[len(prefix):],
+                         re.S)
+    items = []
+    for token in tokens:
+        punct, single, double, word, number = token.groups()
+        if punct:
+            items.append(punct)
+        elif single is not None or double is not None:
+            raw = single if single is not None else double
+            items.append(("str", re.sub(r"\\(.)", r"\1", raw)))
+        elif word:
+            items.append(("word", word))
+        else:
+            items.append(("num", float(number)))
+    position = 0
+
+    def value():
+        nonlocal position
+        item = items[position]
+        position += 1
+        if item == "{":
+            result = {}
+            while items[position] != "}":
+                key = items[position][1]
+                if items[position + 1] != ":":
+                    raise InputError("expected ':' after a key")
+                position += 2
+                result[key] = value()
+                if items[position] == ",":
+                    position += 1
+            position += 1
+            return result
+        if item == "[":
+            result = []
+            while items[position] != "]":
+                result.append(value())
+                if items[position] == ",":
+                    position += 1
+            position += 1
+            return result
+        if isinstance(item, tuple):
+            if item[0] == "word":
+                return {"true": True, "false": False, "null": None}[item[1]]
+            return item[1]
+        raise InputError(f"unexpected {item!r}")
+
+    try:
+        return value()
+    except (IndexError, KeyError, TypeError) as error:
+        raise InputError(f"cannot read the module: {error}")
+
+
+def linguist_files(folder):
+    data = os.path.join(folder, "data")
+    return [os.path.join(data, name) for name in sorted(os.listdir(data)) if name.endswith(".js")]
+
+
+def read_linguist(folder):
+    """linguist-languages: {extension: (language name, language type)}, one
+    language per extension chosen as the module's docstring says."""
+    claims = {}
+    for path in linguist_files(folder):
+        with open(path, encoding="utf-8") as handle:
+            try:
+                language = read_js_literal(handle.read())
+            except InputError as error:
+                raise InputError(f"{path}: {error}")
+        extensions = language.get("extensions", [])
+        for i, dotted in enumerate(extensions):
+            ext = dotted[1:]
+            # Only plain extensions: ".rs.in" or ".toml.example" name files
+            # made from others rather than formats of their own.
+            if not dotted.startswith(".") or not EXTENSION.fullmatch(ext) or "." in ext:
                 continue
-            ext = match.group(1)
-            key = ext if glob.get("case-sensitive") == "true" else ext.lower()
-            if key not in spelling or ext == key:
-                spelling[key] = ext
-        globs.extend((ext, mime) for ext in spelling.values())
+            rank = (i != 0, language["languageId"])
+            claims.setdefault(ext.lower(), []).append((rank, ext, language["name"],
+                                                       language["type"]))
+    return {key: min(found)[1:] for key, found in claims.items()}
 
-    text = {}
 
-    def is_text(mime, trail=()):
-        mime = aliases.get(mime, mime)
-        if mime in text:
-            return text[mime]
-        # Every text/* type is a kind of text/plain, and so is whatever
-        # derives from one, at any depth.
-        result = mime.startswith("text/") or any(
-            is_text(p, trail + (mime,)) for p in parents.get(mime, []) if p not in trail)
-        text[mime] = result
-        return result
-
-    records = {(ext, mime): comments[mime] for ext, mime in globs}
-    types = {mime: is_text(mime) for mime in comments}
-    return records, types, globs
+def read_json_list(path):
+    with open(path, encoding="utf-8") as handle:
+        return set(json.load(handle))
 
 
 def read_tsv(path, columns):
@@ -117,52 +327,167 @@ def read_tsv(path, columns):
     return rows
 
 
-def check_website(where, site):
-    if site and not HOST.fullmatch(site):
-        raise InputError(f"{where}: web site must be a host name without scheme: {site!r}")
+# --- Checking facts ----------------------------------------------------------
+
+def sentence_case(text):
+    """The text with its first letter upper case, unless its first word is a
+    name written in lower case."""
+    word = text.split(" ", 1)[0]
+    if not text or not text[0].islower() or word in LOWER_CASE_NAMES or \
+            any(c.isupper() for c in word[1:]):
+        return text
+    return text[0].upper() + text[1:]
 
 
-def build(mime_xml, curated_dir):
-    records, types, globs = read_mime_database(mime_xml)
-    rows = {}
-    for (ext, mime), description in records.items():
-        rows[(ext, mime)] = [ext, description, mime, "T" if types[mime] else "B", "", "", ""]
+def problems(row):
+    """What is wrong with a curated row, as a list of texts."""
+    found = []
+    ext, mime = row["EXTENSION"], row["MIME_TYPE"]
+    if not EXTENSION.fullmatch(ext):
+        found.append(f"extension {ext!r} is not a plain extension (no dot in front)")
+    if mime and not MIME.fullmatch(mime):
+        found.append(f"MIME type {mime!r} is not a type/subtype")
+    description = row["DESCRIPTION"]
+    if description and sentence_case(description) != description:
+        found.append(f"description {description!r} must start in upper case")
+    if description != description.strip() or "  " in description:
+        found.append(f"description {description!r} has stray spaces")
+    if row["DATA_TYPE"] not in ("", "T", "B"):
+        found.append("data type must be T or B")
+    credits = [row["APPLICATION"], row["DEVELOPER"], row["WEBSITE"]]
+    if any(credits) and not all(credits):
+        found.append("application, developer and web site are all needed")
+    if row["WEBSITE"] and not HOST.fullmatch(row["WEBSITE"]):
+        found.append(f"web site must be a host name without scheme: {row['WEBSITE']!r}")
+    return found
 
-    apps_path = os.path.join(curated_dir, "applications.tsv")
-    used = set()
-    for number, row in read_tsv(apps_path, ["EXTENSION", "MIME_TYPE", "APPLICATION", "DEVELOPER", "WEBSITE"]):
-        where = f"{apps_path}:{number}"
-        ext, mime = row["EXTENSION"], row["MIME_TYPE"]
-        if (ext, mime) in used:
-            raise InputError(f"{where}: {ext} {mime} is listed twice")
-        used.add((ext, mime))
-        if (ext, mime) not in rows or not rows[(ext, mime)][2]:
-            raise InputError(f"{where}: the MIME database has no glob *.{ext} for {mime}")
-        if not (row["APPLICATION"] and row["DEVELOPER"] and row["WEBSITE"]):
-            raise InputError(f"{where}: application, developer and web site are all needed")
-        check_website(where, row["WEBSITE"])
-        rows[(ext, mime)][4:7] = [row["APPLICATION"], row["DEVELOPER"], row["WEBSITE"]]
 
-    # Globs match regardless of case, so "DLL" would be registered by "*.dll".
-    registered = {ext.lower() for ext, _ in globs}
-    unreg_path = os.path.join(curated_dir, "unregistered.tsv")
-    for number, row in read_tsv(unreg_path, ["EXTENSION", "DESCRIPTION", "DATA_TYPE",
-                                             "APPLICATION", "DEVELOPER", "WEBSITE"]):
-        where = f"{unreg_path}:{number}"
-        ext = row["EXTENSION"]
-        if ext.lower() in registered:
-            raise InputError(f"{where}: *.{ext} is registered in the MIME database")
-        if (ext, "") in rows:
-            raise InputError(f"{where}: {ext} is listed twice")
-        if not ext or not row["DESCRIPTION"]:
-            raise InputError(f"{where}: extension and description are needed")
-        if row["DATA_TYPE"] not in ("T", "B"):
-            raise InputError(f"{where}: data type must be T or B")
-        check_website(where, row["WEBSITE"])
-        rows[(ext, "")] = [ext, row["DESCRIPTION"], "", row["DATA_TYPE"],
-                           row["APPLICATION"], row["DEVELOPER"], row["WEBSITE"]]
-    return [rows[key] for key in sorted(rows)]
+# --- Building the records ------------------------------------------------------
 
+class Record:
+    def __init__(self, ext, mime, mime_source):
+        self.values = {"EXTENSION": ext, "MIME_TYPE": mime}
+        self.sources = {"EXTENSION": mime_source, "MIME_TYPE": mime_source if mime else ""}
+
+    def set(self, field, value, source):
+        self.values[field] = value
+        self.sources[field] = source
+
+    def get(self, field):
+        return self.values.get(field, "")
+
+
+def curated_key(row):
+    """The key of the record a curated row names: (extension, MIME type, "")
+    for a record with a type, and for one without (extension, "", description),
+    since several formats without a type can share an extension."""
+    if row["MIME_TYPE"]:
+        return (row["EXTENSION"], row["MIME_TYPE"], "")
+    return (row["EXTENSION"], "", row["DESCRIPTION"])
+
+
+def best_type(ext, mime_db, mime_types):
+    """The MIME type and source for an extension shared-mime-info lacks."""
+    candidates = []  # (rank, type, source)
+    for mime, origin in mime_db.get(ext, []):
+        rank = {"iana": 0, "apache": 2}.get(origin, 3)
+        candidates.append((rank, mime, "mime-db"))
+    for mime in mime_types.get(ext, []):
+        candidates.append((1, mime, "media-types"))
+    candidates = [c for c in candidates if c[1] != "application/octet-stream"]
+    if not candidates:
+        return None
+    votes = {}
+    for _, mime, _ in candidates:
+        votes[mime] = votes.get(mime, 0) + 1
+    _, mime, source = min(candidates, key=lambda c: (c[0], -votes[c[1]], c[1]))
+    return mime, source
+
+
+def build(inputs, curated_path):
+    smi = MimeDatabase(inputs["shared-mime-info"])
+    mime_types = read_mime_types(inputs["media-types"])
+    mime_db = read_mime_db(inputs["mime-db"])
+    linguist = read_linguist(inputs["linguist-languages"])
+    text_list = read_json_list(inputs["text-extensions"])
+    binary_list = read_json_list(inputs["binary-extensions"])
+
+    records = {}
+    for ext, mime in smi.globs:
+        records[(ext, mime, "")] = Record(ext, mime, "shared-mime-info")
+    for ext in sorted(set(mime_db) | set(mime_types)):
+        if ext.lower() in smi.registered or not EXTENSION.fullmatch(ext):
+            continue
+        found = best_type(ext, mime_db, mime_types)
+        if found:
+            mime = smi.resolve(found[0])
+            records[(ext, mime, "")] = Record(ext, mime, found[1])
+
+    # Curated rows, checked first as a whole so that every fault is reported.
+    curated = read_tsv(curated_path, CURATED_COLUMNS)
+    faults, seen = [], set()
+    for number, row in curated:
+        where = f"{curated_path}:{number}"
+        faults += [f"{where}: {p}" for p in problems(row)]
+        key = curated_key(row)
+        if key[1] and smi.resolve(key[1]) != key[1]:
+            faults.append(f"{where}: write {key[1]} as {smi.resolve(key[1])}")
+        if key in seen:
+            faults.append(f"{where}: {' '.join(key).strip()} is listed twice")
+        seen.add(key)
+        if key not in records and not (row["DESCRIPTION"] or key[0].lower() in linguist):
+            faults.append(f"{where}: a new record needs a description")
+    if faults:
+        raise InputError("\n".join(faults))
+    for number, row in curated:
+        key = curated_key(row)
+        if key not in records:
+            records[key] = Record(key[0], key[1], "curated")
+        for field in ("DESCRIPTION", "DATA_TYPE", "APPLICATION", "DEVELOPER", "WEBSITE"):
+            if row[field]:
+                records[key].set(field, row[field], "curated")
+    # Linguist's languages, for the extensions no other source has.
+    present = {ext.lower() for ext, _, _ in records}
+    for key, (ext, _, _) in sorted(linguist.items()):
+        if key not in present:
+            records[(ext, "", "")] = Record(ext, "", "linguist-languages")
+
+    # The remaining fields, from the sources by rank.
+    lacking = []
+    for (ext, mime, _), record in sorted(records.items()):
+        known = mime and mime in smi.comments
+        language = linguist.get(ext.lower())
+        if not record.get("DESCRIPTION"):
+            if known and smi.comments[mime]:
+                record.set("DESCRIPTION", sentence_case(smi.comments[mime]), "shared-mime-info")
+            elif language and not mime:
+                kind = "source code" if language[2] == "programming" else "document"
+                record.set("DESCRIPTION", f"{language[1]} {kind}", "linguist-languages")
+        if not record.get("DATA_TYPE"):
+            listed = ext.lower() in text_list, ext.lower() in binary_list
+            if known:
+                record.set("DATA_TYPE", "T" if smi.text[mime] else "B", "shared-mime-info")
+            elif mime and TEXT_MIME.fullmatch(mime):
+                record.set("DATA_TYPE", "T", record.sources["MIME_TYPE"])
+            elif mime and BINARY_MIME.fullmatch(mime):
+                record.set("DATA_TYPE", "B", record.sources["MIME_TYPE"])
+            elif listed == (True, False):
+                record.set("DATA_TYPE", "T", "text-extensions")
+            elif listed == (False, True):
+                record.set("DATA_TYPE", "B", "binary-extensions")
+            elif language and not mime:
+                record.set("DATA_TYPE", "T", "linguist-languages")
+        for field in ("DESCRIPTION", "DATA_TYPE"):
+            if not record.get(field):
+                lacking.append(f"{ext} {mime}: no {field.lower().replace('_', ' ')}")
+    if lacking:
+        raise InputError(f"{len(lacking)} records lack facts no source gives; curate them:\n" +
+                         "\n".join(lacking))
+    return sorted(records.values(), key=lambda r: (r.get("EXTENSION"), r.get("MIME_TYPE"),
+                                                   r.get("DESCRIPTION")))
+
+
+# --- Writing ---------------------------------------------------------------------
 
 def literal(text):
     return "'" + text.replace("'", "''") + "'"
@@ -171,8 +496,22 @@ def literal(text):
 def script(records):
     lines = [HEADER]
     for record in records:
-        values = ", ".join(literal(v) for v in record)
-        lines.append(f"INSERT INTO FILE_EXTENSIONS ({COLUMNS}) VALUES ({values});\n")
+        values = ", ".join(literal(record.get(f)) for f in FIELDS)
+        lines.append(f"INSERT INTO FILE_EXTENSIONS ({', '.join(FIELDS)}) VALUES ({values});\n")
+    return "".join(lines)
+
+
+def provenance(records):
+    lines = ["# The source of every field of every record of catalogue.sql, in its order,\n"
+             "# written by tools/importer/make_catalogue.py: EXTENSION, MIME_TYPE and\n"
+             "# DESCRIPTION name the record, the other columns the source of each field\n"
+             "# (empty where the field is).\n",
+             "\t".join(["EXTENSION", "MIME_TYPE", "DESCRIPTION"] + [f + "_FROM" for f in FIELDS]) +
+             "\n"]
+    for record in records:
+        values = [record.get("EXTENSION"), record.get("MIME_TYPE"), record.get("DESCRIPTION")]
+        values += [record.sources.get(f, "") if record.get(f) else "" for f in FIELDS]
+        lines.append("\t".join(values) + "\n")
     return "".join(lines)
 
 
@@ -183,32 +522,142 @@ def write_atomically(path, data):
     os.replace(temporary, path)
 
 
+# --- Inputs and their pins ---------------------------------------------------------
+
+def digest(paths):
+    """SHA-256 of one file, or of several as their names and contents in turn."""
+    sha = hashlib.sha256()
+    if len(paths) == 1:
+        with open(paths[0], "rb") as handle:
+            return hashlib.sha256(handle.read()).hexdigest()
+    for path in paths:
+        with open(path, "rb") as handle:
+            sha.update(os.path.basename(path).encode() + b"\0" + handle.read() + b"\0")
+    return sha.hexdigest()
+
+
+def npm_folder(sources, package):
+    return os.path.join(sources, "node_modules", package)
+
+
+def npm_version(sources, package):
+    try:
+        path = os.path.join(npm_folder(sources, package), "package.json")
+        with open(path, encoding="utf-8") as handle:
+            return json.load(handle).get("version", "")
+    except (OSError, ValueError):
+        return ""
+
+
+def debian_version(package):
+    try:
+        return subprocess.run(["dpkg-query", "-W", "-f=${Version}", package],
+                              capture_output=True, text=True, check=True).stdout
+    except (OSError, subprocess.CalledProcessError):
+        return "unknown"
+
+
+def locate(args):
+    """{source: what build() reads} and {source: the files hashed}."""
+    inputs, files = {}, {}
+    inputs["shared-mime-info"] = args.mime_xml
+    inputs["media-types"] = args.mime_types
+    inputs["mime-db"] = os.path.join(npm_folder(args.sources, "mime-db"), "db.json")
+    inputs["linguist-languages"] = npm_folder(args.sources, "linguist-languages")
+    for name in ("text-extensions", "binary-extensions"):
+        inputs[name] = os.path.join(npm_folder(args.sources, name), name + ".json")
+    for name, path in inputs.items():
+        if not os.path.exists(path):
+            hint = f"apt-get install {name}" if name in APT_PACKAGES else "run with --fetch"
+            raise MissingInput(f"{path} is absent ({hint})")
+        files[name] = linguist_files(path) if os.path.isdir(path) else [path]
+    return inputs, files
+
+
+def fetch(args, pins):
+    """Installs the npm sources, pinned versions or (with --repin) the latest."""
+    wanted = []
+    for name, package in SOURCES:
+        if package:
+            version = "latest" if args.repin else pins.get(name, {}).get("VERSION", "latest")
+            if version != npm_version(args.sources, package):
+                wanted.append(f"{package}@{version}")
+    if wanted:
+        os.makedirs(args.sources, exist_ok=True)
+        subprocess.run(["npm", "install", "--prefix", args.sources, "--no-save",
+                        "--ignore-scripts", "--no-audit", "--no-fund"] + wanted, check=True)
+
+
+def read_pins(path):
+    if not os.path.exists(path):
+        return {}
+    return {row["SOURCE"]: row for _, row in read_tsv(path, PIN_COLUMNS)}
+
+
+def current_pins(args, files):
+    pins = {}
+    for name, package in SOURCES:
+        version = npm_version(args.sources, package) if package else debian_version(name)
+        pins[name] = {"SOURCE": name, "VERSION": version, "SHA256": digest(files[name])}
+    return pins
+
+
+def pins_text(pins):
+    lines = ["# The inputs resources/catalogue.sql was made from, checked by\n"
+             "# tools/importer/make_catalogue.py (rewritten with --repin). The SHA-256 of\n"
+             "# linguist-languages is over its data/*.js files in name order, each as its\n"
+             "# name, a NUL, its bytes and a NUL.\n",
+             "\t".join(PIN_COLUMNS) + "\n"]
+    for name, _ in SOURCES:
+        lines.append("\t".join(pins[name][c] for c in PIN_COLUMNS) + "\n")
+    return "".join(lines)
+
+
 def main(argv):
+    cache = os.environ.get("XDG_CACHE_HOME") or os.path.join(os.path.expanduser("~"), ".cache")
+    curated = os.path.join(ROOT, "resources", "catalogue")
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--sources", default=os.path.join(cache, "morvane", "catalogue-sources"),
+                        help="folder of the npm sources (node_modules inside)")
+    parser.add_argument("--fetch", action="store_true",
+                        help="install the pinned npm sources into --sources first")
+    parser.add_argument("--repin", action="store_true",
+                        help="take the installed inputs (with --fetch, the latest npm "
+                        "versions) and rewrite the pins")
     parser.add_argument("--mime-xml", default="/usr/share/mime/packages/freedesktop.org.xml")
-    parser.add_argument("--curated", default=os.path.join(ROOT, "resources", "catalogue"))
+    parser.add_argument("--mime-types", default="/etc/mime.types")
+    parser.add_argument("--curated", default=os.path.join(curated, "curated.tsv"))
+    parser.add_argument("--pins", default=os.path.join(curated, "sources.tsv"))
     parser.add_argument("--output", default=os.path.join(ROOT, "resources", "catalogue.sql"))
-    parser.add_argument("--digest", help="where to write the SHA-256 of the MIME database "
-                        "(default: source.sha256 in the curated folder when writing the "
-                        "default output, else none)")
     args = parser.parse_args(argv)
     try:
-        records = build(args.mime_xml, args.curated)
-    except (InputError, OSError, ET.ParseError) as error:
+        pins = read_pins(args.pins)
+        if args.fetch:
+            fetch(args, pins)
+        inputs, files = locate(args)
+        found = current_pins(args, files)
+        if not args.repin:
+            for name, _ in SOURCES:
+                if found[name]["SHA256"] != pins.get(name, {}).get("SHA256"):
+                    raise MissingInput(
+                        f"the installed {name} {found[name]['VERSION']} is not the pinned "
+                        f"{pins.get(name, {}).get('VERSION', '(none)')} (--repin to take it)")
+        records = build(inputs, args.curated)
+    except MissingInput as error:
+        print(f"make_catalogue: {error}", file=sys.stderr)
+        return 3
+    except (InputError, OSError, ValueError, ET.ParseError, subprocess.CalledProcessError) as error:
         print(f"make_catalogue: {error}", file=sys.stderr)
         return 1
     write_atomically(args.output, script(records).encode("utf-8"))
-    digest = args.digest
-    if digest is None and args.output == parser.get_default("output"):
-        digest = os.path.join(args.curated, "source.sha256")
-    if digest:
-        with open(args.mime_xml, "rb") as handle:
-            value = hashlib.sha256(handle.read()).hexdigest()
-        write_atomically(digest, (value + "\n").encode("ascii"))
-    extensions = {r[0] for r in records}
+    beside = os.path.splitext(args.output)[0] + ".provenance.tsv"
+    write_atomically(beside, provenance(records).encode("utf-8"))
+    if args.repin:
+        write_atomically(args.pins, pins_text(found).encode("utf-8"))
+    extensions = {r.get("EXTENSION") for r in records}
     print(f"{len(records)} records, {len(extensions)} extensions, "
-          f"{sum(1 for r in records if all(r[4:7]))} with application, "
-          f"{sum(1 for r in records if not r[2])} without MIME type")
+          f"{sum(1 for r in records if r.get('WEBSITE'))} with application, "
+          f"{sum(1 for r in records if not r.get('MIME_TYPE'))} without MIME type")
     return 0
 
 

@@ -3,6 +3,7 @@
 #include "FormatVerifier.h"
 #include "Fixtures.h"
 #include "Json.h"
+#include "Settings.h"
 #include "sqlite.h"
 
 #include <gtest/gtest.h>
@@ -263,4 +264,40 @@ TEST(CatalogueTool, FilesThatCannotBeOpenedGiveStatusOne)
     Outcome help = RunTool(dir, {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("build SCRIPT.sql OUT.sdb [--force]"), std::string::npos);
+}
+
+TEST(CatalogueTool, HelpAndVersionAnswerAndWrongCommandLinesGiveTheUsageAndStatusTwo)
+{
+    fixtures::TempDir dir;
+    const std::string version = std::string("morvane-catalogue ") + MORVANE_VERSION + "\n";
+    const std::string checkHelp = "usage: morvane-catalogue check DB.sdb\n";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;  // what standard output starts with
+        std::string err;  // what standard error holds before the usage; none for ""
+    };
+    const Case cases[] = {
+        {{"--version"}, 0, version, ""},
+        {{"help"}, 0, "morvane-catalogue: builds", ""},
+        {{"help", "check"}, 0, checkHelp, ""},
+        {{"--help", "check"}, 0, checkHelp, ""},
+        {{"check", "--help"}, 0, checkHelp, ""},
+        {{"help", "frobnicate"}, 2, "", "morvane-catalogue: unknown command 'frobnicate'\n"},
+        {{"help", "check", "extra"}, 2, "", "morvane-catalogue: unexpected argument 'extra'\n"},
+        {{"--version", "extra"}, 2, "", "morvane-catalogue: unexpected argument 'extra'\n"},
+        {{}, 2, "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0] + " ...");
+        Outcome r = RunTool(dir, c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << r.out;
+        if (c.status == 0) {
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err.rfind(c.err + "usage:\n", 0), 0u) << r.err;
+        }
+    }
 }

@@ -1,0 +1,99 @@
+// The main window's export run: the records of the result list written to the
+// file named in the save panel, in the format marked in the Export menu.
+#include <array>
+#include <string>
+
+#include "Alert.h"
+#include "Button.h"
+#include "Entry.h"
+#include "Errors.h"
+#include "ExportFormat.h"
+#include "ExportWriter.h"
+#include "FilePanel.h"
+#include "ListView.h"
+#include "MainWindow.h"
+#include "MenuField.h"
+#include "MenuItem.h"
+#include "Message.h"
+#include "Path.h"
+#include "RecordTexts.h"
+#include "StatusBar.h"
+#include "TextControl.h"
+#include "kaduItem.h"
+
+status_t MainWindow::Export(BMessage* message) {
+  entry_ref directory;
+  status_t status = message->FindRef("directory", &directory);
+  if (status != B_OK)
+    return status;
+  const char* name = nullptr;
+  status = message->FindString("name", &name);
+  if (status != B_OK)
+    return status;
+  BEntry entry;
+  status = entry.SetTo(&directory, false);
+  if (status != B_OK)
+    return status;
+  // A bad path shows as the file failing to open.
+  BPath path;
+  entry.GetPath(&path);
+  path.Append(name, false);
+
+  ExportIsRun(true);
+  int32 records = SearchResults->CountItems();
+  ExportStatus->SetMaxValue(static_cast<float>(records));
+
+  // The format marked in the Export menu; the items in the order of the
+  // format table.
+  const std::array<BMenuItem*, kExportFormats.size()> formatItems = {
+      ExportXMLItem, ExportCSVItem, ExportTABItem, ExportSQLItem, ExportHTMLItem};
+  const ExportFormatInfo* format = nullptr;
+  for (size_t i = 0; i < formatItems.size() && format == nullptr; i++) {
+    if (formatItems[i] != nullptr && formatItems[i]->IsMarked())
+      format = &kExportFormats[i];
+  }
+  if (format == nullptr) {
+    ExportIsRun(false);
+    return B_BAD_VALUE;
+  }
+
+  ExportWriter writer(format->format, [this](int64) { ExportStatus->Update(1); });
+  if (writer.Open(path.Path()) != B_OK) {
+    ExportIsRun(false);
+    return -1;
+  }
+  for (int32 index = 0; index < records && writer.Status() == B_OK; index++) {
+    // A panel left open across a search that found nothing answers while
+    // the list holds only the row "No records to display": no record.
+    if (const auto* item = dynamic_cast<const kaduItem*>(SearchResults->ItemAt(index)))
+      writer.Add(TextsOfRecord(*item));
+  }
+  const status_t writeStatus = writer.Finish();
+
+  if (writeStatus == B_OK) {
+    (new BAlert("Export", "Export is finished.", "OK", nullptr, nullptr, B_WIDTH_AS_USUAL,
+                B_INFO_ALERT))
+        ->Go();
+  } else {
+    std::string text = std::string("Export failed: ") + StatusText(writeStatus) + ".";
+    (new BAlert("Export", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT))
+        ->Go();
+  }
+
+  ExportStatus->Update(static_cast<float>(-SearchResults->CountItems()));
+  delete SavePanel;
+  SavePanel = nullptr;
+  ExportIsRun(false);
+  return B_OK;
+}
+
+void MainWindow::ExportIsRun(bool running) {
+  FindParams->SetEnabled(!running);
+  QuickFindMenuField->SetEnabled(!running);
+  FindText->SetEnabled(!running);
+  FindButton->SetEnabled(!running);
+  ExportParams->SetEnabled(!running);
+  ExportButton->SetEnabled(!running);
+  AboutButton->SetEnabled(!running);
+  QuitButton->SetEnabled(!running);
+}

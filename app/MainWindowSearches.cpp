@@ -1,0 +1,65 @@
+// The main window's field search and quick filters: each replaces the result
+// list with the rows of one batch.
+#include <cstdlib>
+#include <string>
+
+#include "Button.h"
+#include "Catalogue.h"
+#include "CatalogueBatches.h"
+#include "ListView.h"
+#include "MainWindow.h"
+#include "MenuField.h"
+#include "PopUpMenu.h"
+#include "StringItem.h"
+#include "TextControl.h"
+
+namespace {
+
+// Clears the results, runs the batch in list mode and then enables the export
+// controls if rows came, or shows the placeholder row if none did.
+void RunSearch(MainWindow* window, const std::string& batch) {
+  window->CleanSearchResults();
+  if (db == nullptr)
+    exit(1);
+  RunBatch(batch.c_str(), MainWindow::callback);
+  if (window->SearchResults->CountItems() > 0) {
+    window->ExportButton->SetEnabled(true);
+    window->ExportParams->SetEnabled(true);
+  } else {
+    window->SearchResults->AddItem(new BStringItem("No records to display"));
+  }
+}
+
+void RunQuickFilter(MainWindow* window, uint32 code) {
+  const QuickFilterInfo* filter = FindQuickFilter(code);
+  RunSearch(window, filter->batch);
+}
+
+}  // namespace
+
+void MainWindow::Find() {
+  // The marked item of "Where to find:"; the menu always marks one.
+  const BMenuItem* marked = FindMenu->FindMarked();
+  SearchField field = SearchField::kExtension;
+  if (marked == FindDescriptionItem)
+    field = SearchField::kDescription;
+  else if (marked == FindMIMEItem)
+    field = SearchField::kMIMEType;
+  else if (marked == FindApplicationItem)
+    field = SearchField::kApplication;
+  else if (marked == FindDeveloperItem)
+    field = SearchField::kDeveloper;
+  RunSearch(this, FindBatch(field, FindText->Text()));
+}
+
+void MainWindow::ShowAppFiles() { RunQuickFilter(this, 'MAPP'); }
+void MainWindow::ShowFontFiles() { RunQuickFilter(this, 'MFON'); }
+void MainWindow::ShowAudioFiles() { RunQuickFilter(this, 'MSND'); }
+void MainWindow::ShowImageFiles() { RunQuickFilter(this, 'MIMG'); }
+void MainWindow::ShowMessageFiles() { RunQuickFilter(this, 'MMSG'); }
+void MainWindow::ShowTextFiles() { RunQuickFilter(this, 'MTXT'); }
+void MainWindow::ShowVideoFiles() { RunQuickFilter(this, 'MVID'); }
+void MainWindow::ShowUnknownFiles() { RunQuickFilter(this, 'MUNK'); }
+void MainWindow::ShowDuplicates() { RunQuickFilter(this, 'Dupl'); }
+void MainWindow::ShowTxtFiles() { RunQuickFilter(this, 'STXT'); }
+void MainWindow::ShowBinFiles() { RunQuickFilter(this, 'SBIN'); }

@@ -1,0 +1,120 @@
+#include "kaduItem.h"
+
+#include <cstring>
+#include <string>
+
+#include "Font.h"
+#include "RowLayout.h"
+#include "View.h"
+
+namespace {
+
+// Row colours. The alpha byte is 0 throughout; the list draws in B_OP_COPY,
+// which does not blend.
+constexpr rgb_color kSelectedRowColor = {255, 203, 0, 0};
+constexpr rgb_color kTextColor = {0, 0, 0, 0};
+constexpr rgb_color kDisabledTextColor = {126, 126, 126, 0};
+constexpr rgb_color kFaintColor = {144, 144, 144, 0};
+constexpr rgb_color kSelectedFaintColor = {183, 130, 0, 0};
+
+// Fills the whole row in one colour, which also becomes the low colour.
+void FillRow(BView* owner, BRect frame, rgb_color color) {
+  owner->SetHighColor(color);
+  owner->SetLowColor(color);
+  owner->FillRect(frame, B_SOLID_HIGH);
+}
+
+// Paints the record as two lines on its own background. Every text position
+// is an offset from the row's frame: the first line's baseline 15 pixels
+// above the bottom, the second's 3. Starts from the owner's font (the list's
+// plain 11-point font) and leaves it regular at 11 with a black high colour.
+void DrawRecordRow(const kaduItem& item, BView* owner, BRect frame, bool complete) {
+  FillRow(owner, frame, owner->ViewColor());
+  if (item.IsSelected() || complete)
+    FillRow(owner, frame, item.IsSelected() ? kSelectedRowColor : owner->ViewColor());
+
+  const rgb_color textColor = item.IsEnabled() ? kTextColor : kDisabledTextColor;
+  const rgb_color faintColor = item.IsSelected() ? kSelectedFaintColor : kFaintColor;
+  const float firstLine = frame.bottom - 15;
+  const float secondLine = frame.bottom - 3;
+
+  BFont font;
+  owner->GetFont(&font);
+
+  owner->MovePenTo(frame.left + 6, firstLine);
+  owner->SetHighColor(textColor);
+  font.SetFace(B_BOLD_FACE);
+  owner->SetFont(&font, B_FONT_ALL);
+  owner->DrawString(item.Extension());
+
+  owner->MovePenTo(frame.left + 55, firstLine);
+  owner->SetHighColor(textColor);
+  font.SetFace(B_REGULAR_FACE);
+  owner->SetFont(&font, B_FONT_ALL);
+  owner->DrawString(item.Description());
+
+  owner->MovePenTo(frame.left + 545, firstLine);
+  owner->DrawString(item.DataType());
+
+  owner->SetHighColor(faintColor);
+  owner->MovePenTo(MIMETypeStart(frame.right, font.StringWidth(item.MIMEType())), firstLine);
+  owner->DrawString(item.MIMEType());
+
+  std::string second = SecondLine(item.Application(), item.Company(), item.WebSite());
+  owner->MovePenTo(frame.left + 55, secondLine);
+  font.SetSize(10);
+  owner->SetHighColor(faintColor);
+  owner->SetFont(&font, B_FONT_ALL);
+  owner->DrawString(second.c_str());
+
+  owner->SetHighColor(kTextColor);
+  font.SetSize(11);
+  owner->SetFont(&font, B_FONT_ALL);
+}
+
+}  // namespace
+
+kaduItem::kaduItem(char const* extension, char* description, char* mimeType, char* dataType,
+                   char* application, char* developer, char* webSite)
+    : BListItem(0, true) {
+  const char* texts[kFieldCount] = {extension,   description, mimeType, dataType,
+                                    application, developer,   webSite};
+  size_t lengths[kFieldCount];
+  size_t total = 0;
+  for (int field = 0; field < kFieldCount; ++field) {
+    lengths[field] = texts[field] != nullptr ? std::strlen(texts[field]) : 0;
+    total += lengths[field] + 1;
+  }
+  fTexts = std::make_unique<char[]>(total);
+  size_t offset = 0;
+  for (int field = 0; field < kFieldCount; ++field) {
+    fOffsets[field] = offset;
+    if (lengths[field] > 0)
+      std::memcpy(fTexts.get() + offset, texts[field], lengths[field]);
+    fTexts[offset + lengths[field]] = '\0';
+    offset += lengths[field] + 1;
+  }
+}
+
+kaduItem::~kaduItem() = default;
+
+void kaduItem::DrawItem(BView* owner, BRect frame, bool complete) {
+  DrawRecordRow(*this, owner, frame, complete);
+}
+
+void kaduItem::Update(BView*, const BFont*) {
+  SetHeight(27);
+}
+
+const char* kaduItem::Extension() const { return Text(0); }
+const char* kaduItem::Description() const { return Text(1); }
+const char* kaduItem::MIMEType() const { return Text(2); }
+const char* kaduItem::DataType() const { return Text(3); }
+const char* kaduItem::Application() const { return Text(4); }
+const char* kaduItem::Company() const { return Text(5); }
+const char* kaduItem::WebSite() const { return Text(6); }
+
+RecordTexts TextsOfRecord(const kaduItem& item) {
+  return {{item.Extension(), item.Description(), item.MIMEType(), item.DataType(),
+           item.Application(), item.Company(), item.WebSite()}};
+}

@@ -1,0 +1,55 @@
+// One export on its way to a file: the format's header, the records one by
+// one, the footer, then the file's type. Keeps the first failure; every call
+// after a failure does nothing and returns it.
+#ifndef MORVANE_EXPORT_EXPORTWRITER_H
+#define MORVANE_EXPORT_EXPORTWRITER_H
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ExportFormat.h"
+#include "RecordTexts.h"
+#include "SupportDefs.h"
+
+class BDataIO;
+class BFile;
+
+class ExportWriter {
+ public:
+  // Called after each record written, with the number written so far.
+  using Progress = std::function<void(int64 written)>;
+
+  // blockSize 0 writes each piece as it comes, so that the progress shown is
+  // what the file holds; a larger one gathers that many bytes per write.
+  explicit ExportWriter(ExportFormat format, Progress progress = {}, size_t blockSize = 0);
+  ~ExportWriter();
+
+  // Creates the file at path, or empties it, and writes the header. Returns
+  // whether the file could be created; a failed write shows in Status().
+  status_t Open(const char* path);
+  // Writes to standard output instead; nothing is typed.
+  void OpenStandardOutput();
+  status_t Add(const RecordTexts& record);
+  // Writes the footer and the rest, closes the output and types a file with
+  // the format's MIME type. A file without attributes is no failure.
+  status_t Finish();
+
+  status_t Status() const { return fStatus; }
+  int64 Written() const { return fWritten; }
+
+ private:
+  void Flush();
+
+  ExportFormat fFormat;
+  Progress fProgress;
+  size_t fBlockSize;
+  std::unique_ptr<BFile> fFile;
+  std::unique_ptr<BDataIO> fStandardOutput;
+  BDataIO* fOutput = nullptr;
+  std::string fBuffer;
+  status_t fStatus = B_NO_INIT;
+  int64 fWritten = 0;
+};
+
+#endif
