@@ -193,12 +193,10 @@ struct Scratch {
 
 }  // namespace
 
-std::vector<SchemaColumn> DeclaredColumns(const std::string &sql)
+// The columns of the table made in the scratch database by its statement.
+static std::vector<SchemaColumn> ColumnsOf(Scratch &scratch)
 {
     std::vector<SchemaColumn> columns;
-    Scratch scratch;
-    if (!scratch.RunOne(sql, IsCreateTable))
-        return columns;
     std::string table = scratch.OnlyObject("table");
     if (table.empty())
         return columns;
@@ -211,6 +209,29 @@ std::vector<SchemaColumn> DeclaredColumns(const std::string &sql)
         columns.push_back({names[k], types[k], collation ? collation : "BINARY"});
     }
     return columns;
+}
+
+std::vector<SchemaColumn> DeclaredColumns(const std::string &sql)
+{
+    Scratch scratch;
+    if (!scratch.RunOne(sql, IsCreateTable))
+        return {};
+    return ColumnsOf(scratch);
+}
+
+TableShape DescribeTable(const std::string &tableSql,
+                         const std::vector<const SchemaEntry *> &indexes)
+{
+    TableShape shape;
+    shape.indexes.resize(indexes.size());
+    Scratch scratch;
+    if (!scratch.RunOne(tableSql, IsCreateTable))
+        return shape;
+    shape.columns = ColumnsOf(scratch);
+    for (size_t k = 0; k < indexes.size(); ++k)
+        if (indexes[k]->sql && scratch.RunOne(*indexes[k]->sql, IsCreateTable))
+            shape.indexes[k] = scratch.Names("pragma_index_info", indexes[k]->name, 2);
+    return shape;
 }
 
 std::vector<std::string> IndexedColumns(const std::string &tableSql, const std::string &indexSql)

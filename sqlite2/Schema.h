@@ -56,6 +56,15 @@ std::vector<SchemaColumn> DeclaredColumns(const std::string &sql);
 // it is not one, or when its table's statement is not understood.
 std::vector<std::string> IndexedColumns(const std::string &tableSql, const std::string &indexSql);
 
+// A table's columns and the columns of each of the given indexes of it (an
+// index is named and written as its statement), all read at once.
+struct TableShape {
+    std::vector<SchemaColumn> columns;
+    std::vector<std::vector<std::string>> indexes;  // in the order given; empty: not understood
+};
+TableShape DescribeTable(const std::string &tableSql,
+                         const std::vector<const SchemaEntry *> &indexes);
+
 }  // namespace sqlite2
 
 #endif

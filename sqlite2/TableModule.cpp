@@ -204,29 +204,33 @@ struct TableRef {
     size_t index;
 };
 
-void DescribeTable(Table *table, const SchemaEntry &entry, const Connection &connection)
+void Describe(Table *table, const SchemaEntry &entry, const Connection &connection)
 {
-    std::vector<SchemaColumn> columns = DeclaredColumns(*entry.sql);
-    auto binary = [](const SchemaColumn &c) { return sqlite3_stricmp(c.collation.c_str(), "BINARY") == 0; };
+    std::vector<const SchemaEntry *> indexes;
+    for (size_t k = 0; k < connection.EntryCount(); ++k) {
+        const SchemaEntry &index = connection.Entry(k);
+        if (index.type == "index" && index.sql
+            && sqlite3_stricmp(index.table.c_str(), entry.name.c_str()) == 0)
+            indexes.push_back(&index);
+    }
+    const TableShape shape = DescribeTable(*entry.sql, indexes);
+    const std::vector<SchemaColumn> &columns = shape.columns;
+    auto binary = [](const SchemaColumn &c) {
+        return sqlite3_stricmp(c.collation.c_str(), "BINARY") == 0;
+    };
     for (const SchemaColumn &column : columns) {
         table->comparable.push_back(HasTextAffinity(column.type) && binary(column));
         table->sortable.push_back(binary(column));
     }
-    for (size_t k = 0; k < connection.EntryCount(); ++k) {
-        const SchemaEntry &index = connection.Entry(k);
-        if (index.type != "index" || !index.sql
-            || sqlite3_stricmp(index.table.c_str(), entry.name.c_str()) != 0)
-            continue;
+    for (size_t k = 0; k < indexes.size(); ++k) {
         TableIndex usable;
-        usable.root = index.rootPage;
-        for (const std::string &name : IndexedColumns(*entry.sql, *index.sql)) {
+        usable.root = indexes[k]->rootPage;
+        for (const std::string &name : shape.indexes[k])
             for (size_t c = 0; c < columns.size(); ++c)
                 if (sqlite3_stricmp(columns[c].name.c_str(), name.c_str()) == 0
                     && IsTextType(columns[c].type) && binary(columns[c]))
                     usable.columns.push_back(int(c));
-        }
-        if (!usable.columns.empty()
-            && usable.columns.size() == IndexedColumns(*entry.sql, *index.sql).size())
+        if (!usable.columns.empty() && usable.columns.size() == shape.indexes[k].size())
             table->indexes.push_back(std::move(usable));
     }
     table->rows = EstimateEntries(connection.File(), entry.rootPage);
@@ -253,7 +257,7 @@ int Connect(sqlite3 *db, void *aux, int, const char *const *, sqlite3_vtab **out
     table->db = db;
     table->root = entry.rootPage;
     try {
-        DescribeTable(table, entry, *connection);
+        Describe(table, entry, *connection);
     } catch (const std::bad_alloc &) {
         delete table;
         return SQLITE_NOMEM;

@@ -9,11 +9,10 @@ yardstick, again and again):
   `morvane-catalogue query` on the version-2 file, against the `sqlite3` tool
   on a version-3 file of the same rows and index, made in the same run;
 - the listing's peak memory (the child's largest resident set), same pair;
-- the window's first frame: from starting the program (on the in-memory
-  display, which writes each presented frame as a PNG) to its first PNG,
-  against bench-bare-frame, a bare SDL2 program that presents one frame of the
-  same size and writes it with the same PNG writer; also with the shipped
-  catalogue.
+- the window's first frame on the X display (DISPLAY set; Xvfb will do):
+  from starting the program to its window showing, against a bare SDL2 window
+  of the same size (bench-bare-window), both timed by bench-first-frame; also
+  with the shipped catalogue.
 
 Every figure is a ratio to the yardstick of the same run; the medians of both
 sides are printed beside it. Usage: bench/scale/scale-bench.py [--build DIR]
@@ -25,7 +24,6 @@ import json
 import os
 import random
 import shutil
-import signal
 import statistics
 import subprocess
 import sys
@@ -40,7 +38,6 @@ SCHEMA = ("CREATE TABLE FILE_EXTENSIONS (EXTENSION VARCHAR(10), DESCRIPTION VARC
           "MIME_TYPE VARCHAR(254), DATA_TYPE VARCHAR(2), APPLICATION VARCHAR(100), "
           "DEVELOPER VARCHAR(100), WEBSITE VARCHAR(230));\n"
           "CREATE INDEX IDX_EXTENSION ON FILE_EXTENSIONS (EXTENSION);\n")
-WINDOW = (601, 351)  # the main window's frame, 0..600 by 0..350
 
 
 def literal(value):
@@ -90,27 +87,13 @@ def peak(peak_tool, argv):
     return int(report.rsplit("peak ", 1)[1])
 
 
-def first_frame(argv, folder, env):
-    """Seconds from starting argv to the first PNG in folder; then stops it."""
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(folder)
-    start = time.perf_counter()
-    child = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL, env=env)
-    elapsed = None
-    while elapsed is None and time.perf_counter() - start < 120:
-        if any(name.endswith(".png") and os.path.getsize(os.path.join(folder, name)) > 0
-               for name in os.listdir(folder)):
-            elapsed = time.perf_counter() - start
-        elif child.poll() is not None:
-            break
-        else:
-            time.sleep(0.0005)
-    child.send_signal(signal.SIGKILL)
-    child.wait()
-    if elapsed is None:
-        sys.exit(f"{argv[0]} showed no frame")
-    return elapsed
+def first_frame(timer, name, program):
+    """Seconds from starting program to its window `name` showing."""
+    out = subprocess.run([timer, name, program], stdin=subprocess.DEVNULL,
+                         capture_output=True, text=True)
+    if out.returncode != 0:
+        sys.exit(f"{program} showed no window: {out.stderr.strip()}")
+    return float(out.stdout) / 1000
 
 
 def paired(runs, ours, theirs):
@@ -136,9 +119,10 @@ def main():
     tool = os.path.join(build, "bin", "morvane-catalogue")
     program = os.path.join(build, "bin", "morvane")
     shipped = os.path.join(build, "bin", "kadu.sdb")
-    bare = os.path.join(build, "bench", "scale", "bench-bare-frame")
+    bare = os.path.join(build, "bench", "app", "bench-bare-window")
+    timer = os.path.join(build, "bench", "app", "bench-first-frame")
     peak_tool = os.path.join(build, "bench", "scale", "bench-peak")
-    for needed in (tool, program, shipped, bare, peak_tool):
+    for needed in (tool, program, shipped, bare, timer, peak_tool):
         if not os.path.exists(needed):
             sys.exit(f"{needed} not found: build first (cmake --build {args.build})")
     if not shutil.which("sqlite3"):
@@ -147,20 +131,18 @@ def main():
     work = tempfile.mkdtemp(prefix="morvane-scale-")
     try:
         rows = shipped_rows(tool, shipped)
-        frame_env = dict(os.environ, MORVANE_DISPLAY="memory", MORVANE_SCALE="1",
-                         MORVANE_SCREENSHOTS=os.path.join(work, "ours"))
-        bare_env = dict(os.environ, SDL_VIDEODRIVER="dummy")
-        bare_argv = [bare, str(WINDOW[0]), str(WINDOW[1]), os.path.join(work, "bare")]
+        on_x = bool(os.environ.get("DISPLAY"))
+        if not on_x:
+            print("no X display (DISPLAY unset): the first frames are left out")
 
         def frame(catalogue, name):
             folder = os.path.join(work, name)
             os.makedirs(folder)
             shutil.copy(program, folder)
             shutil.copy(catalogue, os.path.join(folder, "kadu.sdb"))
-            argv = [os.path.join(folder, "morvane")]
-            return paired(args.runs,
-                          lambda: first_frame(argv, frame_env["MORVANE_SCREENSHOTS"], frame_env),
-                          lambda: first_frame(bare_argv, bare_argv[3], bare_env))
+            ours = os.path.join(folder, "morvane")
+            return paired(args.runs, lambda: first_frame(timer, "Morvane", ours),
+                          lambda: first_frame(timer, "Bare SDL2 window", bare))
 
         print(f"{len(rows)} shipped records; medians of {args.runs} paired runs; "
               "ratio = ours / yardstick, pair by pair")
@@ -180,10 +162,12 @@ def main():
             show(count, "listing peak memory",
                  paired(args.runs, lambda: peak(peak_tool, [tool, "query", v2, LISTING]),
                         lambda: peak(peak_tool, ["sqlite3", v3, LISTING])), "MiB")
-            show(count, "first frame", frame(v2, f"program{count}"), "ms")
+            if on_x:
+                show(count, "first frame", frame(v2, f"program{count}"), "ms")
             os.remove(v2)
             os.remove(v3)
-        show("shipped", "first frame", frame(shipped, "program-shipped"), "ms")
+        if on_x:
+            show("shipped", "first frame", frame(shipped, "program-shipped"), "ms")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
