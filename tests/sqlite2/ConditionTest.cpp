@@ -76,9 +76,20 @@ Outcome RunPlain(sqlite3 *db, const std::string &sql)
 
 class Conditions : public testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { Load(Rows()); }
+    void TearDown() override
     {
-        const std::vector<Row> rows = Rows();
+        sqlite_close(fDb);
+        sqlite3_close(fPlain);
+    }
+
+    // The rows as a version-2 file with IDX_EXTENSION, open in fDb, and as a
+    // plain table in fPlain.
+    void Load(const std::vector<Row> &rows)
+    {
+        TearDown();
+        fDb = nullptr;
+        fPlain = nullptr;
         sqlite2::Writer writer;
         std::string error;
         ASSERT_TRUE(writer.AddTable("FILE_EXTENSIONS", kCreateTable, 7, &error) &&
@@ -103,14 +114,30 @@ protected:
             sqlite3_reset(insert);
         }
         sqlite3_finalize(insert);
-        ASSERT_TRUE(writer.WriteFile(fDir.File("rows.sdb"), &error)) << error;
-        fDb = sqlite_open(fDir.File("rows.sdb").c_str(), 0, nullptr);
+        const std::string path = fDir.File("rows" + std::to_string(rows.size()) + ".sdb");
+        ASSERT_TRUE(writer.WriteFile(path, &error)) << error;
+        fDb = sqlite_open(path.c_str(), 0, nullptr);
         ASSERT_NE(fDb, nullptr);
     }
-    void TearDown() override
+
+    // The statement gives the plain table's rows, in the order of the
+    // result columns `sortedBy` (rows that tie there in any order), and the
+    // same result.
+    void ExpectSQLite3s(const std::string &sql, const std::vector<size_t> &sortedBy)
     {
-        sqlite_close(fDb);
-        sqlite3_close(fPlain);
+        SCOPED_TRACE(sql);
+        fixtures::Result ours = fixtures::Exec(fDb, sql);
+        Outcome plain = RunPlain(fPlain, sql);
+        EXPECT_EQ(ours.rc, plain.rc);
+        EXPECT_EQ(ours.error, plain.error);
+        ASSERT_EQ(ours.rows.size(), plain.rows.size());
+        for (size_t k = 0; k < ours.rows.size(); ++k)
+            for (size_t column : sortedBy)
+                ASSERT_EQ(ours.rows[k][column], plain.rows[k][column])
+                    << "row " << k << ", column " << column;
+        std::sort(ours.rows.begin(), ours.rows.end());
+        std::sort(plain.rows.begin(), plain.rows.end());
+        EXPECT_EQ(ours.rows, plain.rows);
     }
 
     // The plan SQLite 3 makes for a statement on the version-2 file.
@@ -191,24 +218,8 @@ const Case kCases[] = {
 
 TEST_F(Conditions, RowsOrderAndResultAreSQLite3s)
 {
-    for (const Case &c : kCases) {
-        const std::string sql = "SELECT rowid, * FROM FILE_EXTENSIONS " + c.where;
-        SCOPED_TRACE(sql);
-        fixtures::Result ours = fixtures::Exec(fDb, sql);
-        Outcome plain = RunPlain(fPlain, sql);
-        EXPECT_EQ(ours.rc, plain.rc);
-        EXPECT_EQ(ours.error, plain.error);
-        ASSERT_EQ(ours.rows.size(), plain.rows.size());
-        std::vector<Row> sorted = ours.rows, expected = plain.rows;
-        std::sort(sorted.begin(), sorted.end());
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(sorted, expected);
-        // Rows whose sort columns tie may come in any order.
-        for (size_t k = 0; k < ours.rows.size(); ++k)
-            for (size_t column : c.sortedBy)
-                ASSERT_EQ(ours.rows[k][column], plain.rows[k][column])
-                    << "row " << k << ", column " << column;
-    }
+    for (const Case &c : kCases)
+        ExpectSQLite3s("SELECT rowid, * FROM FILE_EXTENSIONS " + c.where, c.sortedBy);
 }
 
 TEST_F(Conditions, OtherQueriesShapesAgree)
@@ -220,15 +231,28 @@ TEST_F(Conditions, OtherQueriesShapesAgree)
              "SELECT a.rowid, b.rowid FROM FILE_EXTENSIONS a JOIN FILE_EXTENSIONS b "
              "ON a.EXTENSION = b.EXTENSION WHERE a.DESCRIPTION LIKE 'Text%'",
              "SELECT DISTINCT EXTENSION FROM FILE_EXTENSIONS ORDER BY EXTENSION",
-         }) {
-        SCOPED_TRACE(sql);
-        fixtures::Result ours = fixtures::Exec(fDb, sql);
-        Outcome plain = RunPlain(fPlain, sql);
-        EXPECT_EQ(ours.rc, plain.rc);
-        std::sort(ours.rows.begin(), ours.rows.end());
-        std::sort(plain.rows.begin(), plain.rows.end());
-        EXPECT_EQ(ours.rows, plain.rows);
-    }
+             "SELECT max(DESCRIPTION), min(EXTENSION) FROM FILE_EXTENSIONS",
+         })
+        ExpectSQLite3s(sql, {});
+}
+
+TEST_F(Conditions, AFileLargerThanItsMappedPartGivesTheSameRows)
+{
+    // About 7 MiB: reading it lets its mapping go several times, while texts
+    // handed to SQLite 3 without a copy must stay readable.
+    std::vector<Row> rows;
+    for (int k = 0; k < 40000; ++k)
+        rows.push_back(Row{"e" + std::to_string(k % 997),
+                           "Description " + std::to_string(k) + std::string(80, 'd'),
+                           "type/" + std::to_string(k % 13), "B", "Application",
+                           std::nullopt, "www.example.org/" + std::to_string(k)});
+    Load(rows);
+    ExpectSQLite3s("SELECT * FROM FILE_EXTENSIONS ORDER BY EXTENSION, DESCRIPTION", {0, 1});
+    ExpectSQLite3s("SELECT * FROM FILE_EXTENSIONS WHERE EXTENSION LIKE '%9%' "
+                   "ORDER BY EXTENSION, DESCRIPTION", {0, 1});
+    ExpectSQLite3s("SELECT * FROM FILE_EXTENSIONS WHERE EXTENSION = 'e5' ORDER BY EXTENSION, "
+                   "DESCRIPTION DESC", {0, 1});
+    ExpectSQLite3s("SELECT max(WEBSITE), max(DESCRIPTION) FROM FILE_EXTENSIONS", {});
 }
 
 TEST_F(Conditions, PatternTooLongFailsAsInSQLite3)
