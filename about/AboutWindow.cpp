@@ -2,7 +2,9 @@
 
 #include "AboutView.h"
 #include "Application.h"
+#include "AppDefs.h"
 #include "Bitmap.h"
+#include "Message.h"
 #include "NodeInfo.h"
 #include "Roster.h"
 #include "Screen.h"
@@ -66,6 +68,22 @@ AboutWindow::~AboutWindow() = default;
 bool AboutWindow::QuitRequested() {
   Quit();
   return false;
+}
+
+void AboutWindow::DispatchMessage(BMessage* message, BHandler* target) {
+  if (message->what == B_KEY_DOWN) {
+    const char* bytes = "";
+    int32 modifiers = 0;
+    message->FindString("bytes", &bytes);
+    message->FindInt32("modifiers", &modifiers);
+    bool command = modifiers & B_COMMAND_KEY;
+    if ((!command && (bytes[0] == B_ESCAPE || bytes[0] == B_RETURN) && bytes[1] == 0) ||
+        (command && (bytes[0] == 'w' || bytes[0] == 'W') && bytes[1] == 0)) {
+      PostMessage(B_QUIT_REQUESTED);
+      return;
+    }
+  }
+  BWindow::DispatchMessage(message, target);
 }
 
 void AboutWindow::SetApplicationName(const char* name) {

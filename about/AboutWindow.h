@@ -19,6 +19,8 @@ class AboutWindow : public BWindow {
 
   // Quits the window at once and answers false.
   bool QuitRequested() override;
+  // Escape, Enter and Ctrl+W close the box.
+  void DispatchMessage(BMessage* message, BHandler* target) override;
 
   // Sets the name and moves the version view to follow it, 5 pixels after
   // its end.

@@ -152,9 +152,10 @@ MainWindow::MainWindow()
   DataTypeStringView->SetFont(&controlFont, B_FONT_ALL);
   MainView->AddChild(DataTypeStringView);
 
-  // The result list, without selection or invocation messages.
+  // The result list; invoking a record opens its web site.
   SearchResults = new BListView(BRect(8, 92, 577, 248), "SearchResults",
                                 B_SINGLE_SELECTION_LIST, kLeftTop, kDrawNavigableFrames);
+  SearchResults->SetInvocationMessage(new BMessage(kOpenWebSite));
   BFont listFont(be_plain_font);
   listFont.SetFace(B_REGULAR_FACE);
   listFont.SetSize(11);

@@ -23,6 +23,9 @@ class BStringView;
 class BTextControl;
 class BView;
 
+// Sent by the result list when a record is invoked (double click, Enter).
+inline constexpr uint32 kOpenWebSite = 'OWeb';
+
 class MainWindow : public BWindow {
  public:
   // Builds every view, opens the catalogue beside the executable and lists
@@ -66,6 +69,15 @@ class MainWindow : public BWindow {
   // (MainWindowExport.cpp).
   status_t Export(BMessage* message);
   void ExportIsRun(bool running);
+
+  // One record, and files dropped on the window (MainWindowRecords.cpp).
+  // CopyRecord puts the record the message's "index" names on the clipboard
+  // as a line of the TAB export; OpenWebSite opens its web site, if it has
+  // one; FindDroppedFile runs the Extension search for the first dropped
+  // file's name.
+  void CopyRecord(BMessage* message);
+  void OpenWebSite(BMessage* message);
+  void FindDroppedFile(BMessage* message);
 
   // A bitmap archived in the executable's resources, or null; the caller owns it.
   BBitmap* GetBitmapResource(unsigned long type, const char* name);

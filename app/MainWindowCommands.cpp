@@ -119,6 +119,17 @@ void MainWindow::MessageReceived(BMessage* message) {
       be_app->PostMessage(message);
       break;
 
+    // A record, and files dropped from a file manager.
+    case B_COPY:
+      CopyRecord(message);
+      break;
+    case kOpenWebSite:
+      OpenWebSite(message);
+      break;
+    case B_SIMPLE_DATA:
+      FindDroppedFile(message);
+      break;
+
     default:
       BWindow::MessageReceived(message);
       break;

@@ -5,6 +5,16 @@
 
 #include <string>
 
+// Every text stays in its column, ending in "…" when it does not fit: the
+// extension before the description, the description before the MIME type, the
+// MIME type within kMIMEMaxWidth (so that a long one leaves the description
+// room), the data type code and the second line before the row's end.
+constexpr float kExtensionLeft = 6;
+constexpr float kDescriptionLeft = 55;
+constexpr float kDataTypeLeft = 545;
+constexpr float kColumnGap = 6;
+constexpr float kMIMEMaxWidth = 220;
+
 // Where the MIME type starts: right-aligned 50 pixels inside the row's right
 // edge, its measured width cut to a whole number towards zero.
 inline float MIMETypeStart(float right, float measuredWidth) {

@@ -5,6 +5,7 @@
 
 #include "Font.h"
 #include "RowLayout.h"
+#include "String.h"
 #include "View.h"
 
 namespace {
@@ -24,7 +25,8 @@ void FillRow(BView* owner, BRect frame, rgb_color color) {
   owner->FillRect(frame, B_SOLID_HIGH);
 }
 
-// Paints the record as two lines on its own background. Every text position
+// Paints the record as two lines on its own background, each text within its
+// column (see RowLayout.h). Every text position
 // is an offset from the row's frame: the first line's baseline 15 pixels
 // above the bottom, the second's 3. Starts from the owner's font (the list's
 // plain 11-point font) and leaves it regular at 11 with a black high colour.
@@ -41,31 +43,33 @@ void DrawRecordRow(const kaduItem& item, BView* owner, BRect frame, bool complet
   BFont font;
   owner->GetFont(&font);
 
-  owner->MovePenTo(frame.left + 6, firstLine);
+  const float descriptionLeft = frame.left + kDescriptionLeft;
   owner->SetHighColor(textColor);
   font.SetFace(B_BOLD_FACE);
   owner->SetFont(&font, B_FONT_ALL);
-  owner->DrawString(item.Extension());
+  owner->DrawString(item.Extension(), BPoint(frame.left + kExtensionLeft, firstLine),
+                    kDescriptionLeft - kColumnGap - kExtensionLeft);
 
-  owner->MovePenTo(frame.left + 55, firstLine);
-  owner->SetHighColor(textColor);
   font.SetFace(B_REGULAR_FACE);
   owner->SetFont(&font, B_FONT_ALL);
-  owner->DrawString(item.Description());
+  BString mimeType(item.MIMEType());
+  font.TruncateString(&mimeType, B_TRUNCATE_END, kMIMEMaxWidth);
+  const float mimeLeft = MIMETypeStart(frame.right, font.StringWidth(mimeType.String()));
 
-  owner->MovePenTo(frame.left + 545, firstLine);
-  owner->DrawString(item.DataType());
+  owner->DrawString(item.Description(), BPoint(descriptionLeft, firstLine),
+                    mimeLeft - kColumnGap - descriptionLeft);
+  owner->DrawString(item.DataType(), BPoint(frame.left + kDataTypeLeft, firstLine),
+                    frame.right + 1 - (frame.left + kDataTypeLeft));
 
   owner->SetHighColor(faintColor);
-  owner->MovePenTo(MIMETypeStart(frame.right, font.StringWidth(item.MIMEType())), firstLine);
-  owner->DrawString(item.MIMEType());
+  owner->DrawString(mimeType.String(), BPoint(mimeLeft, firstLine), kMIMEMaxWidth);
 
   std::string second = SecondLine(item.Application(), item.Company(), item.WebSite());
-  owner->MovePenTo(frame.left + 55, secondLine);
   font.SetSize(10);
   owner->SetHighColor(faintColor);
   owner->SetFont(&font, B_FONT_ALL);
-  owner->DrawString(second.c_str());
+  owner->DrawString(second.c_str(), BPoint(descriptionLeft, secondLine),
+                    frame.right - kColumnGap - descriptionLeft);
 
   owner->SetHighColor(kTextColor);
   font.SetSize(11);

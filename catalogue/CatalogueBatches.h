@@ -56,6 +56,14 @@ void AppendSQLStringLiteral(std::string_view text, std::string& out);
 // The field search for the text typed: exactly "*" lists every record in the
 // start-up order, whatever the field; any other text, the empty one included, is
 // matched by the field's LIKE pattern.
+//
+// Extension searches forgive. A text with % or _ is a LIKE pattern and is searched
+// for as above. Any other text loses a leading "*." or "." and is then read as a
+// file name too: the records found are those whose extension contains it, or
+// equals it or what follows one of its dots (the last eight), as LIKE compares.
+// Those whose extension equals the text come first, then those of the longest
+// extension the name ends in, and so on; within each group, extension and
+// description order them.
 std::string FindBatch(SearchField field, std::string_view text);
 
 struct QuickFilterInfo {

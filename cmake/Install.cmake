@@ -7,7 +7,7 @@
 #   PREFIX/bin/morvane-catalogue            -> ../lib/morvane/morvane-catalogue
 #   PREFIX/share/applications/org.example.morvane.desktop
 #   PREFIX/share/metainfo/org.example.morvane.metainfo.xml
-#   PREFIX/share/icons/hicolor/SIZExSIZE/apps/morvane.png
+#   PREFIX/share/icons/hicolor/SIZExSIZE/apps/morvane.png, scalable/apps/morvane.svg
 #   PREFIX/share/man/man1/morvane.1, morvane-catalogue.1
 #   PREFIX/share/doc/morvane/copyright, NOTICE
 #
@@ -64,7 +64,7 @@ if(TARGET morvane)
   if(TARGET morvane_resources)
     install(DIRECTORY "${MORVANE_ICON_DIR}/hicolor"
             DESTINATION "${CMAKE_INSTALL_DATADIR}/icons"
-            FILES_MATCHING PATTERN "morvane.png")
+            FILES_MATCHING PATTERN "morvane.png" PATTERN "morvane.svg")
   endif()
   install(FILES "${CMAKE_SOURCE_DIR}/doc/morvane.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 endif()

@@ -1,7 +1,7 @@
 // The program's start: time from starting the real executable to its first
-// presented frame of the main window, with the shipped catalogue and with a
-// generated 100,000-record one, against starting a program that does nothing
-// (/bin/true, to its exit) in the same run. Then one field search through the
+// presented frame of the main window, with the shipped catalogue (at scale 1
+// and at scale 2) and with a generated 100,000-record one, against starting a
+// program that does nothing (/bin/true, to its exit) in the same run. Then one field search through the
 // main window on the large catalogue, against the same batch run straight
 // through sqlite_exec with a row handler that only copies the texts.
 //
@@ -85,8 +85,10 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// Starts `program` with the memory display and waits for its first PNG.
-double StartToFirstFrame(const std::string& program, const std::string& shots) {
+// Starts `program` with the memory display at the scale and waits for its
+// first PNG.
+double StartToFirstFrame(const std::string& program, const std::string& shots,
+                         const char* scale = "1") {
   fs::remove_all(shots);
   fs::create_directories(shots);
   Clock::time_point start = Clock::now();
@@ -94,6 +96,8 @@ double StartToFirstFrame(const std::string& program, const std::string& shots) {
   if (pid == 0) {
     setenv("MORVANE_DISPLAY", "memory", 1);
     setenv("MORVANE_SCREENSHOTS", shots.c_str(), 1);
+    setenv("MORVANE_SCALE", scale, 1);
+    setenv("MORVANE_SCREEN", "2560x1600", 1);
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -155,10 +159,11 @@ int main() {
   std::string shipped = Installed(work / "shipped", fs::path(MORVANE_BIN_DIR) / "kadu.sdb");
   std::string big = Installed(work / "large", large);
 
-  std::vector<double> reference, withShipped, withLarge;
+  std::vector<double> reference, withShipped, atScale2, withLarge;
   for (int run = 0; run < kRuns; ++run) {
     reference.push_back(StartToExit("/bin/true"));
     withShipped.push_back(StartToFirstFrame(shipped, (work / "shots-shipped").string()));
+    atScale2.push_back(StartToFirstFrame(shipped, (work / "shots-scale2").string(), "2"));
     withLarge.push_back(StartToFirstFrame(big, (work / "shots-large").string()));
   }
   double ref = Median(reference);
@@ -166,6 +171,8 @@ int main() {
   std::printf("  /bin/true to exit (reference):     %8.2f ms\n", ref);
   std::printf("  shipped catalogue:                 %8.2f ms  (%.1f x reference)\n",
               Median(withShipped), Median(withShipped) / ref);
+  std::printf("  shipped catalogue at scale 2:      %8.2f ms  (%.1f x reference, %.2f x scale 1)\n",
+              Median(atScale2), Median(atScale2) / ref, Median(atScale2) / Median(withShipped));
   std::printf("  %d-record catalogue:           %8.2f ms  (%.1f x reference, %.2f x shipped)\n",
               kRecords, Median(withLarge), Median(withLarge) / ref,
               Median(withLarge) / Median(withShipped));

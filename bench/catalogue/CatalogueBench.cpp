@@ -1,15 +1,19 @@
 // The program's start-up batches and a LIKE search on large.sdb and on a
 // generated 100,000-row catalogue, through our sqlite_exec and through SQLite 3
-// on the same rows in a version-3 file; and the time to open a 10-row and a
-// 1,000,000-row catalogue and read its first row. Prints ratios (ours divided
-// by SQLite 3's, or the big catalogue's divided by the small one's), all
-// measured in this run.
+// on the same rows in a version-3 file; the Extension search with its forgiving
+// rules (exact matches first, file names) against the plain LIKE search on the
+// generated catalogue; and the time to open a 10-row and a 1,000,000-row
+// catalogue and read its first row. Prints ratios (ours divided by SQLite 3's,
+// the forgiving search's divided by the plain one's, or the big catalogue's
+// divided by the small one's), all measured in this run.
+#include "CatalogueBatches.h"
 #include "Writer.h"
 #include "sqlite.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -37,6 +41,11 @@ const char kList[] = "BEGIN TRANSACTION; SELECT * FROM FILE_EXTENSIONS ORDER BY 
 const char kLike[] = "BEGIN TRANSACTION; SELECT * FROM FILE_EXTENSIONS WHERE DESCRIPTION LIKE "
                      "'%image%' ORDER BY EXTENSION, DESCRIPTION; COMMIT; END TRANSACTION;";
 const char kFirstRow[] = "SELECT * FROM FILE_EXTENSIONS LIMIT 1";
+// The Extension search for "x123" as a plain LIKE, the yardstick of the
+// forgiving searches.
+const char kPlainExtension[] =
+    "BEGIN TRANSACTION; SELECT * FROM FILE_EXTENSIONS WHERE EXTENSION LIKE '%x123%' ORDER BY "
+    "EXTENSION, DESCRIPTION; COMMIT; END TRANSACTION;";
 
 // Like the program's row handler: copies every value it is given.
 int CopyRow(void *context, int count, char **values, char **)
@@ -254,6 +263,22 @@ int main(int argc, char **argv)
                                      std::vector<const char *>{kLike})
             ->Unit(benchmark::kMillisecond);
     }
+    // Built before the benchmarks run; they keep pointers to the texts.
+    static const std::string forgivingText = FindBatch(SearchField::kExtension, "x123");
+    static const std::string forgivingName =
+        FindBatch(SearchField::kExtension, "backup.2026.tar.x123");
+    if (std::find(sets.begin(), sets.end(), "generated100k") != sets.end()) {
+        const std::string s = "generated100k";
+        benchmark::RegisterBenchmark("extension/plain/x123", Ours, s,
+                                     std::vector<const char *>{kPlainExtension})
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("extension/forgiving/x123", Ours, s,
+                                     std::vector<const char *>{forgivingText.c_str()})
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("extension/forgiving/backup.2026.tar.x123", Ours, s,
+                                     std::vector<const char *>{forgivingName.c_str()})
+            ->Unit(benchmark::kMillisecond);
+    }
     if (open) {
         for (const char *s : {"rows10", "rows1M"}) {
             benchmark::RegisterBenchmark((std::string("open/ours/") + s).c_str(), Ours, s,
@@ -275,6 +300,10 @@ int main(int argc, char **argv)
         PrintRatio(reporter, "LIKE search, ours / SQLite 3, " + s, "like/ours/" + s,
                    "like/sqlite3/" + s);
     }
+    PrintRatio(reporter, "Extension x123, forgiving / plain LIKE", "extension/forgiving/x123",
+               "extension/plain/x123");
+    PrintRatio(reporter, "Extension backup.2026.tar.x123, forgiving / plain x123",
+               "extension/forgiving/backup.2026.tar.x123", "extension/plain/x123");
     PrintRatio(reporter, "open + first row, ours, 1M / 10 rows", "open/ours/rows1M",
                "open/ours/rows10");
     PrintRatio(reporter, "open + first row, SQLite 3, 1M / 10 rows", "open/sqlite3/rows1M",

@@ -42,8 +42,8 @@ const Record kRecords[] = {
 };
 
 struct Fonts {
-  FontFace* plain = FontLibrary::Default().Find("DejaVu Sans", false, false);
-  FontFace* bold = FontLibrary::Default().Find("DejaVu Sans", true, false);
+  FontFace* plain = FontLibrary::Default().Find("Liberation Sans", false, false);
+  FontFace* bold = FontLibrary::Default().Find("Liberation Sans", true, false);
 };
 
 void Text(Painter& p, const char* text, float x, float y, FontFace* face, float size) {

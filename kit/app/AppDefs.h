@@ -22,6 +22,7 @@ enum : uint32 {
   B_MOUSE_MOVED = '_MMV',
   B_WINDOW_ACTIVATED = '_WAC',
   B_SIMPLE_DATA = 'DATA',
+  B_COPY = 'COPY',
   B_NO_REPLY = '_NRP',
 };
 

@@ -3,12 +3,32 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
 
 #include "MemoryDisplay.h"
 
 // Made by the SDL backend's unit; null when no display can be opened, after
 // writing the reason to standard error.
 DisplayBackend* CreateSdlDisplay();
+
+int32 DisplayBackend::ChooseScale(const char* morvaneScale, const char* gdkScale,
+                                  const std::function<float()>& dpi) {
+  for (const char* value : {morvaneScale, gdkScale}) {
+    if (!value || !*value) continue;
+    char* end = nullptr;
+    long n = std::strtol(value, &end, 10);
+    if (*end == 0 && n >= 1 && n <= 8) return static_cast<int32>(n);
+  }
+  return dpi && dpi() >= 192 ? 2 : 1;
+}
+
+int32 DisplayBackend::Scale() {
+  static const int32 scale = ChooseScale(std::getenv("MORVANE_SCALE"), std::getenv("GDK_SCALE"),
+                                         [] { return Default()->ResourceDpi(); });
+  return scale;
+}
 
 DisplayBackend* DisplayBackend::Default() {
   static DisplayBackend* backend = [] {
@@ -23,4 +43,15 @@ DisplayBackend* DisplayBackend::Default() {
     return made ? made : new MemoryDisplay;
   }();
   return backend;
+}
+
+extern char** environ;
+
+void DisplayBackend::OpenWithDesktop(const std::string& url) {
+  std::string program = "xdg-open";
+  char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) return;
+  // The opener may wait for the browser: reap it aside.
+  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
 }

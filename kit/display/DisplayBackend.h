@@ -17,11 +17,16 @@
 //
 // Pixels: 32-bit words 0xAARRGGBB (bytes blue, green, red, alpha), as the
 // painter writes them. Present copies what it needs before it returns.
+//
+// Everything here is in display pixels. The window layer multiplies its own
+// coordinates by Scale() on the way in and divides on the way out.
 #ifndef KIT_DISPLAY_DISPLAYBACKEND_H
 #define KIT_DISPLAY_DISPLAYBACKEND_H
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Point.h"
 #include "Rect.h"
@@ -29,7 +34,7 @@
 
 enum class WindowKind {
   kTitled,   // a normal window with a title bar
-  kModal,    // a dialog with a title bar
+  kDialog,   // a dialog with a title bar, kept above its owner, not in the taskbar
   kPopUp,    // a borderless window for menus, above the others, never focused
 };
 
@@ -40,11 +45,14 @@ enum : uint32 {
   kWindowNotMinimizable = 0x4,
 };
 
+typedef uint32 display_window_id;  // 0 is never a window
+
 struct WindowSpec {
   BRect frame;  // content frame in screen coordinates
   std::string title;
   WindowKind kind = WindowKind::kTitled;
   uint32 flags = 0;
+  display_window_id owner = 0;  // for a dialog: the window it belongs to, or 0
 };
 
 struct DisplayEvent {
@@ -59,6 +67,7 @@ struct DisplayEvent {
     kDeactivated,
     kMoved,          // the content's top-left is now at `where`, in screen coordinates
     kCloseRequested,  // the close box
+    kFilesDropped,    // files let go over the window, at `where`; see `paths`
   };
 
   Kind kind = kMouseMoved;
@@ -72,6 +81,7 @@ struct DisplayEvent {
   // single byte from InterfaceDefs.h (B_RETURN, B_LEFT_ARROW, ...).
   char bytes[8] = {};
   bool repeat = false;  // a key held down
+  std::vector<std::string> paths;  // kFilesDropped: absolute paths, as dropped
 };
 
 class EventSink {
@@ -80,8 +90,6 @@ class EventSink {
   // Called on the display thread; must only queue (see above).
   virtual void DisplayEventArrived(const DisplayEvent& event) = 0;
 };
-
-typedef uint32 display_window_id;  // 0 is never a window
 
 class DisplayBackend {
  public:
@@ -93,6 +101,18 @@ class DisplayBackend {
   // in-memory backend stands in, so nothing is shown. Created on first use,
   // never destroyed; never null.
   static DisplayBackend* Default();
+
+  // The process's one integer scale: MORVANE_SCALE, else GDK_SCALE, else 2
+  // when the display's Xft.dpi resource is 192 or more, else 1. Chosen on
+  // first use, never changed.
+  static int32 Scale();
+  // The rule above; a value that is not a whole number from 1 to 8 counts
+  // as unset. `dpi` is asked only when neither is set.
+  static int32 ChooseScale(const char* morvaneScale, const char* gdkScale,
+                           const std::function<float()>& dpi);
+
+  // The Xft.dpi resource of the display; 0 when it has none.
+  virtual float ResourceDpi() { return 0; }
 
   virtual const char* Name() const = 0;
 
@@ -119,6 +139,14 @@ class DisplayBackend {
 
   virtual std::string ClipboardText() = 0;
   virtual void SetClipboardText(const std::string& text) = 0;
+
+  // Asks the desktop to open the URL (a web page in the user's browser) and
+  // returns without waiting; nothing tells whether it was opened.
+  virtual void OpenURL(const std::string& url) = 0;
+
+ protected:
+  // Hands the URL to the desktop's opener, xdg-open, run without a shell.
+  static void OpenWithDesktop(const std::string& url);
 };
 
 #endif

@@ -187,6 +187,16 @@ void MemoryDisplay::SetClipboardText(const std::string& text) {
   fClipboard = text;
 }
 
+void MemoryDisplay::OpenURL(const std::string& url) {
+  std::lock_guard<std::mutex> lock(fLock);
+  fOpenedURLs.push_back(url);
+}
+
+std::vector<std::string> MemoryDisplay::OpenedURLs() const {
+  std::lock_guard<std::mutex> lock(fLock);
+  return fOpenedURLs;
+}
+
 std::vector<display_window_id> MemoryDisplay::Windows() const {
   std::lock_guard<std::mutex> lock(fLock);
   std::vector<display_window_id> ids;
@@ -368,5 +378,14 @@ void MemoryDisplay::PressKey(display_window_id window, uint32 key, uint32 modifi
 void MemoryDisplay::RequestClose(display_window_id window) {
   DisplayEvent e;
   e.kind = DisplayEvent::kCloseRequested;
+  Inject(window, e);
+}
+
+void MemoryDisplay::DropFiles(display_window_id window, const std::vector<std::string>& paths,
+                              BPoint where) {
+  DisplayEvent e;
+  e.kind = DisplayEvent::kFilesDropped;
+  e.where = where;
+  e.paths = paths;
   Inject(window, e);
 }

@@ -43,6 +43,8 @@ class MemoryDisplay : public DisplayBackend {
   BRect ScreenFrame() override;
   std::string ClipboardText() override;
   void SetClipboardText(const std::string& text) override;
+  // Only records the URL (see OpenedURLs).
+  void OpenURL(const std::string& url) override;
 
   // What a test can look at.
   void SetScreenFrame(BRect frame);
@@ -63,6 +65,8 @@ class MemoryDisplay : public DisplayBackend {
                              int32* height = nullptr) const;
   uint32 PixelAt(display_window_id window, int32 x, int32 y) const;
   status_t SavePng(display_window_id window, const char* path) const;
+  // Every URL asked to be opened, oldest first.
+  std::vector<std::string> OpenedURLs() const;
   // Writes every shown window to `directory` as <number>-<title>.png and
   // returns the paths written.
   std::vector<std::string> SaveShownWindows(const char* directory) const;
@@ -84,6 +88,8 @@ class MemoryDisplay : public DisplayBackend {
   // A key down and up for one key: a character or a code such as B_RETURN.
   void PressKey(display_window_id window, uint32 key, uint32 modifiers = 0);
   void RequestClose(display_window_id window);
+  // Files dropped on the window at `where`, as a file manager drops them.
+  void DropFiles(display_window_id window, const std::vector<std::string>& paths, BPoint where);
 
  private:
   struct Window {
@@ -106,6 +112,7 @@ class MemoryDisplay : public DisplayBackend {
   display_window_id fActive = 0;
   BRect fScreen{0, 0, 1023, 767};
   std::string fClipboard;
+  std::vector<std::string> fOpenedURLs;
   std::string fScreenshots;  // folder for MORVANE_SCREENSHOTS, or empty
 };
 

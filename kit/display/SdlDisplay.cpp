@@ -1,6 +1,7 @@
 #include "SdlDisplay.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,10 @@
 
 #include "InputDefs.h"
 #include "Utf8.h"
+
+// Last: Xlib defines macros with common names.
+#include <X11/Xlib.h>
+#include <X11/Xresource.h>
 
 namespace {
 
@@ -73,6 +78,58 @@ char SpecialKey(SDL_Keycode key) {
   }
 }
 
+// The X11 window of an SDL window; 0 on other displays.
+::Window X11Window(SDL_Window* window, Display** display) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+  *display = info.info.x11.display;
+  return info.info.x11.window;
+}
+
+// Tells an X11 window manager that the window is a dialog of `owner`: kept
+// above it, and with no minimise or maximise button, only a title, a border
+// and a close box (the Motif hints window managers read for this). SDL sets
+// the window type and the taskbar state itself, but rewrites the Motif hints
+// when it shows a window, so this is done again after each show.
+void MarkAsDialog(SDL_Window* window, SDL_Window* owner) {
+  Display* display = nullptr;
+  ::Window xwindow = X11Window(window, &display);
+  if (!xwindow) return;
+  Display* ownerDisplay = nullptr;
+  if (::Window xowner = X11Window(owner, &ownerDisplay))
+    XSetTransientForHint(display, xwindow, xowner);
+  // flags, functions, decorations, input mode, status
+  enum { kFunctions = 1, kDecorations = 2 };
+  enum { kFuncMove = 4, kFuncClose = 32 };
+  enum { kDecorBorder = 2, kDecorTitle = 8, kDecorMenu = 16 };
+  long hints[5] = {kFunctions | kDecorations, kFuncMove | kFuncClose,
+                   kDecorBorder | kDecorTitle | kDecorMenu, 0, 0};
+  Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+  XChangeProperty(display, xwindow, motif, motif, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(hints), 5);
+  XFlush(display);
+}
+
+// The Xft.dpi resource of the X display the environment names; 0 when there
+// is none (or no X display).
+float X11ResourceDpi() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return 0;
+  float dpi = 0;
+  if (const char* resources = XResourceManagerString(display)) {
+    XrmInitialize();
+    XrmDatabase db = XrmGetStringDatabase(resources);
+    char* type = nullptr;
+    XrmValue value;
+    if (db && XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr)
+      dpi = std::strtof(value.addr, nullptr);
+    if (db) XrmDestroyDatabase(db);
+  }
+  XCloseDisplay(display);
+  return dpi;
+}
+
 // Pixels waiting for the display thread, shared with presenting threads.
 struct Staging {
   int32 width = 0;
@@ -91,6 +148,7 @@ struct SdlDisplay::Impl {
     SDL_Texture* texture = nullptr;
     EventSink* sink = nullptr;
     WindowKind kind = WindowKind::kTitled;
+    SDL_Window* owner = nullptr;  // a dialog's owner, not owned
     BPoint mouse;
   };
 
@@ -110,6 +168,7 @@ struct SdlDisplay::Impl {
   std::map<display_window_id, Window> windows;
   std::map<Uint32, display_window_id> bySdlId;
   uint32 buttons = 0;
+  std::map<Uint32, std::vector<std::string>> drops;  // by SDL window, until complete
 
   void Post(std::function<void()> command) {
     {
@@ -156,6 +215,7 @@ struct SdlDisplay::Impl {
     }
     wakeEvent = SDL_RegisterEvents(1);
     SDL_StartTextInput();
+    SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     started->set_value(true);
     SDL_Event e;
     while (!quit) {
@@ -179,6 +239,13 @@ struct SdlDisplay::Impl {
     if (w.window) SDL_DestroyWindow(w.window);
   }
 
+  // The SDL window if it is still one of ours, else null.
+  SDL_Window* Live(SDL_Window* window) {
+    for (auto& [id, w] : windows)
+      if (w.window == window) return window;
+    return nullptr;
+  }
+
   Window* Find(display_window_id id) {
     auto it = windows.find(id);
     return it == windows.end() ? nullptr : &it->second;
@@ -196,14 +263,20 @@ struct SdlDisplay::Impl {
     if (spec.kind == WindowKind::kPopUp)
       flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_POPUP_MENU | SDL_WINDOW_ALWAYS_ON_TOP |
                SDL_WINDOW_SKIP_TASKBAR;
+    if (spec.kind == WindowKind::kDialog) flags |= SDL_WINDOW_SKIP_TASKBAR;
     if (!(spec.flags & kWindowNotResizable) && spec.kind != WindowKind::kPopUp)
       flags |= SDL_WINDOW_RESIZABLE;
     Window w;
     w.sink = sink;
     w.kind = spec.kind;
+    // The window type is read when the window is made.
+    SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, spec.kind == WindowKind::kDialog
+                                              ? "_NET_WM_WINDOW_TYPE_DIALOG"
+                                              : "_NET_WM_WINDOW_TYPE_NORMAL");
     w.window = SDL_CreateWindow(spec.title.c_str(), static_cast<int>(std::lround(spec.frame.left)),
                                 static_cast<int>(std::lround(spec.frame.top)), width, height,
                                 flags);
+    if (Window* owner = Find(spec.owner)) w.owner = owner->window;
     if (w.window) {
       if (spec.flags & kWindowNotResizable) {
         SDL_SetWindowMinimumSize(w.window, width, height);
@@ -225,6 +298,8 @@ struct SdlDisplay::Impl {
       Staging& s = staging[id];
       SDL_UpdateTexture(w.texture, nullptr, s.pixels.data(), s.width * 4);
     }
+    // Last: setting the size limits rewrites the Motif hints.
+    if (spec.kind == WindowKind::kDialog) MarkAsDialog(w.window, w.owner);
     bySdlId[SDL_GetWindowID(w.window)] = id;
     windows[id] = w;
     return true;
@@ -383,6 +458,23 @@ struct SdlDisplay::Impl {
         }
         return;
       }
+      case SDL_DROPFILE: {
+        if (e.drop.file) {
+          drops[e.drop.windowID].push_back(e.drop.file);
+          SDL_free(e.drop.file);
+        }
+        return;
+      }
+      case SDL_DROPCOMPLETE: {
+        auto dropped = drops.extract(e.drop.windowID);
+        auto [id, w] = FindSdl(e.drop.windowID);
+        if (!w || dropped.empty() || dropped.mapped().empty()) return;
+        out.kind = DisplayEvent::kFilesDropped;
+        out.where = w->mouse;
+        out.paths = std::move(dropped.mapped());
+        Deliver(w, out);
+        return;
+      }
       default:
         return;
     }
@@ -504,6 +596,7 @@ void SdlDisplay::ShowWindow(display_window_id window, bool show) {
     if (!w) return;
     if (show) {
       SDL_ShowWindow(w->window);
+      if (w->kind == WindowKind::kDialog) MarkAsDialog(w->window, impl->Live(w->owner));
       impl->Redraw(*w);
     } else {
       SDL_HideWindow(w->window);
@@ -531,6 +624,13 @@ void SdlDisplay::SetTitle(display_window_id window, const char* title) {
   });
 }
 
+float SdlDisplay::ResourceDpi() {
+  return fImpl->Call([] {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "x11") == 0 ? X11ResourceDpi() : 0.0f;
+  });
+}
+
 BRect SdlDisplay::ScreenFrame() {
   return fImpl->Call([] {
     SDL_Rect r{0, 0, 1024, 768};
@@ -552,6 +652,15 @@ std::string SdlDisplay::ClipboardText() {
 
 void SdlDisplay::SetClipboardText(const std::string& text) {
   fImpl->Post([text] { SDL_SetClipboardText(text.c_str()); });
+}
+
+void SdlDisplay::OpenURL(const std::string& url) {
+  fImpl->Post([url] {
+#if SDL_VERSION_ATLEAST(2, 0, 14)
+    if (SDL_OpenURL(url.c_str()) == 0) return;
+#endif
+    OpenWithDesktop(url);
+  });
 }
 
 DisplayBackend* CreateSdlDisplay() { return SdlDisplay::Open().release(); }

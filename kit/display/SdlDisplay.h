@@ -19,6 +19,8 @@
 //   window moved            kMoved with the content's screen position, also
 //                           after MoveWindow
 //   close button            kCloseRequested
+//   files dropped           kFilesDropped once the drop is complete, with
+//                           every path of it, at the pointer's last position
 // Kinds: a pop-up is a borderless, override-redirect window above the others
 // that takes no focus; modal dialogs look like titled windows (keeping other
 // windows from input is the window layer's task). Windows that are not
@@ -52,8 +54,12 @@ class SdlDisplay : public DisplayBackend {
   void ActivateWindow(display_window_id window) override;
   void SetTitle(display_window_id window, const char* title) override;
   BRect ScreenFrame() override;
+  float ResourceDpi() override;
   std::string ClipboardText() override;
   void SetClipboardText(const std::string& text) override;
+  // Through SDL_OpenURL on the display thread; the desktop's opener when SDL
+  // has no way to open URLs here.
+  void OpenURL(const std::string& url) override;
 
   struct Impl;
 

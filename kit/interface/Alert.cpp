@@ -294,7 +294,8 @@ class BAlert::AlertView : public BView {
     SetHighColor(0, 0, 0);
     for (size_t i = 0; i < fLines.size(); i++)
       DrawString(fLines[i].c_str(),
-                 BPoint(fTextLeft, fTextTop + fAscent + fLineHeight * static_cast<float>(i)));
+                 BPoint(fTextLeft, fTextTop + fAscent + fLineHeight * static_cast<float>(i)),
+                 Bounds().right + 1 - kMargin - fTextLeft);
   }
 
  private:

@@ -43,13 +43,15 @@ void BBox::Draw(BRect) {
       break;
   }
   if (fLabel.empty()) return;
-  float width = std::ceil(StringWidth(fLabel.c_str()));
+  float room = bounds.Width() + 1 - 2 * kLabelLeft;
+  float width = std::min(std::ceil(StringWidth(fLabel.c_str())), room);
   SetHighColor(ViewColor());
   FillRect(BRect(bounds.left + kLabelLeft - kLabelGap, bounds.top,
                  bounds.left + kLabelLeft + width + kLabelGap - 1, bounds.top + lineHeight - 1));
   SetHighColor(high);
   ControlLook::DrawLabel(this, fLabel.c_str(),
-                         BPoint(bounds.left + kLabelLeft, bounds.top + std::round(h.ascent) - 1));
+                         BPoint(bounds.left + kLabelLeft, bounds.top + std::round(h.ascent) - 1),
+                         true, room);
 }
 
 void BBox::FrameResized(float, float) { Invalidate(); }

@@ -5,6 +5,11 @@
 
 #include "ControlLook.h"
 
+namespace {
+// Room kept on either side of the label, inside the button's border.
+constexpr float kLabelInset = 4;
+}  // namespace
+
 BButton::BButton(BRect frame, const char* name, const char* label, BMessage* message,
                  uint32 resizingMode, uint32 flags)
     : BControl(frame, name, label, message, resizingMode, flags) {
@@ -31,14 +36,15 @@ void BButton::Draw(BRect) {
   ControlLook::DrawButton(this, bounds, IsEnabled(), fPressed, fDefault);
   BFont font;
   GetFont(&font);
-  float width = StringWidth(Label());
+  float room = bounds.Width() + 1 - 2 * kLabelInset;
+  float width = std::min(StringWidth(Label()), room);
   float x = std::floor(bounds.left + (bounds.Width() + 1 - width) / 2);
   float y = ControlLook::CenteredBaseline(font, bounds);
   if (fPressed) {
     x += 1;
     y += 1;
   }
-  ControlLook::DrawLabel(this, Label(), BPoint(x, y), IsEnabled());
+  ControlLook::DrawLabel(this, Label(), BPoint(x, y), IsEnabled(), room);
   if (IsFocus() && IsEnabled()) {
     font_height h;
     font.GetHeight(&h);

@@ -141,9 +141,12 @@ float ControlLook::CenteredBaseline(const BFont& font, BRect rect) {
   return std::floor(top + h.ascent + 0.5f) - 1;
 }
 
-void ControlLook::DrawLabel(BView* view, const char* text, BPoint baseline, bool enabled) {
+void ControlLook::DrawLabel(BView* view, const char* text, BPoint baseline, bool enabled,
+                            float width) {
   if (!text || !*text) return;
   HighColorKeeper keep(view);
   view->SetHighColor(TextColor(enabled));
-  view->DrawString(text, BPoint(std::floor(baseline.x), std::floor(baseline.y)));
+  BPoint at(std::floor(baseline.x), std::floor(baseline.y));
+  if (width < 0) width = view->Bounds().right + 1 - at.x;
+  view->DrawString(text, at, width);
 }

@@ -66,8 +66,10 @@ class ControlLook {
   static float CenteredBaseline(const BFont& font, BRect rect);
   // Whole pixels the font's ascent plus descent cover.
   static float LineHeight(const BFont& font);
-  // Draws text in the enabled or disabled text colour.
-  static void DrawLabel(BView* view, const char* text, BPoint baseline, bool enabled = true);
+  // Draws text in the enabled or disabled text colour within `width` pixels
+  // (see BView::DrawString); a negative width reaches the view's right edge.
+  static void DrawLabel(BView* view, const char* text, BPoint baseline, bool enabled = true,
+                        float width = -1);
 };
 
 #endif

@@ -4,12 +4,14 @@
 
 #include "FontFace.h"
 #include "FontLibrary.h"
+#include "String.h"
+#include "Utf8.h"
 
 namespace {
 
-constinit const BFont kPlainFont("DejaVu Sans", B_REGULAR_FACE, 10);
-constinit const BFont kBoldFont("DejaVu Sans", B_BOLD_FACE, 10);
-constinit const BFont kFixedFont("DejaVu Sans Mono", B_REGULAR_FACE, 10);
+constinit const BFont kPlainFont("Liberation Sans", B_REGULAR_FACE, 10);
+constinit const BFont kBoldFont("Liberation Sans", B_BOLD_FACE, 10);
+constinit const BFont kFixedFont("Liberation Mono", B_REGULAR_FACE, 10);
 
 }  // namespace
 
@@ -72,6 +74,39 @@ void BFont::GetHeight(font_height* height) const {
   height->ascent = m.ascent;
   height->descent = m.descent;
   height->leading = m.leading;
+}
+
+void BFont::TruncateString(BString* text, uint32 mode, float width) const {
+  if (!text || StringWidth(text->String()) <= width) return;
+  static const char kEllipsis[] = "\xE2\x80\xA6";
+  const std::string all = text->String();
+  float room = width - StringWidth(kEllipsis);
+  // Characters are kept from the kept end for as long as they fit in the
+  // room the ellipsis leaves.
+  float used = 0;
+  if (mode == B_TRUNCATE_BEGINNING) {
+    size_t start = all.size();
+    while (start > 0) {
+      size_t from = start - 1;
+      while (from > 0 && (static_cast<uint8>(all[from]) & 0xC0) == 0x80) from--;
+      float w = StringWidth(all.c_str() + from, static_cast<int32>(start - from));
+      if (used + w > room) break;
+      used += w;
+      start = from;
+    }
+    *text = room < 0 ? "" : (std::string(kEllipsis) + all.substr(start)).c_str();
+  } else {
+    size_t pos = 0;
+    while (pos < all.size()) {
+      size_t next = pos;
+      Utf8::Next(all.c_str(), all.size(), &next);
+      float w = StringWidth(all.c_str() + pos, static_cast<int32>(next - pos));
+      if (used + w > room) break;
+      used += w;
+      pos = next;
+    }
+    *text = room < 0 ? "" : (all.substr(0, pos) + kEllipsis).c_str();
+  }
 }
 
 bool BFont::operator==(const BFont& other) const {

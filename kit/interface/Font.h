@@ -6,7 +6,15 @@
 #include "InterfaceDefs.h"
 #include "SupportDefs.h"
 
+class BString;
 class FontFace;
+
+// How TruncateString shortens a text: the end or the beginning is replaced by
+// an ellipsis.
+enum : uint32 {
+  B_TRUNCATE_END = 0,
+  B_TRUNCATE_BEGINNING = 1,
+};
 
 constexpr int32 B_FONT_FAMILY_LENGTH = 63;
 constexpr int32 B_FONT_STYLE_LENGTH = 63;
@@ -21,8 +29,8 @@ struct font_height {
 
 class BFont {
  public:
-  // The plain font: DejaVu Sans, regular, 10 points.
-  constexpr BFont() : BFont("DejaVu Sans", B_REGULAR_FACE, 10) {}
+  // The plain font: Liberation Sans, regular, 10 points.
+  constexpr BFont() : BFont("Liberation Sans", B_REGULAR_FACE, 10) {}
   constexpr BFont(const char* family, uint16 face, float size) : fFace(face), fSize(size) {
     CopyName(fFamily, family);
     CopyName(fStyle, StyleForFace(face));
@@ -46,6 +54,10 @@ class BFont {
   float StringWidth(const char* text) const;
   float StringWidth(const char* text, int32 length) const;
   void GetHeight(font_height* height) const;
+  // Leaves a text that fits in `width` as it is; else cuts it between UTF-8
+  // characters and puts "…" where the cut part was, so that it fits (only
+  // "…", or nothing, when even that is too wide).
+  void TruncateString(BString* text, uint32 mode, float width) const;
 
   bool operator==(const BFont& other) const;
   bool operator!=(const BFont& other) const { return !(*this == other); }
@@ -72,7 +84,7 @@ class BFont {
   float fSize = 10;
 };
 
-// DejaVu Sans, DejaVu Sans Bold and DejaVu Sans Mono at 10 points.
+// Liberation Sans, Liberation Sans Bold and Liberation Mono at 10 points.
 extern const BFont* be_plain_font;
 extern const BFont* be_bold_font;
 extern const BFont* be_fixed_font;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "AppDefs.h"
 #include "ScrollBar.h"
 #include "Window.h"
 
@@ -321,6 +322,16 @@ void BListView::MouseDown(BPoint where) {
 void BListView::KeyDown(const char* bytes, int32 numBytes) {
   if (numBytes != 1 || fItems.empty()) {
     BView::KeyDown(bytes, numBytes);
+    return;
+  }
+  int32 modifiers = 0;
+  if (Window() && Window()->CurrentMessage())
+    Window()->CurrentMessage()->FindInt32("modifiers", &modifiers);
+  if ((modifiers & (B_COMMAND_KEY | B_CONTROL_KEY)) && (bytes[0] == 'c' || bytes[0] == 'C')) {
+    if (fSelected >= 0) {
+      BMessage copy(B_COPY);
+      Send(&copy, fSelected);
+    }
     return;
   }
   int32 last = CountItems() - 1;

@@ -15,12 +15,15 @@
 //
 // Input: a click selects the row under the pointer (a double click invokes
 // it); Up, Down, Page Up, Page Down, Home and End select and scroll the
-// selection into view; Enter invokes the selection; the mouse wheel scrolls.
+// selection into view; Enter invokes the selection; Ctrl+C asks to copy it;
+// the mouse wheel scrolls.
 // Disabled rows are not selected by clicks and keys.
 //
 // Messages: a copy of the selection message goes to the window each time the
 // selection changes, and of the invocation message on invoking, each with
 // "index" (int32) and "when" (int64) added. Without them nothing is sent.
+// Ctrl+C with a row selected sends B_COPY with the same fields: what a row
+// puts on the clipboard is the window's to say.
 //
 // A vertical BScrollBar targeting the list gets its range, proportion and
 // steps from the list whenever rows come or go or the list is resized; rows

@@ -358,21 +358,6 @@ void BMenuField::MakeFocus(bool focus) {
   if (was != IsFocus()) Invalidate();
 }
 
-// The text, or as much of it as fits in `width` followed by an ellipsis,
-// cut between UTF-8 characters.
-std::string BMenuField::FittedText(const char* text, float width) const {
-  std::string s = text;
-  if (StringWidth(s.c_str()) <= width) return s;
-  const std::string ellipsis = "\xE2\x80\xA6";
-  while (!s.empty()) {
-    size_t cut = s.size() - 1;
-    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) cut--;
-    s.erase(cut);
-    if (StringWidth((s + ellipsis).c_str()) <= width) return s + ellipsis;
-  }
-  return s;
-}
-
 void BMenuField::Draw(BRect) {
   BRect bounds = Bounds();
   font_height fh;
@@ -384,7 +369,7 @@ void BMenuField::Draw(BRect) {
   if (!fLabel.empty()) {
     SetLowColor(ViewColor());
     SetHighColor(text);
-    DrawString(fLabel.c_str(), BPoint(bounds.left + 1, baseline));
+    DrawString(fLabel.c_str(), BPoint(bounds.left + 1, baseline), fDivider - 2);
   }
 
   BRect r = MenuButtonFrame();
@@ -414,12 +399,12 @@ void BMenuField::Draw(BRect) {
     StrokeLine(BPoint(ax + i, ay + i), BPoint(ax + kArrowWidth - 1 - i, ay + i));
 
   float textLeft = r.left + kTextInset;
-  std::string shown = FittedText(fShownItem->Label(), ax - kArrowGap + 2 - textLeft);
+  float room = ax - kArrowGap + 2 - textLeft;
   SetLowColor(face);
   SetHighColor(text);
-  DrawString(shown.c_str(), BPoint(textLeft, baseline));
+  DrawString(fShownItem->Label(), BPoint(textLeft, baseline), room);
   if (IsFocus() && fEnabled && Window() && Window()->IsActive()) {
-    float right = std::min(textLeft + std::ceil(StringWidth(shown.c_str())), ax - 3);
+    float right = std::min(std::ceil(PenLocation().x), ax - 3);
     SetHighColor(kFocusMark);
     StrokeLine(BPoint(textLeft, baseline + 2), BPoint(right, baseline + 2));
   }

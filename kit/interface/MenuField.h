@@ -81,7 +81,6 @@ class BMenuField : public BView {
   void FitHeight();
   float NaturalHeight() const;
   std::vector<kit::MenuEntry> Entries() const;
-  std::string FittedText(const char* text, float width) const;
 
   void Open(bool byKeyboard);
   // Sends nothing. `releaseMouse` false keeps the mouse until the buttons

@@ -114,7 +114,8 @@ class MenuWindow::ItemsView : public BView {
       SetLowColor(back);
       SetHighColor(e.enabled ? kText : kDisabledText);
       if (e.marked) DrawCheck(this, left + 5, top + std::floor((bottom - top) / 2) + 1);
-      DrawString(e.label.c_str(), BPoint(kit::MenuGeometry::kTextLeft, top + fGeometry.baselineOffset));
+      DrawString(e.label.c_str(), BPoint(kit::MenuGeometry::kTextLeft, top + fGeometry.baselineOffset),
+                 right - 3 - kit::MenuGeometry::kTextLeft);
     }
   }
 

@@ -125,11 +125,13 @@ void BStatusBar::Draw(BRect) {
   if (!fText.empty()) left += (left.empty() ? "" : " ") + fText;
   std::string right = fTrailingText;
   if (!fTrailingLabel.empty()) right += (right.empty() ? "" : " ") + fTrailingLabel;
-  if (!left.empty()) ControlLook::DrawLabel(this, left.c_str(), BPoint(bounds.left, baseline));
+  float rightWidth = std::min(std::ceil(StringWidth(right.c_str())), bounds.Width() + 1);
+  float rightLeft = bounds.right + 1 - rightWidth;
   if (!right.empty())
-    ControlLook::DrawLabel(
-        this, right.c_str(),
-        BPoint(std::floor(bounds.right + 1 - StringWidth(right.c_str())), baseline));
+    ControlLook::DrawLabel(this, right.c_str(), BPoint(rightLeft, baseline), true, rightWidth);
+  if (!left.empty())
+    ControlLook::DrawLabel(this, left.c_str(), BPoint(bounds.left, baseline), true,
+                           (right.empty() ? bounds.right + 1 : rightLeft - 4) - bounds.left);
 
   BRect bar = BarFrame();
   ControlLook::DrawTextBox(this, bar, true, ControlLook::kDocument);

@@ -38,5 +38,6 @@ void BStringItem::DrawItem(BView* owner, BRect frame, bool complete) {
   BFont font;
   owner->GetFont(&font);
   owner->DrawString(fText.c_str(),
-                    BPoint(frame.left + indent, ControlLook::CenteredBaseline(font, frame)));
+                    BPoint(frame.left + indent, ControlLook::CenteredBaseline(font, frame)),
+                    frame.Width() + 1 - 2 * indent);
 }

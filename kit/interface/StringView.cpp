@@ -22,13 +22,12 @@ void BStringView::Draw(BRect) {
   BFont font;
   GetFont(&font);
   float x = bounds.left;
-  if (fAlignment != B_ALIGN_LEFT) {
-    float space = bounds.Width() + 1 - StringWidth(fText.c_str());
-    x += fAlignment == B_ALIGN_RIGHT ? space : space / 2;
-  }
+  float space = bounds.Width() + 1 - StringWidth(fText.c_str());
+  if (fAlignment != B_ALIGN_LEFT && space > 0) x += fAlignment == B_ALIGN_RIGHT ? space : space / 2;
+  x = std::floor(x);
   font_height h;
   font.GetHeight(&h);
-  DrawString(fText.c_str(), BPoint(std::floor(x), std::floor(bounds.bottom - h.descent)));
+  DrawString(fText.c_str(), BPoint(x, std::floor(bounds.bottom - h.descent)), bounds.right + 1 - x);
 }
 
 void BStringView::SetFont(const BFont* font, uint32 mask) {

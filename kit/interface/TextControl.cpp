@@ -139,7 +139,8 @@ void BTextControl::Draw(BRect) {
   if (*Label()) {
     BRect labelRect(bounds.left, bounds.top, bounds.left + fDivider - 1, bounds.bottom);
     float baseline = ControlLook::CenteredBaseline(font, labelRect);
-    ControlLook::DrawLabel(this, Label(), BPoint(bounds.left, baseline), IsEnabled());
+    ControlLook::DrawLabel(this, Label(), BPoint(bounds.left, baseline), IsEnabled(),
+                           fDivider - 1);
   }
   BRect box = TextBoxFrame();
   if (!box.IsValid()) return;

@@ -1,12 +1,14 @@
 #include "View.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "Bitmap.h"
 #include "Message.h"
 #include "Painter.h"
 #include "ScrollBar.h"
+#include "String.h"
 #include "Window.h"
 
 BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
@@ -385,6 +387,15 @@ void BView::DrawString(const char* text, int32 length, BPoint where) {
   else
     advance = fFont.StringWidth(text, static_cast<int32>(n));
   fPen = BPoint(where.x + advance, where.y);
+}
+
+void BView::DrawString(const char* text, BPoint where, float width, uint32 mode) {
+  BString shown(text);
+  fFont.TruncateString(&shown, mode, width);
+  Painter* p = PreparePainter();
+  if (p) p->PushClip(BRect(-1.0e6f, -1.0e6f, std::floor(where.x + width) - 1, 1.0e6f));
+  DrawString(shown.String(), where);
+  if (p) p->PopClip();
 }
 
 void BView::DrawBitmap(const BBitmap* bitmap, BPoint where) {

@@ -212,6 +212,10 @@ class BView : public BHandler {
   void DrawString(const char* text, int32 length);
   void DrawString(const char* text, BPoint where);
   void DrawString(const char* text, int32 length, BPoint where);
+  // Draws the text at `where` within `width` pixels: shortened with "…" (see
+  // BFont::TruncateString) when it is wider, and nothing drawn past the
+  // width. The pen moves past what was drawn.
+  void DrawString(const char* text, BPoint where, float width, uint32 mode = B_TRUNCATE_END);
   // The bitmap's top-left pixel at `where`.
   void DrawBitmap(const BBitmap* bitmap, BPoint where);
   void DrawBitmap(const BBitmap* bitmap) { DrawBitmap(bitmap, fPen); }

@@ -1,6 +1,7 @@
 #include "Window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "AppDefs.h"
 #include "AppWindows.h"
+#include "EntryRef.h"
 #include "InterfaceDefs.h"
 #include "LooperCore.h"
 #include "LooperRegistry.h"
@@ -44,6 +46,25 @@ bool IsMouseCode(uint32 what) {
 bool IsInputCode(uint32 what) {
   return IsMouseCode(what) || what == B_KEY_DOWN || what == B_KEY_UP;
 }
+
+// Between the window's coordinates and the display's pixels, which are
+// DisplayBackend::Scale() times as many each way.
+BRect ToDisplay(BRect r) {
+  const float s = static_cast<float>(DisplayBackend::Scale());
+  return BRect(r.left * s, r.top * s, (r.right + 1) * s - 1, (r.bottom + 1) * s - 1);
+}
+BPoint ToDisplay(BPoint p) {
+  const float s = static_cast<float>(DisplayBackend::Scale());
+  return BPoint(p.x * s, p.y * s);
+}
+BPoint FromDisplay(BPoint p) {
+  const float s = static_cast<float>(DisplayBackend::Scale());
+  return BPoint(p.x / s, p.y / s);
+}
+
+// The window dialogs belong to: the normal window that was active last, or
+// else the first one shown.
+std::atomic<display_window_id> gDialogOwner{0};
 
 // Widens a rectangle to whole pixels.
 BRect PixelAligned(BRect r) {
@@ -94,7 +115,8 @@ class BWindow::Sink : public EventSink {
     display_window_id modal = 0;
     bool input = e.kind == DisplayEvent::kMouseDown || e.kind == DisplayEvent::kMouseUp ||
                  e.kind == DisplayEvent::kMouseMoved || e.kind == DisplayEvent::kWheel ||
-                 e.kind == DisplayEvent::kKeyDown || e.kind == DisplayEvent::kKeyUp;
+                 e.kind == DisplayEvent::kKeyDown || e.kind == DisplayEvent::kKeyUp ||
+                 e.kind == DisplayEvent::kFilesDropped;
     if (input && fWindow->BlockedByModal(&modal)) {
       if (e.kind == DisplayEvent::kMouseDown) fWindow->PostMessage(kMsgRaiseModal);
       return;
@@ -108,7 +130,7 @@ class BWindow::Sink : public EventSink {
                  : e.kind == DisplayEvent::kMouseUp ? B_MOUSE_UP
                                                     : B_MOUSE_MOVED;
         m.AddInt64("when", Now());
-        m.AddPoint("where", e.where);
+        m.AddPoint("where", FromDisplay(e.where));
         m.AddInt32("buttons", static_cast<int32>(e.buttons));
         m.AddInt32("modifiers", static_cast<int32>(e.modifiers));
         if (e.kind == DisplayEvent::kMouseDown) m.AddInt32("clicks", std::max<int32>(1, e.clicks));
@@ -116,7 +138,7 @@ class BWindow::Sink : public EventSink {
       case DisplayEvent::kWheel:
         m.what = B_MOUSE_WHEEL_CHANGED;
         m.AddInt64("when", Now());
-        m.AddPoint("where", e.where);
+        m.AddPoint("where", FromDisplay(e.where));
         m.AddFloat("be:wheel_delta_x", e.wheelX);
         m.AddFloat("be:wheel_delta_y", e.wheelY);
         break;
@@ -142,11 +164,20 @@ class BWindow::Sink : public EventSink {
         break;
       case DisplayEvent::kMoved:
         m.what = B_WINDOW_MOVED;
-        m.AddPoint("where", e.where);
+        m.AddPoint("where", FromDisplay(e.where));
         break;
       case DisplayEvent::kCloseRequested:
         m.what = B_QUIT_REQUESTED;
         break;
+      case DisplayEvent::kFilesDropped: {
+        m.what = B_SIMPLE_DATA;
+        m.AddPoint("where", FromDisplay(e.where));
+        for (const std::string& path : e.paths) {
+          entry_ref ref(path);
+          m.AddRef("refs", &ref);
+        }
+        break;
+      }
     }
     fWindow->PostMessage(&m);
   }
@@ -259,15 +290,15 @@ void BWindow::FrameResized(float, float) {}
 
 WindowSpec BWindow::DisplaySpec() const {
   WindowSpec spec;
-  spec.frame = fFrame;
+  spec.frame = ToDisplay(fFrame);
   spec.title = fTitle;
   if (fLook == B_NO_BORDER_WINDOW_LOOK)
     spec.kind = WindowKind::kPopUp;
-  else if (fFeel == B_MODAL_APP_WINDOW_FEEL || fFeel == B_MODAL_ALL_WINDOW_FEEL ||
-           fFeel == B_MODAL_SUBSET_WINDOW_FEEL)
-    spec.kind = WindowKind::kModal;
+  else if (IsDialog())
+    spec.kind = WindowKind::kDialog;
   else
     spec.kind = WindowKind::kTitled;
+  if (spec.kind == WindowKind::kDialog) spec.owner = gDialogOwner;
   if (fFlags & B_NOT_RESIZABLE) spec.flags |= kWindowNotResizable;
   if (fFlags & B_NOT_ZOOMABLE) spec.flags |= kWindowNotZoomable;
   if (fFlags & B_NOT_MINIMIZABLE) spec.flags |= kWindowNotMinimizable;
@@ -277,13 +308,19 @@ WindowSpec BWindow::DisplaySpec() const {
 void BWindow::CreateDisplayWindow() {
   if (fDisplayWindow) return;
   if (!fSink) fSink = std::make_unique<Sink>(this);
-  fDisplayWindow = DisplayBackend::Default()->CreateWindow(DisplaySpec(), fSink.get());
+  WindowSpec spec = DisplaySpec();
+  fDisplayWindow = DisplayBackend::Default()->CreateWindow(spec, fSink.get());
+  display_window_id none = 0;
+  if (spec.kind == WindowKind::kTitled && fDisplayWindow)
+    gDialogOwner.compare_exchange_strong(none, fDisplayWindow);
   RegisterModal(!fHidden);
 }
 
 void BWindow::DestroyDisplayWindow() {
   if (!fDisplayWindow) return;
   DisplayBackend::Default()->DestroyWindow(fDisplayWindow);
+  display_window_id self = fDisplayWindow;
+  gDialogOwner.compare_exchange_strong(self, 0);
   fDisplayWindow = 0;
 }
 
@@ -340,7 +377,7 @@ void BWindow::SetTitle(const char* title) {
 void BWindow::MoveTo(BPoint where) {
   if (where == fFrame.LeftTop()) return;
   fFrame.OffsetTo(where);
-  if (fDisplayWindow) DisplayBackend::Default()->MoveWindow(fDisplayWindow, where);
+  if (fDisplayWindow) DisplayBackend::Default()->MoveWindow(fDisplayWindow, ToDisplay(where));
 }
 
 void BWindow::ResizeTo(float width, float height) {
@@ -371,11 +408,12 @@ void BWindow::AllocateBuffer() {
     float n = std::round(size) + 1;
     return n >= 1 && n <= 16384 ? static_cast<int32>(n) : 1;
   };
-  fBufferWidth = extent(fFrame.Width());
-  fBufferHeight = extent(fFrame.Height());
+  const int32 scale = DisplayBackend::Scale();
+  fBufferWidth = extent(fFrame.Width()) * scale;
+  fBufferHeight = extent(fFrame.Height()) * scale;
   fBuffer.assign(static_cast<size_t>(fBufferWidth) * fBufferHeight, 0xFFD8D8D8u);
   fPainter = std::make_unique<Painter>(fBuffer.data(), fBufferWidth, fBufferHeight,
-                                       fBufferWidth * 4);
+                                       fBufferWidth * 4, scale);
   fPainterView = nullptr;
   fDamage.clear();
 }
@@ -511,6 +549,7 @@ void BWindow::Flush() {
   std::vector<BRect> damage;
   damage.swap(fDamage);
   if (!fDisplayWindow || fHidden) return;
+  for (BRect& r : damage) r = ToDisplay(r);
   DisplayBackend* display = DisplayBackend::Default();
   display->Present(fDisplayWindow, fBuffer.data(), fBufferWidth, fBufferHeight,
                    fBufferWidth * 4, damage.data(), static_cast<int32>(damage.size()));
@@ -743,9 +782,10 @@ bool BWindow::NavigateFocus(bool backwards) {
 void BWindow::SetFocus(BView* view, bool focus) {
   if (focus) {
     if (fFocus == view) return;
-    BView* old = fFocus;
+    // The view losing the focus is told while it still has it, so that it
+    // sees the change and erases its mark.
+    if (BView* old = fFocus) old->MakeFocus(false);
     fFocus = view;
-    if (old) old->MakeFocus(false);
   } else if (fFocus == view) {
     fFocus = nullptr;
   }
@@ -796,6 +836,8 @@ void BWindow::MouseState(BPoint* where, uint32* buttons, bool checkQueue) {
 
 void BWindow::HandleActivation(bool active) {
   fActive = active;
+  if (active && fDisplayWindow && fLook != B_NO_BORDER_WINDOW_LOOK && !IsDialog())
+    gDialogOwner = fDisplayWindow;
   display_window_id modal = 0;
   if (active && BlockedByModal(&modal)) DisplayBackend::Default()->ActivateWindow(modal);
   WindowActivated(active);
@@ -818,6 +860,11 @@ void BWindow::RegisterModal(bool shown) {
                                [&](const ModalRegistry::Entry& e) { return e.window == this; }),
                 r.shown.end());
   if (shown && !fHidden) r.shown.push_back({this, fDisplayWindow});
+}
+
+bool BWindow::IsDialog() const {
+  return fLook == B_MODAL_WINDOW_LOOK || fFeel == B_MODAL_APP_WINDOW_FEEL ||
+         fFeel == B_MODAL_ALL_WINDOW_FEEL || fFeel == B_MODAL_SUBSET_WINDOW_FEEL;
 }
 
 bool BWindow::BlockedByModal(display_window_id* modal) const {

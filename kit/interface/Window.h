@@ -214,6 +214,10 @@ class BWindow : public BLooper {
   void SendMouseMoved(BView* view, BPoint where, uint32 transit, BMessage* message);
   // The shown modal window that takes this window's input away, or null.
   bool BlockedByModal(display_window_id* modal) const;
+  // Modal windows, and windows with the modal look, are dialogs for the
+  // window manager: kept above the window they belong to, with no taskbar
+  // entry and no minimise or maximise button.
+  bool IsDialog() const;
   void RegisterModal(bool shown);
 
   std::string fTitle;

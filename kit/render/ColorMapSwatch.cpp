@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   const int width = 16 * kCellW, height = 16 * kCellH;
   std::vector<uint32> pixels(static_cast<size_t>(width) * height);
   Painter painter(pixels.data(), width, height, width * 4);
-  FontFace* face = FontLibrary::Default().Find("DejaVu Sans", false, false);
+  FontFace* face = FontLibrary::Default().Find("Liberation Sans", false, false);
   for (int i = 0; i < 256; i++) {
     float x = (i % 16) * kCellW, y = (i / 16) * kCellH;
     BRect cell(x, y, x + kCellW - 1, y + kCellH - 1);

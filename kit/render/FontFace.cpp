@@ -52,9 +52,19 @@ int32 FontFace::SizeKey(float size) {
   return static_cast<int32>(std::lround(size * 64));
 }
 
+bool FontFace::HasGlyph(uint32 codePoint) {
+  if (!fFace) return false;
+  std::lock_guard<std::mutex> lock(fFaceLock);
+  return FT_Get_Char_Index(fFace, codePoint) != 0;
+}
+
 Glyph* FontFace::Render(uint32 codePoint, int32 sizeKey) {
   auto glyph = std::make_unique<Glyph>();
-  if (fFace) {
+  FontFace* other = nullptr;
+  if (fFallback && codePoint >= 0x20 && !HasGlyph(codePoint)) other = fFallback(codePoint);
+  if (other && other != this) {
+    *glyph = *other->GetGlyph(codePoint, sizeKey / 64.0f);
+  } else if (fFace) {
     std::lock_guard<std::mutex> lock(fFaceLock);
     FT_Face face = fFace;
     if (FT_Set_Char_Size(face, 0, sizeKey, 72, 72) == 0 &&

@@ -11,6 +11,7 @@
 #ifndef KIT_RENDER_FONTFACE_H
 #define KIT_RENDER_FONTFACE_H
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -63,6 +64,11 @@ class FontFace {
   float StringWidth(const char* text, size_t length, float size);
   FaceMetrics Metrics(float size) const;
 
+  // Asked for a face that has a code point this one lacks; may answer null
+  // or this face. Set once, before the face is shared.
+  void SetFallback(std::function<FontFace*(uint32)> fallback) { fFallback = std::move(fallback); }
+  bool HasGlyph(uint32 codePoint);
+
   // Sizes are kept between these bounds, in pixels.
   static constexpr float kMinSize = 1;
   static constexpr float kMaxSize = 512;
@@ -76,6 +82,7 @@ class FontFace {
   std::string fStyle;
   FT_FaceRec_* fFace = nullptr;
   std::mutex* fLibraryLock = nullptr;
+  std::function<FontFace*(uint32)> fFallback;
   int32 fUnitsPerEm = 2048;
   int32 fAscender = 0;
   int32 fDescender = 0;

@@ -2,6 +2,7 @@
 #ifndef KIT_RENDER_FONTLIBRARY_H
 #define KIT_RENDER_FONTLIBRARY_H
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,9 +21,13 @@ class FontLibrary {
   // slant. Falls back to any font fontconfig offers; null only when no font
   // can be loaded at all. Answers are cached.
   FontFace* Find(const char* family, bool bold, bool italic);
+  // The face fontconfig picks for a code point the given face lacks (of the
+  // same weight and slant); null when no installed font has it. Cached.
+  FontFace* Fallback(const FontFace* missing, uint32 codePoint);
 
  private:
   FontLibrary();
+  // With fLock held.
   FontFace* FaceForFile(const std::string& path, int index);
 
   struct Entry {
@@ -36,6 +41,7 @@ class FontLibrary {
   std::mutex fFreeTypeLock;  // guards the FreeType library object
   struct FT_LibraryRec_* fFreeType = nullptr;
   std::vector<Entry> fEntries;
+  std::map<std::pair<const FontFace*, uint32>, FontFace*> fFallbacks;
   std::vector<std::unique_ptr<FontFace>> fFaces;
 };
 

@@ -1,9 +1,11 @@
 #include "Painter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "ColorMap.h"
 #include "FontFace.h"
@@ -52,10 +54,21 @@ inline uint32 Blend(uint32 dst, uint32 src, uint32 a) {
   return 0xFF000000u | (r << 16) | (g << 8) | b;
 }
 
+std::mutex gRecorderLock;
+std::function<void(const DrawnText&)> gRecorder;  // guarded by gRecorderLock
+std::atomic<bool> gRecording{false};
+
 }  // namespace
 
-Painter::Painter(uint32* bits, int32 width, int32 height, int32 bytesPerRow)
-    : fBits(bits), fWidth(width), fHeight(height), fBytesPerRow(bytesPerRow) {
+void Painter::SetTextRecorder(std::function<void(const DrawnText&)> recorder) {
+  std::lock_guard<std::mutex> lock(gRecorderLock);
+  gRecorder = std::move(recorder);
+  gRecording = static_cast<bool>(gRecorder);
+}
+
+Painter::Painter(uint32* bits, int32 width, int32 height, int32 bytesPerRow, int32 scale)
+    : fBits(bits), fWidth(width), fHeight(height), fBytesPerRow(bytesPerRow),
+      fScale(std::clamp(scale, 1, 8)) {
   assert(bytesPerRow >= width * 4);
   fClips.push_back({0, 0, width - 1, height - 1});
 }
@@ -67,8 +80,10 @@ Painter::Box Painter::Intersect(const Box& a, const Box& b) {
 
 Painter::Box Painter::ToPixels(BRect r) const {
   if (!r.IsValid()) return {0, 0, -1, -1};
-  return {Pixel(r.left + fOrigin.x), Pixel(r.top + fOrigin.y), Pixel(r.right + fOrigin.x),
-          Pixel(r.bottom + fOrigin.y)};
+  Box b{Pixel(r.left + fOrigin.x), Pixel(r.top + fOrigin.y), Pixel(r.right + fOrigin.x),
+        Pixel(r.bottom + fOrigin.y)};
+  if (b.Empty()) return {0, 0, -1, -1};
+  return Scaled(b.left, b.top, b.right, b.bottom);
 }
 
 void Painter::PushClip(BRect local) { fClips.push_back(Intersect(Clip(), ToPixels(local))); }
@@ -97,9 +112,9 @@ void Painter::FillBox(Box box, const pattern& p) {
   if (over && Solid(p, 0)) return;
   for (int32 y = box.top; y <= box.bottom; y++) {
     uint32* row = Row(y);
-    uint8 bits = p.data[y & 7];
+    uint8 bits = p.data[(y / fScale) & 7];
     for (int32 x = box.left; x <= box.right; x++) {
-      bool isHigh = bits & (0x80 >> (x & 7));
+      bool isHigh = bits & (0x80 >> ((x / fScale) & 7));
       if (isHigh)
         row[x] = high;
       else if (!over)
@@ -113,11 +128,12 @@ void Painter::FillRect(BRect rect, const pattern& p) { FillBox(ToPixels(rect), p
 void Painter::StrokeRect(BRect rect, const pattern& p) {
   Box b = ToPixels(rect);
   if (b.Empty() || Intersect(b, Clip()).Empty()) return;
-  FillBox({b.left, b.top, b.right, b.top}, p);
-  if (b.bottom > b.top) FillBox({b.left, b.bottom, b.right, b.bottom}, p);
-  if (b.bottom - b.top > 1) {
-    FillBox({b.left, b.top + 1, b.left, b.bottom - 1}, p);
-    if (b.right > b.left) FillBox({b.right, b.top + 1, b.right, b.bottom - 1}, p);
+  const int32 s = fScale;
+  FillBox({b.left, b.top, b.right, b.top + s - 1}, p);
+  if (b.bottom > b.top + s - 1) FillBox({b.left, b.bottom - s + 1, b.right, b.bottom}, p);
+  if (b.bottom - b.top + 1 > 2 * s) {
+    FillBox({b.left, b.top + s, b.left + s - 1, b.bottom - s}, p);
+    if (b.right > b.left + s - 1) FillBox({b.right - s + 1, b.top + s, b.right, b.bottom - s}, p);
   }
 }
 
@@ -125,12 +141,16 @@ void Painter::StrokeLine(BPoint from, BPoint to, const pattern& p) {
   int32 x0 = Pixel(from.x + fOrigin.x), y0 = Pixel(from.y + fOrigin.y);
   int32 x1 = Pixel(to.x + fOrigin.x), y1 = Pixel(to.y + fOrigin.y);
   if (x0 == x1 || y0 == y1) {
-    FillBox({std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)}, p);
+    FillBox(Scaled(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)), p);
     return;
   }
-  Box clip = Clip();
+  // The clip in coordinate pixels, covering every buffer pixel of it.
+  Box pixels = Clip();
+  if (pixels.Empty()) return;
+  Box clip{pixels.left / fScale, pixels.top / fScale, pixels.right / fScale,
+           pixels.bottom / fScale};
   Box bounds{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
-  if (clip.Empty() || Intersect(bounds, clip).Empty()) return;
+  if (Intersect(bounds, clip).Empty()) return;
   Box near{clip.left - 1, clip.top - 1, clip.right + 1, clip.bottom + 1};
   auto inside = [&](int32 x, int32 y) {
     return x >= near.left && x <= near.right && y >= near.top && y <= near.bottom;
@@ -165,12 +185,12 @@ void Painter::StrokeLine(BPoint from, BPoint to, const pattern& p) {
   int32 sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
   int64 err = dx + dy;
   for (;;) {
-    if (x0 >= clip.left && x0 <= clip.right && y0 >= clip.top && y0 <= clip.bottom) {
-      bool isHigh = p.data[y0 & 7] & (0x80 >> (x0 & 7));
-      if (isHigh)
-        Row(y0)[x0] = high;
-      else if (!over)
-        Row(y0)[x0] = low;
+    bool isHigh = p.data[y0 & 7] & (0x80 >> (x0 & 7));
+    if (isHigh || !over) {
+      Box block = Intersect(Scaled(x0, y0, x0, y0), pixels);
+      uint32 word = isHigh ? high : low;
+      for (int32 y = block.top; y <= block.bottom; y++)
+        for (int32 x = block.left; x <= block.right; x++) Row(y)[x] = word;
     }
     if (x0 == x1 && y0 == y1) break;
     int64 e2 = 2 * err;
@@ -187,14 +207,18 @@ float Painter::DrawString(const char* text, size_t length, BPoint baseline, Font
   const Glyph* glyphs[kChunk];
   Box clip = Clip();
   uint32 high = Word(fHigh);
-  float penX = baseline.x + fOrigin.x;
-  int32 baseY = Pixel(baseline.y + fOrigin.y);
-  float advance = 0;
+  const float scale = static_cast<float>(fScale);
+  float penX = (baseline.x + fOrigin.x) * scale;
+  // The bottom buffer row of the baseline's coordinate row.
+  int32 baseY = (Pixel(baseline.y + fOrigin.y) + 1) * fScale - 1;
+  float advance = 0;  // in buffer pixels
+  Box inked{0, 0, -1, -1};
+  const bool recording = gRecording;
   size_t pos = 0;
   while (pos < length) {
     size_t n = 0;
     while (n < kChunk && pos < length) codes[n++] = Utf8::Next(text, length, &pos);
-    face->GetGlyphs(codes, n, size, glyphs);
+    face->GetGlyphs(codes, n, size * scale, glyphs);
     for (size_t i = 0; i < n; i++) {
       const Glyph& g = *glyphs[i];
       int32 gx = Pixel(penX + advance) + g.left;
@@ -202,6 +226,11 @@ float Painter::DrawString(const char* text, size_t length, BPoint baseline, Font
       advance += g.advance;
       Box box = Intersect({gx, gy, gx + g.width - 1, gy + g.height - 1}, clip);
       if (box.Empty()) continue;
+      if (recording)
+        inked = inked.Empty() ? box
+                              : Box{std::min(inked.left, box.left), std::min(inked.top, box.top),
+                                    std::max(inked.right, box.right),
+                                    std::max(inked.bottom, box.bottom)};
       for (int32 y = box.top; y <= box.bottom; y++) {
         uint32* row = Row(y);
         const uint8* cov = g.coverage.data() + static_cast<size_t>(y - gy) * g.width;
@@ -213,12 +242,23 @@ float Painter::DrawString(const char* text, size_t length, BPoint baseline, Font
       }
     }
   }
-  return advance;
+  if (recording) {
+    DrawnText drawn{std::string(text, length),
+                    inked.Empty() ? BRect() : BRect(inked.left, inked.top, inked.right, inked.bottom),
+                    fBits};
+    std::lock_guard<std::mutex> lock(gRecorderLock);
+    if (gRecorder) gRecorder(drawn);
+  }
+  return advance / scale;
 }
 
 void Painter::DrawBitmap(const PixelSource& src, BPoint leftTop) {
   if (!src.bits || src.width <= 0 || src.height <= 0) return;
   int32 x0 = Pixel(leftTop.x + fOrigin.x), y0 = Pixel(leftTop.y + fOrigin.y);
+  if (fScale > 1) {
+    DrawScaledBitmap(src, x0, y0);
+    return;
+  }
   Box box = Intersect({x0, y0, x0 + src.width - 1, y0 + src.height - 1}, Clip());
   if (box.Empty()) return;
   bool over = fMode == B_OP_OVER;
@@ -250,6 +290,60 @@ void Painter::DrawBitmap(const PixelSource& src, BPoint leftTop) {
       }
       default:
         return;
+    }
+  }
+}
+
+// Each buffer pixel takes the four source pixels around its centre, weighted
+// by distance; transparent pixels (in B_OP_OVER) weigh as alpha 0, so edges
+// blend with what is already there instead of darkening.
+void Painter::DrawScaledBitmap(const PixelSource& src, int32 x0, int32 y0) {
+  if (src.space != B_CMAP8 && src.space != B_RGB32 && src.space != B_RGBA32) return;
+  Box target = Scaled(x0, y0, x0 + src.width - 1, y0 + src.height - 1);
+  Box box = Intersect(target, Clip());
+  if (box.Empty()) return;
+  bool over = fMode == B_OP_OVER;
+  const uint8* base = static_cast<const uint8*>(src.bits);
+  const uint32* palette = ColorMap::PixelWords();
+  // A source pixel as (colour, alpha 0 or 255), clamped to the edges.
+  auto sample = [&](int32 x, int32 y, uint32* word) -> uint32 {
+    x = std::clamp(x, 0, src.width - 1);
+    y = std::clamp(y, 0, src.height - 1);
+    const uint8* row = base + static_cast<ptrdiff_t>(y) * src.bytesPerRow;
+    if (src.space == B_CMAP8) {
+      uint8 index = row[x];
+      *word = palette[index];
+      return over && index == B_TRANSPARENT_MAGIC_CMAP8 ? 0 : 255;
+    }
+    std::memcpy(word, row + static_cast<ptrdiff_t>(x) * 4, 4);
+    bool clear = src.space == B_RGB32 ? *word == B_TRANSPARENT_MAGIC_RGBA32 : (*word >> 24) == 0;
+    return over && clear ? 0 : 255;
+  };
+  const float inv = 1.0f / static_cast<float>(fScale);
+  for (int32 y = box.top; y <= box.bottom; y++) {
+    float sy = (static_cast<float>(y - target.top) + 0.5f) * inv - 0.5f;
+    int32 iy = static_cast<int32>(std::floor(sy));
+    float fy = sy - static_cast<float>(iy);
+    uint32* row = Row(y);
+    for (int32 x = box.left; x <= box.right; x++) {
+      float sx = (static_cast<float>(x - target.left) + 0.5f) * inv - 0.5f;
+      int32 ix = static_cast<int32>(std::floor(sx));
+      float fx = sx - static_cast<float>(ix);
+      float r = 0, g = 0, b = 0, a = 0;
+      const float weights[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
+      for (int k = 0; k < 4; k++) {
+        uint32 word;
+        float w = weights[k] * static_cast<float>(sample(ix + (k & 1), iy + (k >> 1), &word));
+        r += w * ((word >> 16) & 0xFF);
+        g += w * ((word >> 8) & 0xFF);
+        b += w * (word & 0xFF);
+        a += w;
+      }
+      if (a < 0.5f) continue;
+      uint32 word = 0xFF000000u | (uint32(std::lround(r / a)) << 16) |
+                    (uint32(std::lround(g / a)) << 8) | uint32(std::lround(b / a));
+      uint32 alpha = static_cast<uint32>(std::lround(a));
+      row[x] = alpha >= 255 ? word : Blend(row[x], word, alpha);
     }
   }
 }

@@ -19,15 +19,31 @@
 //
 // Patterns are aligned to the buffer: bit (7 - x % 8) of byte y % 8 set means
 // the high colour.
+//
+// Scale: a painter of scale s draws into a buffer s times as wide and high as
+// the coordinates it is given. Every coordinate pixel becomes an s x s block,
+// so lines are s pixels wide and patterns keep their look; text is rendered at
+// s times its size, and bitmaps are enlarged with a bilinear filter. Clips and
+// origins stay in coordinates; only ClipRect answers in buffer pixels.
 #ifndef KIT_RENDER_PAINTER_H
 #define KIT_RENDER_PAINTER_H
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "GraphicsDefs.h"
 #include "Rect.h"
 
 class FontFace;
+
+// A string as drawn: its text and the buffer pixels its glyphs cover, after
+// clipping (invalid when none were drawn).
+struct DrawnText {
+  std::string text;
+  BRect box;
+  const void* buffer = nullptr;  // the painter's bits
+};
 
 // Pixels a painter can draw from; not owned.
 struct PixelSource {
@@ -40,8 +56,10 @@ struct PixelSource {
 
 class Painter {
  public:
-  // Draws into `bits`, which the caller keeps.
-  Painter(uint32* bits, int32 width, int32 height, int32 bytesPerRow);
+  // Draws into `bits`, which the caller keeps; width and height are the
+  // buffer's, in pixels.
+  Painter(uint32* bits, int32 width, int32 height, int32 bytesPerRow, int32 scale = 1);
+  int32 Scale() const { return fScale; }
 
   void SetOrigin(BPoint origin) { fOrigin = origin; }
   BPoint Origin() const { return fOrigin; }
@@ -68,10 +86,16 @@ class Painter {
   // Draws UTF-8 text with its pen starting at `baseline` and returns the
   // advance, the same as the face's StringWidth. Letters stand on the
   // baseline's row: the bottom row of an "E" is baseline.y, and a glyph
-  // without side bearing starts at column baseline.x.
+  // without side bearing starts at column baseline.x. `size` is in
+  // coordinates, as is the advance.
   float DrawString(const char* text, size_t length, BPoint baseline, FontFace* face,
                    float size);
-  // Draws the pixels with their top-left corner at `leftTop`.
+  // For tests: while set, every painter hands each string it draws to the
+  // recorder, on the drawing thread. Null stops it.
+  static void SetTextRecorder(std::function<void(const DrawnText&)> recorder);
+
+  // Draws the pixels with their top-left corner at `leftTop`, one source
+  // pixel to one coordinate pixel.
   void DrawBitmap(const PixelSource& source, BPoint leftTop);
 
  private:
@@ -84,6 +108,11 @@ class Painter {
   Box Clip() const { return fClips.back(); }
   static Box Intersect(const Box& a, const Box& b);
   void FillBox(Box box, const pattern& p);
+  // The box of buffer pixels that covers the coordinate pixels x0..x1, y0..y1.
+  Box Scaled(int32 x0, int32 y0, int32 x1, int32 y1) const {
+    return {x0 * fScale, y0 * fScale, (x1 + 1) * fScale - 1, (y1 + 1) * fScale - 1};
+  }
+  void DrawScaledBitmap(const PixelSource& source, int32 x0, int32 y0);
   uint32* Row(int32 y) const {
     return reinterpret_cast<uint32*>(reinterpret_cast<uint8*>(fBits) +
                                      static_cast<ptrdiff_t>(y) * fBytesPerRow);
@@ -93,6 +122,7 @@ class Painter {
   int32 fWidth;
   int32 fHeight;
   int32 fBytesPerRow;
+  int32 fScale;
   BPoint fOrigin;
   std::vector<Box> fClips;
   rgb_color fHigh = make_color(0, 0, 0);

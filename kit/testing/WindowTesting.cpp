@@ -1,6 +1,7 @@
 #include "WindowTesting.h"
 
 #include <chrono>
+#include <mutex>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -12,6 +13,12 @@ namespace kit::testing {
 
 namespace {
 MemoryDisplay* Display() { return MemoryDisplay::Get(); }
+
+// A point of the window's coordinates in display pixels.
+BPoint At(BPoint where) {
+  const float s = static_cast<float>(DisplayBackend::Scale());
+  return BPoint(where.x * s, where.y * s);
+}
 display_window_id Id(BWindow* window) { return window ? window->DisplayWindow() : 0; }
 }  // namespace
 
@@ -47,23 +54,23 @@ bool ShowAndWait(BWindow* window) {
 }
 
 void Click(BWindow* window, BPoint where, uint32 buttons, int32 clicks, uint32 modifiers) {
-  if (MemoryDisplay* d = Display()) d->Click(Id(window), where, buttons, clicks, modifiers);
+  if (MemoryDisplay* d = Display()) d->Click(Id(window), At(where), buttons, clicks, modifiers);
 }
 
 void DoubleClick(BWindow* window, BPoint where) {
-  if (MemoryDisplay* d = Display()) d->DoubleClick(Id(window), where);
+  if (MemoryDisplay* d = Display()) d->DoubleClick(Id(window), At(where));
 }
 
 void Drag(BWindow* window, BPoint from, BPoint to, int32 steps) {
-  if (MemoryDisplay* d = Display()) d->Drag(Id(window), from, to, steps);
+  if (MemoryDisplay* d = Display()) d->Drag(Id(window), At(from), At(to), steps);
 }
 
 void MoveMouse(BWindow* window, BPoint where, uint32 buttons) {
-  if (MemoryDisplay* d = Display()) d->MoveMouse(Id(window), where, buttons);
+  if (MemoryDisplay* d = Display()) d->MoveMouse(Id(window), At(where), buttons);
 }
 
 void Wheel(BWindow* window, BPoint where, float deltaY) {
-  if (MemoryDisplay* d = Display()) d->Wheel(Id(window), where, deltaY);
+  if (MemoryDisplay* d = Display()) d->Wheel(Id(window), At(where), deltaY);
 }
 
 void TypeText(BWindow* window, const char* text, uint32 modifiers) {
@@ -76,6 +83,10 @@ void PressKey(BWindow* window, uint32 key, uint32 modifiers) {
 
 void RequestClose(BWindow* window) {
   if (MemoryDisplay* d = Display()) d->RequestClose(Id(window));
+}
+
+void DropFiles(BWindow* window, const std::vector<std::string>& paths, BPoint where) {
+  if (MemoryDisplay* d = Display()) d->DropFiles(Id(window), paths, At(where));
 }
 
 std::vector<uint32> Pixels(BWindow* window, int32* width, int32* height) {
@@ -95,6 +106,22 @@ rgb_color PixelAt(BWindow* window, int32 x, int32 y) {
 status_t SavePng(BWindow* window, const char* path) {
   MemoryDisplay* d = Display();
   return d ? d->SavePng(Id(window), path) : B_NO_INIT;
+}
+
+std::vector<DrawnText> DrawnTexts(BWindow* window) {
+  std::mutex lock;
+  std::vector<DrawnText> texts;
+  Painter::SetTextRecorder([&](const DrawnText& drawn) {
+    std::lock_guard<std::mutex> l(lock);
+    if (drawn.box.IsValid()) texts.push_back(drawn);
+  });
+  if (window->Lock()) {
+    for (int32 i = 0; i < window->CountChildren(); i++) window->ChildAt(i)->Invalidate();
+    window->Unlock();
+  }
+  WaitForIdle();
+  Painter::SetTextRecorder(nullptr);
+  return texts;
 }
 
 }  // namespace kit::testing

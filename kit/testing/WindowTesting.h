@@ -1,6 +1,9 @@
 // Driving windows in tests, on the in-memory display: input at window
 // coordinates, waiting for the loopers, reading and saving pixels.
 //
+// Input is given at window coordinates; pixels are read in display pixels,
+// DisplayBackend::Scale() times as many each way.
+//
 // Input calls queue the events and return; call WaitForIdle() to let the
 // windows handle them. Call UseMemoryDisplay() before the first window is
 // created (it chooses the backend, which is chosen once per process).
@@ -14,6 +17,7 @@
 #include "GraphicsDefs.h"
 #include "InterfaceDefs.h"
 #include "MemoryDisplay.h"
+#include "Painter.h"
 #include "Point.h"
 
 class BWindow;
@@ -51,11 +55,18 @@ void TypeText(BWindow* window, const char* text, uint32 modifiers = 0);
 void PressKey(BWindow* window, uint32 key, uint32 modifiers = 0);
 // The close box.
 void RequestClose(BWindow* window);
+// Files let go over the window at `where`, as a file manager drops them.
+void DropFiles(BWindow* window, const std::vector<std::string>& paths, BPoint where);
 
 // The window's pixels as last presented: 0xAARRGGBB words, rows packed.
 std::vector<uint32> Pixels(BWindow* window, int32* width = nullptr, int32* height = nullptr);
 rgb_color PixelAt(BWindow* window, int32 x, int32 y);
 status_t SavePng(BWindow* window, const char* path);
+
+// Redraws the whole window and answers every string drawn meanwhile, with the
+// display pixels its glyphs covered; for windows on the memory display, while
+// no other window draws.
+std::vector<DrawnText> DrawnTexts(BWindow* window);
 
 }  // namespace kit::testing
 

@@ -18,6 +18,7 @@
 #include "NodeInfo.h"
 #include "Screen.h"
 #include "StorageDefs.h"
+#include "String.h"
 #include "StringView.h"
 #include "TextControl.h"
 
@@ -57,26 +58,14 @@ BRect CentredFrame() {
   return BRect(left, top, left + kWidth - 1, top + kHeight - 1);
 }
 
-// The text cut at the front, behind an ellipsis, to fit the width.
-std::string FitFromTheFront(const BFont& font, const std::string& text, float width) {
-  if (font.StringWidth(text.c_str()) <= width) return text;
-  const std::string ellipsis = "\u2026";
-  for (size_t cut = 1; cut < text.size(); cut++) {
-    if ((static_cast<uint8>(text[cut]) & 0xC0) == 0x80) continue;
-    std::string shorter = ellipsis + text.substr(cut);
-    if (font.StringWidth(shorter.c_str()) <= width) return shorter;
-  }
-  return ellipsis;
-}
-
 }  // namespace
 
 FilePanelWindow::FilePanelWindow(file_panel_mode mode, const BMessenger& target,
                                  const std::string& folder, BMessage* message,
                                  BRefFilter* filter, bool modal, bool hideWhenDone)
-    : BWindow(CentredFrame(), mode == B_SAVE_PANEL ? "Save" : "Open", B_TITLED_WINDOW_LOOK,
+    : BWindow(CentredFrame(), mode == B_SAVE_PANEL ? "Save" : "Open", B_MODAL_WINDOW_LOOK,
               modal ? B_MODAL_APP_WINDOW_FEEL : B_NORMAL_WINDOW_FEEL,
-              B_NOT_RESIZABLE | B_NOT_ZOOMABLE),
+              B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE),
       fMode(mode),
       fTarget(target),
       fMessage(message ? new BMessage(*message) : nullptr),
@@ -222,7 +211,9 @@ void FilePanelWindow::SetFolder(const std::string& path) {
   fList->SetEmptyText(readable ? "" : "This folder cannot be read.");
   BFont font;
   fPath->GetFont(&font);
-  fPath->SetText(FitFromTheFront(font, fFolder, fPath->Bounds().Width() + 1).c_str());
+  BString shown(fFolder.c_str());
+  font.TruncateString(&shown, B_TRUNCATE_BEGINNING, fPath->Bounds().Width() + 1);
+  fPath->SetText(shown.String());
   fParent->SetEnabled(fFolder != "/");
 }
 

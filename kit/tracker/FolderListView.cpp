@@ -138,7 +138,8 @@ void FolderListView::Draw(BRect updateRect) {
   }
   if (fEntries.empty() && !fEmptyText.empty()) {
     SetHighColor(kGreyText);
-    DrawString(fEmptyText.c_str(), BPoint(area.left + 6, area.top + 4 + fAscent));
+    DrawString(fEmptyText.c_str(), BPoint(area.left + 6, area.top + 4 + fAscent),
+               area.Width() - 11);
   }
 
   // The scroll bar: a track with a raised thumb.
@@ -194,7 +195,7 @@ void FolderListView::DrawRow(int32 index, BRect frame) {
   SetHighColor(0, 0, 0);
   float textHeight = fRowHeight - 5;
   float baseline = frame.top + std::floor((fRowHeight - textHeight) / 2) + fAscent;
-  DrawString(e.name.c_str(), BPoint(x + 20, baseline));
+  DrawString(e.name.c_str(), BPoint(x + 20, baseline), frame.right - 3 - (x + 20));
 }
 
 void FolderListView::MouseDown(BPoint where) {

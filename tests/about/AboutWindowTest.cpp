@@ -222,6 +222,32 @@ TEST(AboutWindow, QuitRequestClosesAndDestroysTheBox) {
   EXPECT_TRUE(Gone(window));
 }
 
+TEST(AboutWindow, EscapeEnterAndCtrlWCloseTheBoxOtherKeysDoNot) {
+  struct Case {
+    uint32 key;
+    uint32 modifiers;
+    bool closes;
+  } cases[] = {{B_ESCAPE, 0, true},
+               {B_RETURN, 0, true},
+               {'w', B_COMMAND_KEY | B_CONTROL_KEY, true},
+               {'w', 0, false},
+               {'q', B_COMMAND_KEY | B_CONTROL_KEY, false}};
+  for (const Case& c : cases) {
+    auto* window = new AboutWindow("About");
+    Closer closer{window};
+    ASSERT_TRUE(kit::testing::ShowAndWait(window));
+    kit::testing::PressKey(window, c.key, c.modifiers);
+    if (c.closes) {
+      EXPECT_TRUE(Gone(window)) << "key " << c.key;
+    } else {
+      WaitForIdle();
+      bool open = false;
+      for (int32 i = 0; BWindow* w = kit::WindowAt(i); i++) open |= w == window;
+      EXPECT_TRUE(open) << "key " << c.key;
+    }
+  }
+}
+
 // Counts the mouse downs it gets.
 class ClickCounter : public BView {
  public:

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -20,6 +21,7 @@
 #include "ListView.h"
 #include "MainWindow.h"
 #include "MenuField.h"
+#include "MenuItem.h"
 #include "Message.h"
 #include "StringItem.h"
 #include "StringView.h"
@@ -173,6 +175,22 @@ void ExpectRecords(std::vector<Row> actual, std::vector<Row> expected, const jso
   EXPECT_EQ(actual, expected);
 }
 
+// An Extension search for a text (not a pattern, not "*") shows the records whose
+// extension equals it (as LIKE compares, ASCII letters in either case) first.
+void PutExactMatchesFirst(const std::string& text, std::vector<Row>& rows) {
+  auto same = [&text](const Row& row) {
+    const std::string& extension = row.at(0);
+    return extension.size() == text.size() &&
+           std::equal(text.begin(), text.end(), extension.begin(), [](char a, char b) {
+             return std::tolower(static_cast<unsigned char>(a)) ==
+                        std::tolower(static_cast<unsigned char>(b)) &&
+                    (static_cast<unsigned char>(a) < 0x80 || a == b);
+           });
+  };
+  if (text != "*" && text.find_first_of("%_") == std::string::npos)
+    std::stable_partition(rows.begin(), rows.end(), same);
+}
+
 uint32 Code(const std::string& text) {
   uint32 code = 0;
   for (char c : text)
@@ -233,6 +251,8 @@ TEST(CatalogueWindow, EveryGoldenSearchShowsTheLibrarysRowsOrThePlaceholder) {
       std::vector<Row> expected;
       for (const json::Value& index : c["records"].array)
         expected.push_back(records.at(size_t(index.number)));
+      if (kind == "find" && c["label"]["field"].string == "FExt")
+        PutExactMatchesFirst(c["label"]["text"].string, expected);
 
       Results results = window.Read();
       if (expected.empty()) {
@@ -353,6 +373,69 @@ TEST(CatalogueWindow, RowsStillListedAreDestroyedWithTheWindow) {
   }
   EXPECT_TRUE(destroyed[0]);
   EXPECT_TRUE(destroyed[1]);
+}
+
+TEST(CatalogueWindow, ADroppedFileIsLookedUpByItsNameUnderExtension) {
+  SKIP_WITHOUT_FIXTURES();
+  CatalogueWindow window("edge.sdb");
+  window.Send('FDes');
+  kit::testing::DropFiles(window.get(), {"/home/u/Holiday photo.JPG", "/tmp/notes.txt"},
+                          BPoint(300, 150));
+  ASSERT_TRUE(kit::testing::WaitForIdle());
+  Results results = window.Read();
+  ASSERT_EQ(results.records.size(), 2u);
+  EXPECT_EQ(results.records[0][1], "JPEG image (upper case)");
+  EXPECT_EQ(results.records[1][1], "JPEG image");
+  ASSERT_TRUE(window.get()->Lock());
+  EXPECT_STREQ(window.get()->FindText->Text(), "Holiday photo.JPG");
+  EXPECT_TRUE(window.get()->FindExtensionItem->IsMarked());
+  window.get()->Unlock();
+
+  // Typed, the extension's own records come before those that only contain it.
+  window.Search('FExt', "c");
+  results = window.Read();
+  ASSERT_EQ(results.records.size(), 6u);
+  EXPECT_EQ(results.records[0][0], "c");
+  EXPECT_EQ(results.records[1][0], "aXc");
+}
+
+TEST(CatalogueWindow, CtrlCCopiesTheSelectedRecordAndInvokingItOpensItsWebSite) {
+  SKIP_WITHOUT_FIXTURES();
+  MemoryDisplay* display = kit::testing::UseMemoryDisplay();
+  CatalogueWindow window("edge.sdb");
+  window.Search('FExt', "jpg");  // JPG without a web site, then jpg with one
+  const size_t opened = display->OpenedURLs().size();
+  constexpr uint32 kCtrl = B_CONTROL_KEY | B_COMMAND_KEY;
+
+  ASSERT_TRUE(window.get()->Lock());
+  BListView* list = window.get()->SearchResults;
+  BPoint first = list->ConvertToWindow(list->ItemFrame(0).LeftTop()) + BPoint(20, 5);
+  BPoint second = list->ConvertToWindow(list->ItemFrame(1).LeftTop()) + BPoint(20, 5);
+  window.get()->Unlock();
+  kit::testing::DoubleClick(window.get(), first);
+  kit::testing::PressKey(window.get(), B_RETURN);
+  kit::testing::PressKey(window.get(), 'c', kCtrl);
+  ASSERT_TRUE(kit::testing::WaitForIdle());
+  EXPECT_EQ(display->ClipboardText(),
+            "\"JPG\"\t\"JPEG image (upper case)\"\t\"image/jpeg\"\t\"B\"\t\"Viewer\"\t"
+            "\"Globex\"\t\"\"");
+  EXPECT_EQ(display->OpenedURLs().size(), opened) << "no web site, nothing opened";
+
+  kit::testing::DoubleClick(window.get(), second);
+  kit::testing::PressKey(window.get(), B_RETURN);
+  ASSERT_TRUE(kit::testing::WaitForIdle());
+  std::vector<std::string> urls = display->OpenedURLs();
+  ASSERT_EQ(urls.size(), opened + 2);
+  EXPECT_EQ(urls.back(), "https://www.globex.example");
+
+  // In the search text, Ctrl+C copies the text's selection as before.
+  ASSERT_TRUE(window.get()->Lock());
+  window.get()->FindText->MakeFocus(true);
+  window.get()->Unlock();
+  kit::testing::PressKey(window.get(), 'a', kCtrl);
+  kit::testing::PressKey(window.get(), 'c', kCtrl);
+  ASSERT_TRUE(kit::testing::WaitForIdle());
+  EXPECT_EQ(display->ClipboardText(), "jpg");
 }
 
 // The process ends with status 1, before any window shows, when the catalogue

@@ -277,7 +277,9 @@ TEST(MainWindowLayout, LabelsTextsAndDividersFollowTheControlFont) {
     EXPECT_EQ(window->QuitButton->Message()->what, uint32(B_QUIT_REQUESTED));
     EXPECT_EQ(window->SearchResults->ListType(), B_SINGLE_SELECTION_LIST);
     EXPECT_EQ(window->SearchResults->SelectionMessage(), nullptr);
-    EXPECT_EQ(window->SearchResults->InvocationMessage(), nullptr);
+    // Invoking a record opens its web site.
+    ASSERT_NE(window->SearchResults->InvocationMessage(), nullptr);
+    EXPECT_EQ(window->SearchResults->InvocationMessage()->what, kOpenWebSite);
   });
 }
 

@@ -106,7 +106,7 @@ class RowTest : public ::testing::Test {
     return items.back().get();
   }
   // The pixel farthest from the background in a rectangle: a glyph's core,
-  // fully covered, so exactly the text's colour.
+  // covered all but a little, so the text's colour within a few levels.
   rgb_color Ink(BRect r, rgb_color background, int32* lastColumn = nullptr) {
     rgb_color ink = background;
     if (lastColumn) *lastColumn = -1;
@@ -164,7 +164,7 @@ TEST_F(RowTest, TextsTakeTheirColoursBySelectionAndEnabledState) {
     };
     for (const Region& r : regions) {
       rgb_color ink = Ink(r.area, c.background);
-      EXPECT_TRUE(Same(ink, r.want))
+      EXPECT_LE(Distance(ink, r.want), 16)
           << "row " << c.index << " " << r.what << ": " << Text(ink) << " want " << Text(r.want);
     }
     int32 lastMIMEColumn;

@@ -113,7 +113,7 @@ class Installation:
 class Desktop:
     """Xvfb with openbox on a free display; the program started on it."""
 
-    def __init__(self, test_id):
+    def __init__(self, test_id, screen="1024x768", scale=None):
         self.shots = os.path.join(ARTEFACTS, test_id.split(".")[-2] + "." + test_id.split(".")[-1])
         shutil.rmtree(self.shots, ignore_errors=True)  # the pictures of this run only
         os.makedirs(self.shots)
@@ -121,7 +121,7 @@ class Desktop:
         self.launches = 0
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen + "x24",
              "-nolisten", "tcp"], pass_fds=(write_end,),
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
@@ -136,6 +136,8 @@ class Desktop:
         self.env["DISPLAY"] = ":" + number.decode().strip()
         self.env["MORVANE_DISPLAY"] = "sdl"
         self.env["SDL_RENDER_DRIVER"] = "software"
+        if scale:
+            self.env["GDK_SCALE"] = str(scale)
         self.wm = None
         self.programs = []
         if not wait_for(lambda: self.run(["xdotool", "getdisplaygeometry"]).returncode == 0):
@@ -202,6 +204,21 @@ class Desktop:
                     values[key] = int(line.split(":")[1])
         return (values["Absolute upper-left X"], values["Absolute upper-left Y"],
                 values["Width"], values["Height"])
+
+    def dialog_hints(self, window_id):
+        """What the window tells the window manager: its type, the window it
+        belongs to (as a number), its states and the actions openbox allows."""
+        out = self.run(["xprop", "-id", window_id, "_NET_WM_WINDOW_TYPE", "WM_TRANSIENT_FOR",
+                        "_NET_WM_STATE", "_NET_WM_ALLOWED_ACTIONS", "_MOTIF_WM_HINTS"]).stdout
+        hints = {}
+        for line in out.splitlines():
+            # NAME(TYPE) = a, b  or, for a window, NAME(WINDOW): window id # 0x...
+            name = line.split("(")[0].strip()
+            if "#" in line:
+                hints[name] = int(line.split("#")[-1].strip(), 16)
+            elif "=" in line:
+                hints[name] = [v.strip() for v in line.partition("=")[2].split(",")]
+        return hints
 
     # --- input -----------------------------------------------------------
     def click(self, window_id, place):

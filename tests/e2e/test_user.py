@@ -86,5 +86,53 @@ class AboutAndQuit(DesktopTest):
         self.assertTrue(self.desk.gone("Morvane"))
 
 
+class Dialogs(DesktopTest):
+
+    def assert_dialog_of(self, window_id, main):
+        hints = self.desk.dialog_hints(window_id)
+        self.assertEqual(hints.get("_NET_WM_WINDOW_TYPE"), ["_NET_WM_WINDOW_TYPE_DIALOG"])
+        self.assertEqual(hints.get("WM_TRANSIENT_FOR"), int(main))
+        self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", hints.get("_NET_WM_STATE", []))
+        # Motif hints: flags, functions, decorations; the functions name
+        # move and close, not minimise (8) or maximise (16).
+        flags, functions = (int(v, 16) for v in hints.get("_MOTIF_WM_HINTS", ["0", "0"])[:2])
+        self.assertTrue(flags & 1, "no functions in the Motif hints")
+        self.assertEqual(functions & (8 | 16), 0)
+        # openbox itself keeps minimising open to every window.
+        allowed = hints.get("_NET_WM_ALLOWED_ACTIONS", [])
+        self.assertIn("_NET_WM_ACTION_CLOSE", allowed)
+        for action in ("_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"):
+            self.assertNotIn(action, allowed)
+
+    def test_about_panel_and_alert_are_dialogs_of_the_main_window_about_closes_by_key(self):
+        process, main = self.start_main()
+        self.assertEqual(self.desk.dialog_hints(main).get("_NET_WM_WINDOW_TYPE"),
+                         ["_NET_WM_WINDOW_TYPE_NORMAL"])
+        for keys in (["Escape"], ["Return"], ["ctrl+w"]):
+            with self.subTest(keys=keys):
+                self.desk.click(main, harness.ABOUT_BUTTON)
+                about = self.desk.window("About")
+                self.assertIsNotNone(about, "no About box")
+                self.assertTrue(self.desk.focused(about), "the About box did not get the focus")
+                self.assert_dialog_of(about, main)
+                self.desk.key(*keys)
+                self.assertTrue(self.desk.gone("About"), "the About box stayed")
+
+        self.desk.click(main, harness.EXPORT_BUTTON)
+        panel = self.desk.window("Save")
+        self.assertIsNotNone(panel, "no save panel")
+        self.assert_dialog_of(panel, main)
+        self.assertTrue(self.desk.focused(panel), "the save panel did not get the focus")
+        self.desk.type(os.path.join(self.install.out, "all.html"))
+        self.desk.key("Return")
+        alert = self.desk.window("Export", 60)
+        self.assertIsNotNone(alert, "no alert after the export")
+        self.assert_dialog_of(alert, main)
+        self.desk.key("Return")
+        self.assertTrue(self.desk.gone("Export"), "the alert stayed")
+        self.desk.click_close_box(main)
+        self.assertEqual(harness.wait_exit(process), 0)
+
+
 if __name__ == "__main__":
     unittest.main()

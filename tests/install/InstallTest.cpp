@@ -28,7 +28,7 @@ const fs::path kAppDir = MORVANE_INSTALL_APPDIR;
 const fs::path kBinDir = MORVANE_INSTALL_BINDIR;
 const fs::path kDataDir = MORVANE_INSTALL_DATADIR;
 const fs::path kManDir = MORVANE_INSTALL_MANDIR;
-const char *const kIconSizes[] = {"16x16", "32x32", "64x64", "128x128"};
+const char *const kIconSizes[] = {"16x16", "32x32", "64x64", "128x128", "256x256"};
 const char kCountBatch[] = "SELECT COUNT(*) FROM FILE_EXTENSIONS;";
 const char kAppId[] = "org.example.morvane";
 
@@ -203,6 +203,7 @@ TEST_F(InstalledTree, HoldsTheProgramFolderTheLinksAndTheDesktopFiles)
         expected.push_back((kDataDir / "metainfo" / (std::string(kAppId) + ".metainfo.xml")).string());
         for (const char *size : kIconSizes)
             expected.push_back((kDataDir / "icons" / "hicolor" / size / "apps" / "morvane.png").string());
+        expected.push_back((kDataDir / "icons" / "hicolor" / "scalable" / "apps" / "morvane.svg").string());
         expected.push_back((kManDir / "man1" / "morvane.1").string());
     }
     std::sort(expected.begin(), expected.end());
@@ -321,10 +322,19 @@ TEST_F(InstalledTree, DesktopEntryIsValidAndNamesTheInstalledProgramAndIcon)
             << size << " " << icon;
     if (kHasProgram) {
         EXPECT_TRUE(fs::is_regular_file(fPrefix / kBinDir / exec)) << exec;
-        for (const char *size : kIconSizes)
-            EXPECT_TRUE(fs::exists(fPrefix / kDataDir / "icons" / "hicolor" / size / "apps" /
-                                   (icon + ".png")))
-                << size;
+        for (const char *size : kIconSizes) {
+            // A PNG of the size its folder names (width and height in its header).
+            const std::string png = Slurp(fPrefix / kDataDir / "icons" / "hicolor" / size / "apps" /
+                                          (icon + ".png"));
+            ASSERT_GE(png.size(), 24u) << size;
+            auto word = [&](size_t at) {
+                return (uint32_t(uint8_t(png[at])) << 24) | (uint32_t(uint8_t(png[at + 1])) << 16) |
+                       (uint32_t(uint8_t(png[at + 2])) << 8) | uint8_t(png[at + 3]);
+            };
+            const uint32_t side = uint32_t(std::stoi(size));
+            EXPECT_EQ(word(16), side) << size;
+            EXPECT_EQ(word(20), side) << size;
+        }
     } else {
         EXPECT_EQ(exec, "morvane");
     }

@@ -28,5 +28,6 @@ int RunBuild(const std::vector<std::string> &args);
 int RunQuery(const std::vector<std::string> &args);
 int RunCheck(const std::vector<std::string> &args);
 int RunExport(const std::vector<std::string> &args);
+int RunLookup(const std::vector<std::string> &args);
 
 #endif

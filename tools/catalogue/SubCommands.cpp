@@ -32,6 +32,15 @@ const SubCommand kSubCommands[] = {
      "data-binary, or their menu codes (MSND, Dupl, ...). A failed write ends the\n"
      "export with exit status 1.",
      RunExport},
+    {"lookup", "[--json] [--catalogue DB.sdb] FILE...",
+     "For each file: the catalogue's records for its name (found as the window's\n"
+     "Extension search finds them), the MIME type this machine's shared-mime-info\n"
+     "gives the name, the one its content shows (libmagic), and a line when the\n"
+     "two disagree. The catalogue is kadu.sdb beside this program unless\n"
+     "--catalogue names one. With --json, one JSON array of objects. Exit status\n"
+     "0 when every file was answered, 1 when one could not be read or had no\n"
+     "record.",
+     RunLookup},
 };
 
 }  // namespace

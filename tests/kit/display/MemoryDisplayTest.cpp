@@ -189,4 +189,29 @@ TEST(MemoryDisplay, DestroyedWindowsGetNoMoreEvents) {
   EXPECT_TRUE(display.Pixels(w).empty());
 }
 
+TEST(DisplayScale, MorvaneScaleThenGdkScaleThenTheResourceDpi) {
+  struct Case {
+    const char* morvane;
+    const char* gdk;
+    float dpi;
+    int32 scale;
+    bool asksDpi;
+  } cases[] = {
+      {nullptr, nullptr, 96, 1, true},  {nullptr, nullptr, 192, 2, true},
+      {nullptr, nullptr, 0, 1, true},   {nullptr, "2", 96, 2, false},
+      {"3", "2", 192, 3, false},        {"1", nullptr, 192, 1, false},
+      {"", "2", 96, 2, false},          {"x", nullptr, 192, 2, true},
+      {"0", "9", 96, 1, true},          {"2.5", nullptr, 96, 1, true},
+  };
+  for (const Case& c : cases) {
+    bool asked = false;
+    int32 scale = DisplayBackend::ChooseScale(c.morvane, c.gdk, [&] {
+      asked = true;
+      return c.dpi;
+    });
+    EXPECT_EQ(scale, c.scale) << (c.morvane ? c.morvane : "-") << " " << (c.gdk ? c.gdk : "-");
+    EXPECT_EQ(asked, c.asksDpi);
+  }
+}
+
 }  // namespace

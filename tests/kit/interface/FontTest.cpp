@@ -5,18 +5,20 @@
 
 #include "Font.h"
 #include "FontFace.h"
+#include "FontLibrary.h"
+#include "String.h"
 
 namespace {
 
-TEST(Fonts, GlobalFontsAreDejaVuAtTenPoints) {
+TEST(Fonts, GlobalFontsAreLiberationAtTenPoints) {
   struct Case {
     const BFont* font;
     const char* family;
     uint16 face;
   };
-  const Case cases[] = {{be_plain_font, "DejaVu Sans", B_REGULAR_FACE},
-                        {be_bold_font, "DejaVu Sans", B_BOLD_FACE},
-                        {be_fixed_font, "DejaVu Sans Mono", B_REGULAR_FACE}};
+  const Case cases[] = {{be_plain_font, "Liberation Sans", B_REGULAR_FACE},
+                        {be_bold_font, "Liberation Sans", B_BOLD_FACE},
+                        {be_fixed_font, "Liberation Mono", B_REGULAR_FACE}};
   for (const Case& k : cases) {
     font_family family;
     k.font->GetFamilyAndStyle(&family, nullptr);
@@ -76,7 +78,7 @@ TEST(Fonts, FaceStyleAndComparison) {
   EXPECT_EQ(font.Face(), B_REGULAR_FACE);
   EXPECT_EQ(font, *be_plain_font);
 
-  EXPECT_EQ(font.SetFamilyAndStyle("DejaVu Sans Mono", "Bold"), B_OK);
+  EXPECT_EQ(font.SetFamilyAndStyle("Liberation Mono", "Bold"), B_OK);
   EXPECT_EQ(font.Face(), B_BOLD_FACE);
   EXPECT_EQ(font.SetFamilyAndStyle(nullptr, nullptr), B_BAD_VALUE);
 
@@ -84,6 +86,57 @@ TEST(Fonts, FaceStyleAndComparison) {
   EXPECT_GE(font.Size(), 1);
   font.SetSize(1e9f);
   EXPECT_LE(font.Size(), 512);
+}
+
+TEST(Fonts, AGlyphThePlainFaceLacksComesFromAnotherInstalledFace) {
+  FontFace* plain = be_plain_font->RenderFace();
+  ASSERT_NE(plain, nullptr);
+  const uint32 check = 0x2713;  // a check mark, not in Liberation Sans
+  if (plain->HasGlyph(check)) GTEST_SKIP() << "the plain face has the check mark itself";
+  FontFace* other = FontLibrary::Default().Fallback(plain, check);
+  if (!other) GTEST_SKIP() << "no installed font has a check mark";
+  EXPECT_TRUE(other->HasGlyph(check));
+  const Glyph* glyph = plain->GetGlyph(check, 20);
+  const Glyph* theirs = other->GetGlyph(check, 20);
+  EXPECT_EQ(glyph->coverage, theirs->coverage) << "drawn from the other face, not as a box";
+  EXPECT_FLOAT_EQ(glyph->advance, theirs->advance);
+  EXPECT_GT(glyph->advance, 0);
+}
+
+TEST(Fonts, TruncateStringFitsTheWidthWithAnEllipsisCutBetweenCharacters) {
+  const std::string ellipsis = "\xE2\x80\xA6";
+  BFont font(be_plain_font);
+  const char* text = "r\xC3\xA9sum\xC3\xA9 of a long description";
+  const float full = font.StringWidth(text);
+  struct Case {
+    uint32 mode;
+    float width;
+  } cases[] = {{B_TRUNCATE_END, full},       {B_TRUNCATE_END, full - 1},
+               {B_TRUNCATE_END, 30},         {B_TRUNCATE_BEGINNING, 30},
+               {B_TRUNCATE_END, 12},         {B_TRUNCATE_END, 1}};
+  for (const Case& c : cases) {
+    BString s(text);
+    font.TruncateString(&s, c.mode, c.width);
+    std::string out = s.String();
+    EXPECT_LE(font.StringWidth(out.c_str()), c.width) << out;
+    if (c.width >= full) {
+      EXPECT_EQ(out, text);
+    } else if (!out.empty()) {
+      // What is kept is a whole-character part of the text at the kept end.
+      bool atEnd = c.mode == B_TRUNCATE_END;
+      std::string kept = atEnd ? out.substr(0, out.size() - ellipsis.size()) : out.substr(ellipsis.size());
+      EXPECT_EQ(atEnd ? out.substr(out.size() - ellipsis.size()) : out.substr(0, ellipsis.size()),
+                ellipsis);
+      std::string all = text;
+      EXPECT_EQ(atEnd ? all.substr(0, kept.size()) : all.substr(all.size() - kept.size()), kept);
+      size_t cut = atEnd ? kept.size() : all.size() - kept.size();
+      EXPECT_NE(static_cast<uint8>(all[cut]) & 0xC0, 0x80) << "cut inside a character: " << out;
+    }
+  }
+  // Too narrow even for the ellipsis: nothing.
+  BString tiny(text);
+  font.TruncateString(&tiny, B_TRUNCATE_END, 1);
+  EXPECT_STREQ(tiny.String(), "");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "AppDefs.h"
 #include "AppWindows.h"
 #include "Application.h"
+#include "EntryRef.h"
 #include "WindowTestSupport.h"
 
 using kit::testing::PixelAt;
@@ -214,7 +215,7 @@ TEST(WindowTest, AModalWindowTakesAwayTheOtherWindowsInput) {
   about->AddChild(modalView);
   ShownWindow modal(about);
   modal.Show();
-  EXPECT_EQ(StateOf(about).spec.kind, WindowKind::kModal);
+  EXPECT_EQ(StateOf(about).spec.kind, WindowKind::kDialog);
 
   kit::testing::Click(main.get(), BPoint(10, 10));
   kit::testing::TypeText(main.get(), "abc");
@@ -336,6 +337,43 @@ TEST(WindowTest, TheCloseBoxAsksQuitRequested) {
   for (int i = 0; i < 100 && kit::CountWindows() > before; i++)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(kit::CountWindows(), before) << "accepted: the window quits";
+}
+
+TEST(WindowTest, DroppedFilesArriveAsOneMessageWithAReferenceToEach) {
+  struct DropTarget : BWindow {
+    DropTarget() : BWindow(BRect(0, 0, 99, 99), "DropTarget", B_TITLED_WINDOW, 0) {}
+    void MessageReceived(BMessage* message) override {
+      if (message->what != B_SIMPLE_DATA) return BWindow::MessageReceived(message);
+      message->FindPoint("where", &where);
+      entry_ref ref;
+      for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++) paths.push_back(ref.path);
+      drops++;
+    }
+    int drops = 0;
+    BPoint where;
+    std::vector<std::string> paths;
+  };
+  kit::testing::UseMemoryDisplay();
+  DropTarget* target = new DropTarget;
+  ShownWindow window(target);
+  window.Show();
+  kit::testing::DropFiles(target, {"/tmp/a report.pdf", "/tmp/backup.tar.gz"}, BPoint(20, 30));
+  ASSERT_TRUE(kit::testing::WaitForIdle());
+  ASSERT_TRUE(target->Lock());
+  EXPECT_EQ(target->drops, 1);
+  EXPECT_EQ(target->where, BPoint(20, 30));
+  EXPECT_EQ(target->paths, (std::vector<std::string>{"/tmp/a report.pdf", "/tmp/backup.tar.gz"}));
+  target->Unlock();
+}
+
+TEST(WindowTest, OpeningAURLIsAskedOfTheDesktop) {
+  MemoryDisplay* display = kit::testing::UseMemoryDisplay();
+  ASSERT_NE(display, nullptr);
+  size_t before = display->OpenedURLs().size();
+  DisplayBackend::Default()->OpenURL("https://www.example.org/");
+  std::vector<std::string> opened = display->OpenedURLs();
+  ASSERT_EQ(opened.size(), before + 1);
+  EXPECT_EQ(opened.back(), "https://www.example.org/");
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AppDefs.h"
 #include "ControlLook.h"
 #include "ListTestSupport.h"
 #include "ListView.h"
@@ -201,9 +202,11 @@ TEST(ListWindowTest, SelectionAndInvocationMessagesGoToTheWindowWhenSet) {
   kit::testing::Click(window.get(), BPoint(5, 15));
   kit::testing::DoubleClick(window.get(), BPoint(5, 15));
   kit::testing::PressKey(window.get(), B_RETURN);
+  kit::testing::PressKey(window.get(), 'c', B_CONTROL_KEY | B_COMMAND_KEY);
+  kit::testing::PressKey(window.get(), 'c');  // a plain c asks for nothing
   ASSERT_TRUE(WaitForIdle());
   std::vector<std::pair<uint32, int32>> want = {
-      {'sel ', 1}, {'inv ', 1}, {'inv ', 1}};
+      {'sel ', 1}, {'inv ', 1}, {'inv ', 1}, {B_COPY, 1}};
   EXPECT_EQ(recorder->got, want);
   ASSERT_TRUE(window->Lock());
   list->MakeEmpty();

@@ -13,8 +13,10 @@ struct Canvas {
   std::vector<uint32> pixels;
   Painter painter;
 
-  Canvas(int32 w, int32 h, uint32 fill = kWhite)
-      : width(w), height(h), pixels(size_t(w) * h, fill), painter(pixels.data(), w, h, w * 4) {}
+  // w x h buffer pixels, drawn at `scale`.
+  Canvas(int32 w, int32 h, uint32 fill = kWhite, int32 scale = 1)
+      : width(w), height(h), pixels(size_t(w) * h, fill),
+        painter(pixels.data(), w, h, w * 4, scale) {}
 
   uint32 At(int32 x, int32 y) const { return pixels[size_t(y) * width + x]; }
   int32 Count(uint32 word) const {

@@ -13,7 +13,7 @@ constexpr uint32 kBlack = Word(0, 0, 0);
 constexpr uint32 kRed = Word(255, 0, 0);
 constexpr uint32 kBlue = Word(0, 0, 255);
 
-FontFace* Plain() { return FontLibrary::Default().Find("DejaVu Sans", false, false); }
+FontFace* Plain() { return FontLibrary::Default().Find("Liberation Sans", false, false); }
 
 TEST(PainterRects, FramesAreInclusive) {
   Canvas c(20, 20);
@@ -40,6 +40,41 @@ TEST(PainterRects, DegenerateAndInvertedRects) {
   EXPECT_EQ(c.Count(kBlack), 11);
   c.painter.FillRect(BRect(-1e30f, -1e30f, 1e30f, 1e30f));  // far off the buffer
   EXPECT_EQ(c.Count(kBlack), 100);
+}
+
+TEST(PainterScale, EveryCoordinatePixelBecomesABlockTextAndPicturesGrowSmoothly) {
+  Canvas c(40, 40, Canvas::kWhite, 2);
+  c.painter.SetHighColor(make_color(255, 0, 0));
+  c.painter.FillRect(BRect(1, 1, 3, 2));  // 3 x 2 coordinate pixels
+  EXPECT_EQ(c.Ink(), BRect(2, 2, 7, 5));
+  EXPECT_EQ(c.Count(kRed), 24);
+
+  Canvas lines(40, 40, Canvas::kWhite, 2);
+  lines.painter.StrokeLine(BPoint(0, 0), BPoint(9, 9));  // pen two pixels wide
+  lines.painter.StrokeRect(BRect(12, 12, 15, 15));
+  EXPECT_EQ(lines.Count(kBlack), 10 * 4 + 12 * 4);
+  EXPECT_EQ(lines.At(1, 0), kBlack);
+  EXPECT_EQ(lines.At(31, 30), kBlack);
+
+  // Text at twice the size: twice the advance in buffer pixels, the same in
+  // coordinates; the letters stand on the baseline's last buffer row.
+  Canvas one(200, 40), two(200, 40, Canvas::kWhite, 2);
+  float a1 = one.painter.DrawString("Eh", 2, BPoint(2, 20), Plain(), 10);
+  float a2 = two.painter.DrawString("Eh", 2, BPoint(1, 10), Plain(), 10);
+  EXPECT_NEAR(a1, a2, 0.05);
+  EXPECT_EQ(two.Ink().bottom, 21);
+  EXPECT_NEAR(two.Ink().Height(), 2 * (one.Ink().Height() + 1) - 1, 2);
+
+  // A black and a white pixel enlarged: grey between them, not two blocks.
+  const uint32 source[2] = {0xFF000000u, 0xFFFFFFFFu};
+  PixelSource bitmap{source, 2, 1, 8, B_RGB32};
+  Canvas picture(4, 2, kBlue, 2);
+  picture.painter.DrawBitmap(bitmap, BPoint(0, 0));
+  EXPECT_EQ(picture.At(0, 0), kBlack);
+  EXPECT_EQ(picture.At(3, 0), Canvas::kWhite);
+  uint8 mid = picture.At(1, 0) & 0xFF;
+  EXPECT_GT(mid, 20);
+  EXPECT_LT(mid, 235);
 }
 
 TEST(PainterClip, StackIntersectsAndPops) {
@@ -216,7 +251,7 @@ TEST(PainterText, InkStartsAtThePenAndSpansTheStringWidth) {
 TEST(PainterText, GlyphEdgesBlendBetweenForeAndBackground) {
   Canvas c(60, 30, Word(0, 0, 255));
   c.painter.SetHighColor(make_color(255, 0, 0));
-  c.painter.DrawString("oa", 2, BPoint(5, 20), Plain(), 11);
+  c.painter.DrawString("oHT", 3, BPoint(5, 20), Plain(), 11);
   bool mixed = false, full = false;
   for (uint32 p : c.pixels) {
     uint8 r = p >> 16, b = p & 0xFF;
@@ -235,7 +270,7 @@ TEST(PainterText, MalformedUtf8DrawsReplacementsAndStops) {
 }
 
 TEST(GlyphCache, ThreadsDrawingAtOnceSeeTheSameGlyphs) {
-  FontFace* face = FontLibrary::Default().Find("DejaVu Sans", true, false);
+  FontFace* face = FontLibrary::Default().Find("Liberation Sans", true, false);
   const char* text = "Threads share one glyph cache: 0123456789 \xC3\xA9\xC3\xBC";
   Canvas reference(400, 30);
   reference.painter.DrawString(text, std::strlen(text), BPoint(2, 20), face, 10.5f);

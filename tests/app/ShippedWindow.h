@@ -1,0 +1,22 @@
+// The main window over the shipped catalogue, on the in-memory display.
+#ifndef TESTS_APP_SHIPPEDWINDOW_H
+#define TESTS_APP_SHIPPEDWINDOW_H
+
+#include "Application.h"
+#include "Catalogue.h"
+#include "MainWindow.h"
+#include "WindowTesting.h"
+
+// A shown main window over the catalogue beside the built programs, in an
+// application of that signature made if there is none; null when it did not
+// show. The caller quits it.
+inline MainWindow* ShowShippedWindow(const char* signature) {
+  kit::testing::UseMemoryDisplay();
+  if (be_app == nullptr) new BApplication(signature);
+  SetCatalogueDirectoryForTesting(MORVANE_BIN_DIR);
+  MainWindow* window = new MainWindow();
+  SetCatalogueDirectoryForTesting(nullptr);
+  return kit::testing::ShowAndWait(window) ? window : nullptr;
+}
+
+#endif
