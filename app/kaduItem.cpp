@@ -89,10 +89,10 @@ kaduItem::kaduItem(char const* extension, char* description, char* mimeType, cha
     lengths[field] = texts[field] != nullptr ? std::strlen(texts[field]) : 0;
     total += lengths[field] + 1;
   }
-  fTexts = std::make_unique<char[]>(total);
+  fTexts = std::make_unique_for_overwrite<char[]>(total);
   size_t offset = 0;
   for (int field = 0; field < kFieldCount; ++field) {
-    fOffsets[field] = offset;
+    if (field > 0) fStarts[field - 1] = static_cast<uint32_t>(offset);
     if (lengths[field] > 0)
       std::memcpy(fTexts.get() + offset, texts[field], lengths[field]);
     fTexts[offset + lengths[field]] = '\0';

@@ -4,6 +4,7 @@
 #define MORVANE_APP_KADUITEM_H
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "ListItem.h"
@@ -31,11 +32,16 @@ class kaduItem : public BListItem {
  private:
   static constexpr int kFieldCount = 7;
 
-  const char* Text(int field) const { return fTexts.get() + fOffsets[field]; }
+  const char* Text(int field) const {
+    return fTexts.get() + (field == 0 ? 0 : fStarts[field - 1]);
+  }
 
-  // The seven texts one after the other, each NUL-terminated, in field order.
+  // The seven texts one after the other, each NUL-terminated, in field order,
+  // and where each after the first starts: a row of a catalogue holds at most
+  // 16 MiB, so 32 bits are plenty. A record of a long list costs about 100
+  // bytes beside its texts, the list's own share included.
   std::unique_ptr<char[]> fTexts;
-  size_t fOffsets[kFieldCount] = {};
+  uint32_t fStarts[kFieldCount - 1] = {};
 };
 
 // The record's seven texts in column order, as the export writes them; they

@@ -19,7 +19,14 @@ public:
 
     // Positions the cursor on the first entry of the tree rooted at root.
     void First(uint32_t root);
+    // Positions the cursor on the first entry whose key is not less than key
+    // (bytewise, a prefix before the longer key); Next walks on from there.
+    void Seek(uint32_t root, const uint8_t *key, uint32_t size);
     void Next();
+    // Positions the cursor on the entry whose key is exactly key, if there is
+    // one; Next is not to be called after it. A page is checked the first
+    // time a search reaches it.
+    bool Find(uint32_t root, const uint8_t *key, uint32_t size);
     bool Eof() const { return fStack.empty(); }
 
     const uint8_t *Page() const { return fPage; }
@@ -41,10 +48,15 @@ private:
     void Descend(uint32_t number);
     void CheckLayout(const uint8_t *page) const;
     void Advance();
+    // The cell's key against key: <0, 0 or >0.
+    int CompareKey(const uint8_t *page, const CellHeader &cell, const uint8_t *key,
+                   uint32_t size);
 
     const PageFile *fFile;
     std::vector<Frame> fStack;
     std::vector<uint8_t> fVisited;
+    std::vector<uint8_t> fChecked;  // pages a search has checked
+    std::vector<uint8_t> fKey;
     const uint8_t *fPage = nullptr;
     uint32_t fPageNumber = 0;
     CellHeader fCell;

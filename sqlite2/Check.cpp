@@ -61,24 +61,6 @@ struct IndexPlan {
     Signatures fromTable, fromIndex;
 };
 
-int32_t RowNumber(const uint8_t *key)
-{
-    uint32_t value = (uint32_t(key[0]) << 24 | uint32_t(key[1]) << 16 | uint32_t(key[2]) << 8
-                      | uint32_t(key[3])) ^ 0x80000000u;
-    return int32_t(value);
-}
-
-bool IsTextType(const std::string &type)
-{
-    std::string upper;
-    for (char c : type)
-        upper += char(c >= 'a' && c <= 'z' ? c - 32 : c);
-    for (const char *word : {"CHAR", "CLOB", "TEXT", "BLOB"})
-        if (upper.find(word) != std::string::npos)
-            return true;
-    return false;
-}
-
 class Checker {
 public:
     Checker(const uint8_t *bytes, size_t size) : fFile(bytes, size)

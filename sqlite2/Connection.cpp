@@ -148,6 +148,7 @@ int Connection::Load(off_t size, std::string &error)
             return SQLITE_NOTADB;
         }
         fFile = PageFile(fMap, fMapSize);
+        fFile.ReleaseMappingEvery(kMappedRegions);
     }
     fCookie = fFile.SchemaCookie();
     try {
@@ -160,7 +161,10 @@ int Connection::Load(off_t size, std::string &error)
         return SQLITE_CORRUPT;
     }
 
-    if (sqlite3_open_v2(":memory:", &fDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr)
+    // Like the rest of this object, the SQLite 3 connection is used by one
+    // thread at a time, so it need not lock itself on every call.
+    if (sqlite3_open_v2(":memory:", &fDb,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX, nullptr)
         != SQLITE_OK) {
         sqlite3_close(fDb);
         fDb = nullptr;

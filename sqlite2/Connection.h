@@ -20,6 +20,10 @@ namespace sqlite2 {
 
 class Connection {
 public:
+    // Regions of the file kept mapped (see PageFile::ReleaseMappingEvery).
+    static constexpr uint32_t kMappedRegions = 2;
+    static constexpr uint32_t kMappedPages = kMappedRegions * PageFile::kRegionPages;
+
     // Opens path read-only, creating a missing file empty (mode 0644). On
     // failure returns null with the reason in error.
     static std::unique_ptr<Connection> Open(const char *path, std::string &error);

@@ -1,6 +1,8 @@
 #include "PageFile.h"
 
+#include <algorithm>
 #include <cstring>
+#include <sys/mman.h>
 
 namespace sqlite2 {
 
@@ -28,6 +30,29 @@ PageFile::PageFile(const uint8_t *bytes, size_t size)
     fPageCount = pages > UINT32_MAX ? UINT32_MAX : uint32_t(pages);
     if (fPageCount > 0)
         fBigEndian = LittleEndian32(bytes + 48) != kMagic;
+}
+
+void PageFile::ReleaseMappingEvery(uint32_t regions)
+{
+    const uint32_t count = fPageCount / kRegionPages + 1;
+    fReleaseAt = regions;
+    fTouched.assign(count > regions ? count / 64 + 1 : 0, 0);
+    fTouchedCount = 0;
+}
+
+void PageFile::Touch(uint32_t n) const
+{
+    const uint32_t region = (n - 1) / kRegionPages;
+    uint64_t &word = fTouched[region / 64];
+    const uint64_t bit = uint64_t(1) << (region % 64);
+    if (word & bit)
+        return;
+    if (++fTouchedCount > fReleaseAt) {
+        madvise(const_cast<uint8_t *>(fBytes), size_t(fPageCount) * kPageSize, MADV_DONTNEED);
+        std::fill(fTouched.begin(), fTouched.end(), 0);
+        fTouchedCount = 1;
+    }
+    word |= bit;
 }
 
 uint32_t PageFile::HeaderInt(size_t offset) const

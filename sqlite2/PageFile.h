@@ -98,6 +98,14 @@ inline uint32_t ByteSwap32(uint32_t v)
     return (v >> 24) | ((v >> 8) & 0xff00) | ((v << 8) & 0xff0000) | (v << 24);
 }
 
+// The row number a table key (or the end of an index key) holds: 4 bytes,
+// big-endian, the number XOR 0x80000000.
+inline int32_t RowNumber(const uint8_t *key)
+{
+    return int32_t((uint32_t(key[0]) << 24 | uint32_t(key[1]) << 16 | uint32_t(key[2]) << 8
+                    | uint32_t(key[3])) ^ 0x80000000u);
+}
+
 // A view of the bytes of a mapped file. Does not own the mapping.
 class PageFile {
 public:
@@ -119,8 +127,20 @@ public:
     {
         if (n == 0 || n > fPageCount)
             throw CorruptError();
+        if (!fTouched.empty())
+            Touch(n);
         return fBytes + size_t(n - 1) * kPageSize;
     }
+
+    // For bytes that are a shared mapping of the file: once pages of
+    // `regions` different regions of kRegionPages pages have been reached,
+    // the mapping's pages are let go (the system keeps them cached and maps
+    // them again when they are read), so that reading a large file holds no
+    // more than about that many regions of it, however it is read. (The
+    // system maps a file in blocks of up to a region.) Every pointer stays
+    // valid.
+    static constexpr uint32_t kRegionPages = 2048;
+    void ReleaseMappingEvery(uint32_t regions);
 
     uint16_t Get16(const uint8_t *p) const
     {
@@ -165,9 +185,15 @@ public:
 private:
     uint32_t HeaderInt(size_t offset) const;
 
+    void Touch(uint32_t n) const;
+
     const uint8_t *fBytes = nullptr;
     uint32_t fPageCount = 0;
     bool fBigEndian = false;
+    // Regions reached since the mapping was last let go, as bits.
+    mutable std::vector<uint64_t> fTouched;
+    mutable uint32_t fTouchedCount = 0;
+    uint32_t fReleaseAt = 0;
 };
 
 }  // namespace sqlite2

@@ -5,9 +5,33 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <memory>
 
 namespace sqlite2 {
+
+static bool TypeNames(const std::string &type, const char *word)
+{
+    size_t length = strlen(word);
+    for (size_t at = 0; at + length <= type.size(); ++at)
+        if (sqlite3_strnicmp(type.c_str() + at, word, int(length)) == 0)
+            return true;
+    return false;
+}
+
+bool IsTextType(const std::string &type)
+{
+    for (const char *word : {"CHAR", "CLOB", "TEXT", "BLOB"})
+        if (TypeNames(type, word))
+            return true;
+    return false;
+}
+
+bool HasTextAffinity(const std::string &type)
+{
+    return !TypeNames(type, "INT")
+           && (TypeNames(type, "CHAR") || TypeNames(type, "CLOB") || TypeNames(type, "TEXT"));
+}
 
 std::vector<SchemaEntry> ReadSchema(const PageFile &file)
 {
@@ -169,20 +193,45 @@ struct Scratch {
 
 }  // namespace
 
-std::vector<SchemaColumn> DeclaredColumns(const std::string &sql)
+// The columns of the table made in the scratch database by its statement.
+static std::vector<SchemaColumn> ColumnsOf(Scratch &scratch)
 {
     std::vector<SchemaColumn> columns;
-    Scratch scratch;
-    if (!scratch.RunOne(sql, IsCreateTable))
-        return columns;
     std::string table = scratch.OnlyObject("table");
     if (table.empty())
         return columns;
     std::vector<std::string> types;
     std::vector<std::string> names = scratch.Names("pragma_table_info", table, 1, &types);
-    for (size_t k = 0; k < names.size(); ++k)
-        columns.push_back({names[k], types[k]});
+    for (size_t k = 0; k < names.size(); ++k) {
+        const char *collation = nullptr;
+        sqlite3_table_column_metadata(scratch.db, "main", table.c_str(), names[k].c_str(),
+                                      nullptr, &collation, nullptr, nullptr, nullptr);
+        columns.push_back({names[k], types[k], collation ? collation : "BINARY"});
+    }
     return columns;
+}
+
+std::vector<SchemaColumn> DeclaredColumns(const std::string &sql)
+{
+    Scratch scratch;
+    if (!scratch.RunOne(sql, IsCreateTable))
+        return {};
+    return ColumnsOf(scratch);
+}
+
+TableShape DescribeTable(const std::string &tableSql,
+                         const std::vector<const SchemaEntry *> &indexes)
+{
+    TableShape shape;
+    shape.indexes.resize(indexes.size());
+    Scratch scratch;
+    if (!scratch.RunOne(tableSql, IsCreateTable))
+        return shape;
+    shape.columns = ColumnsOf(scratch);
+    for (size_t k = 0; k < indexes.size(); ++k)
+        if (indexes[k]->sql && scratch.RunOne(*indexes[k]->sql, IsCreateTable))
+            shape.indexes[k] = scratch.Names("pragma_index_info", indexes[k]->name, 2);
+    return shape;
 }
 
 std::vector<std::string> IndexedColumns(const std::string &tableSql, const std::string &indexSql)

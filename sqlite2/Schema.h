@@ -17,8 +17,15 @@ namespace sqlite2 {
 
 struct SchemaColumn {
     std::string name;
-    std::string type;  // as declared, possibly empty
+    std::string type;       // as declared, possibly empty
+    std::string collation;  // as SQLite 3 names it, "BINARY" unless declared
 };
+
+// Whether a column of this declared type holds its values as text, and so
+// is indexed as text: its type names CHAR, CLOB, TEXT or BLOB, in any case.
+bool IsTextType(const std::string &type);
+// Whether SQLite 3 gives a column of this declared type text affinity.
+bool HasTextAffinity(const std::string &type);
 
 struct SchemaEntry {
     std::string type;
@@ -48,6 +55,15 @@ std::vector<SchemaColumn> DeclaredColumns(const std::string &sql);
 // The columns a single CREATE INDEX statement indexes, in order; empty when
 // it is not one, or when its table's statement is not understood.
 std::vector<std::string> IndexedColumns(const std::string &tableSql, const std::string &indexSql);
+
+// A table's columns and the columns of each of the given indexes of it (an
+// index is named and written as its statement), all read at once.
+struct TableShape {
+    std::vector<SchemaColumn> columns;
+    std::vector<std::vector<std::string>> indexes;  // in the order given; empty: not understood
+};
+TableShape DescribeTable(const std::string &tableSql,
+                         const std::vector<const SchemaEntry *> &indexes);
 
 }  // namespace sqlite2
 

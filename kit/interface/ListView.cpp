@@ -63,7 +63,10 @@ bool BListView::AddItem(BListItem* item) {
   fTops.push_back(fBottom);
   fBottom += std::max(0.0f, item->Height());
   if (Window() && fTops.back() <= Bounds().bottom) InvalidateItem(CountItems() - 1);
-  UpdateScrollBar();
+  if (!fScrollBarLags) {
+    fScrollBarLags = true;
+    ScrollStateLags();
+  }
   return true;
 }
 
@@ -177,7 +180,12 @@ void BListView::Relayout(size_t from) {
   fBottom = top;
 }
 
+void BListView::UpdateScrollState() {
+  if (fScrollBarLags) UpdateScrollBar();
+}
+
 void BListView::UpdateScrollBar() {
+  fScrollBarLags = false;
   BRect bounds = Bounds();
   float visible = bounds.Height() + 1;
   float content = static_cast<float>(fBottom);

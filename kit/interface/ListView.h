@@ -26,7 +26,9 @@
 // puts on the clipboard is the window's to say.
 //
 // A vertical BScrollBar targeting the list gets its range, proportion and
-// steps from the list whenever rows come or go or the list is resized.
+// steps from the list whenever rows come or go or the list is resized; rows
+// appended one after the other (a batch of results) bring it up to date once,
+// before the window next draws or the bar is asked (see BView).
 #ifndef KIT_INTERFACE_LISTVIEW_H
 #define KIT_INTERFACE_LISTVIEW_H
 
@@ -115,6 +117,7 @@ class BListView : public BView {
   int32 RowAt(double y) const;
   void Relayout(size_t from);
   void UpdateScrollBar();
+  void UpdateScrollState() override;
   void Send(const BMessage* message, int32 index);
   // The nearest enabled row from `index` on in `step`'s direction; -1 for none.
   int32 EnabledFrom(int32 index, int32 step) const;
@@ -126,6 +129,7 @@ class BListView : public BView {
   double fBottom = 0;              // one past the last row's bottom
   int32 fSelected = -1;
   bool fDrawing = false;  // inside Draw: the rows may change the font
+  bool fScrollBarLags = false;  // rows were appended since UpdateScrollBar
   std::unique_ptr<BMessage> fSelectionMessage;
   std::unique_ptr<BMessage> fInvocationMessage;
 };

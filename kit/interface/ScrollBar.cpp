@@ -69,12 +69,28 @@ void BScrollBar::SetRange(float min, float max) {
   if (fValue < fMin || fValue > fMax) SetValue(fValue);
 }
 
+void BScrollBar::CatchUp() const {
+  if (fTarget) fTarget->UpdateScrollState();
+}
+
 void BScrollBar::GetRange(float* min, float* max) const {
+  CatchUp();
   if (min) *min = fMin;
   if (max) *max = fMax;
 }
 
+float BScrollBar::Value() const {
+  CatchUp();
+  return fValue;
+}
+
+float BScrollBar::Proportion() const {
+  CatchUp();
+  return fProportion;
+}
+
 void BScrollBar::SetValue(float value) {
+  CatchUp();
   value = std::clamp(std::round(value), fMin, fMax);
   if (value == fValue) return;
   fValue = value;
@@ -112,6 +128,7 @@ void BScrollBar::SetSteps(float smallStep, float largeStep) {
 }
 
 void BScrollBar::GetSteps(float* smallStep, float* largeStep) const {
+  CatchUp();
   if (smallStep) *smallStep = fSmallStep;
   if (largeStep) *largeStep = fLargeStep;
 }
@@ -139,6 +156,7 @@ BRect BScrollBar::TroughFrame() const {
 }
 
 BRect BScrollBar::ThumbFrame() const {
+  CatchUp();
   BRect trough = TroughFrame();
   if (fMax <= fMin || !trough.IsValid()) return BRect();
   float room = trough.Height() + 1;
@@ -185,6 +203,7 @@ void BScrollBar::DrawArrow(BRect frame, bool up, bool pressed) {
 }
 
 void BScrollBar::Draw(BRect) {
+  CatchUp();
   BRect bounds = Bounds();
   BRect trough = TroughFrame();
   if (trough.IsValid()) {
@@ -232,6 +251,7 @@ BScrollBar::Part BScrollBar::PartAt(BPoint where) const {
 }
 
 bool BScrollBar::Step(Part part) {
+  CatchUp();
   float before = fValue;
   switch (part) {
     case kDecrement: SetValue(fValue - fSmallStep); break;
@@ -244,6 +264,7 @@ bool BScrollBar::Step(Part part) {
 }
 
 void BScrollBar::MouseDown(BPoint where) {
+  CatchUp();
   if (fOrientation != B_VERTICAL || fMax <= fMin) return;
   Part part = PartAt(where);
   if (part == kNone) return;
@@ -286,6 +307,7 @@ void BScrollBar::MouseUp(BPoint) {
 
 void BScrollBar::MessageReceived(BMessage* message) {
   if (message->what == B_MOUSE_WHEEL_CHANGED) {
+    CatchUp();
     float dx = 0, dy = 0;
     message->FindFloat("be:wheel_delta_x", &dx);
     message->FindFloat("be:wheel_delta_y", &dy);

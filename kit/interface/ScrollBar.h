@@ -38,10 +38,10 @@ class BScrollBar : public BView {
   void SetRange(float min, float max);
   void GetRange(float* min, float* max) const;
   void SetValue(float value);
-  float Value() const { return fValue; }
+  float Value() const;
   // The part of the content in view, 0 to 1; sets the thumb's length.
   void SetProportion(float proportion);
-  float Proportion() const { return fProportion; }
+  float Proportion() const;
   void SetSteps(float smallStep, float largeStep);
   void GetSteps(float* smallStep, float* largeStep) const;
 
@@ -68,6 +68,9 @@ class BScrollBar : public BView {
 
   // From the target's ScrollTo: moves the thumb without scrolling back.
   void TargetScrolled(float origin);
+  // Brings the target's scrolling state, which may lag (see BView), into
+  // this bar before the bar's state is read or used.
+  void CatchUp() const;
   void Attach(BView* target);
   void Detach();
   void DrawArrow(BRect frame, bool up, bool pressed);

@@ -61,6 +61,12 @@ void BView::MakeFocus(bool focus) {
 
 bool BView::IsFocus() const { return fWindow && fWindow->CurrentFocus() == this; }
 
+void BView::ScrollStateLags() {
+  if (fWindow) fWindow->ViewLags(this);
+}
+
+void BView::UpdateScrollState() {}
+
 // --- the tree ---------------------------------------------------------------
 
 void BView::AddChild(BView* child, BView* before) {

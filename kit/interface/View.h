@@ -240,9 +240,19 @@ class BView : public BHandler {
   status_t SetMouseEventMask(uint32 mask, uint32 options = 0);
   bool IsFocus() const;
 
+ protected:
+  // For a view whose scrolling state (its scroll bars' range and steps) may
+  // lag behind its content while it changes many times in a row, such as a
+  // list taking rows: UpdateScrollState is then called once before the
+  // window next draws, and whenever a scroll bar targeting the view is asked
+  // for its state.
+  void ScrollStateLags();
+
  private:
   friend class BScrollBar;
   friend class BWindow;
+
+  virtual void UpdateScrollState();
 
   void AttachTree(BWindow* window);
   void CallAttached();

@@ -431,7 +431,21 @@ BView* BWindow::FindView(const char* name) const {
   return nullptr;
 }
 
+void BWindow::ViewLags(BView* view) {
+  if (std::find(fLagging.begin(), fLagging.end(), view) == fLagging.end())
+    fLagging.push_back(view);
+}
+
+void BWindow::UpdateLaggingViews() {
+  while (!fLagging.empty()) {
+    BView* view = fLagging.back();
+    fLagging.pop_back();
+    view->UpdateScrollState();
+  }
+}
+
 void BWindow::ViewDetached(BView* view) {
+  fLagging.erase(std::remove(fLagging.begin(), fLagging.end(), view), fLagging.end());
   if (fFocus == view) fFocus = nullptr;
   if (fKeyGrab == view) fKeyGrab = nullptr;
   if (fMouseView == view) fMouseView = nullptr;
@@ -462,6 +476,7 @@ void BWindow::InvalidateWindowRect(BRect rect) {
 }
 
 void BWindow::DrawPass() {
+  UpdateLaggingViews();
   if (fDirty.empty()) return;
   if (fHidden) {
     fDirty.clear();  // Show redraws everything

@@ -207,6 +207,9 @@ class BWindow : public BLooper {
   void SetMouseCapture(BView* view, BView* asking);
   void MouseState(BPoint* where, uint32* buttons, bool checkQueue);
   void ViewDetached(BView* view);
+  void ViewLags(BView* view);
+  // Brings the lagging views up to date; before every draw pass.
+  void UpdateLaggingViews();
   void ViewHidden(BView* view);
   void SendMouseMoved(BView* view, BPoint where, uint32 transit, BMessage* message);
   // The shown modal window that takes this window's input away, or null.
@@ -251,6 +254,7 @@ class BWindow : public BLooper {
   BRect fPassRect;                 // the rectangle being redrawn, in the pass
   std::vector<BRect> fDirty;       // invalidated, window coordinates
   std::vector<BRect> fDamage;      // drawn, not yet presented
+  std::vector<BView*> fLagging;    // views whose scrolling state lags (see BView)
 };
 
 #endif

@@ -1,5 +1,6 @@
 #include "DatabaseCopier.h"
 
+#include "Schema.h"
 #include "Writer.h"
 
 #include <algorithm>
@@ -49,17 +50,6 @@ std::string Upper(std::string s)
     for (char &c : s)
         c = char(std::toupper(static_cast<unsigned char>(c)));
     return s;
-}
-
-// A column is stored as text, and so indexed as text, when its declared type
-// says so.
-bool IsTextType(const std::string &type)
-{
-    std::string t = Upper(type);
-    for (const char *word : {"CHAR", "CLOB", "TEXT", "BLOB"})
-        if (t.find(word) != std::string::npos)
-            return true;
-    return false;
 }
 
 bool StartsWithNoCase(const std::string &s, const char *prefix)
@@ -214,7 +204,7 @@ bool DatabaseCopier::CopyIndex(sqlite2::Writer &writer, const std::string &name,
             *error = what + "collations other than BINARY are not supported";
             return false;
         }
-        if (!IsTextType(c.type)) {
+        if (!sqlite2::IsTextType(c.type)) {
             *error = what + "column " + c.name + " is not a text column (declared type '" +
                      c.type + "'); only text columns can be indexed";
             return false;

@@ -52,6 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         "BEGIN TRANSACTION; SELECT * FROM FILE_EXTENSIONS GROUP BY EXTENSION HAVING COUNT(*) > 1; "
         "COMMIT; END TRANSACTION;",
         "SELECT * FROM OTHER; SELECT rowid, * FROM FILE_EXTENSIONS WHERE rowid > 3;",
+        // The index walks and the conditions checked on the records.
+        "SELECT * FROM FILE_EXTENSIONS WHERE EXTENSION LIKE '%z_p%' ORDER BY EXTENSION, "
+        "DESCRIPTION;",
+        "SELECT * FROM FILE_EXTENSIONS WHERE EXTENSION = 'txt' ORDER BY EXTENSION, DESCRIPTION;",
+        "SELECT DESCRIPTION FROM FILE_EXTENSIONS WHERE EXTENSION >= 'b' AND EXTENSION < 'q' "
+        "AND DESCRIPTION GLOB '*a*' ORDER BY EXTENSION, MIME_TYPE DESC;",
     };
     const char *path = DatabasePath();
     FILE *file = fopen(path, "wb");
