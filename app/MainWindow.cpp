@@ -5,6 +5,7 @@
 #include "AppDefs.h"
 #include "Box.h"
 #include "Button.h"
+#include "CatalogueBatches.h"
 #include "Font.h"
 #include "ListView.h"
 #include "MenuField.h"
@@ -128,6 +129,7 @@ MainWindow::MainWindow()
   QueryBox->AddChild(FindText);
   FindText->MakeFocus(true);
   FindText->SetFont(&controlFont, B_FONT_ALL);
+  FindText->SetMaxBytes(kSearchTextMaxBytes);
   // Both offsets come from the width of the field chooser's label.
   FindText->SetDivider(controlFont.StringWidth("Where to find:") + 3);
 

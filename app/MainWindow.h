@@ -5,6 +5,8 @@
 #ifndef MORVANE_APP_MAINWINDOW_H
 #define MORVANE_APP_MAINWINDOW_H
 
+#include <string>
+
 #include "SupportDefs.h"
 #include "Window.h"
 
@@ -38,13 +40,19 @@ class MainWindow : public BWindow {
 
   // The catalogue and its statement runner (MainWindowCatalogue.cpp).
   // OpenCatalogue is the constructor's last step: it opens kadu.sdb beside the
-  // executable and runs ListAtStartup; without an open catalogue the process
-  // ends with status 1.
+  // executable and runs ListAtStartup; a catalogue that is missing or cannot
+  // be used is said, and ends the process with status 1.
   void OpenCatalogue();
   void ListAtStartup();
   int sqlfunc(const char* batch);
   static int callback(void* context, int columns, char** values, char** names);
   void DisplayCount(const char* total);
+  // The catalogue at path cannot be used: an alert that names it and the
+  // reason (standard error when there is no display), then exit status 1.
+  [[noreturn]] void CatalogueUnusable(const char* path, const std::string& reason);
+  // A batch ended with an engine error other than its closing one: the list
+  // shows only "No records to display", and an alert gives the text.
+  void ShowStatementFailed(const std::string& text);
 
   // The result list (MainWindowCatalogue.cpp).
   void AddToSearchResults(char* extension, char* description, char* mimeType, char* dataType,
@@ -69,6 +77,8 @@ class MainWindow : public BWindow {
   // (MainWindowExport.cpp).
   status_t Export(BMessage* message);
   void ExportIsRun(bool running);
+  // The alert "Export failed: <reason>.".
+  void ShowExportFailed(const char* reason);
 
   // One record, and files dropped on the window (MainWindowRecords.cpp).
   // CopyRecord puts the record the message's "index" names on the clipboard
@@ -127,6 +137,9 @@ class MainWindow : public BWindow {
   BStatusBar* ExportStatus = nullptr;
   BFilePanel* SavePanel = nullptr;  // the save panel of the export under way, if any
   BStringView* RecCountStringView = nullptr;
+
+ private:
+  bool fStatementFailed = false;  // set by ShowStatementFailed
 };
 
 #endif

@@ -1,19 +1,25 @@
 // The main window's catalogue: opening it, the start-up listing, the
 // statement runner, the row handler and the result list.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "Alert.h"
 #include "Application.h"
 #include "Button.h"
 #include "Catalogue.h"
 #include "CatalogueBatches.h"
+#include "DisplayBackend.h"
 #include "Entry.h"
 #include "ListView.h"
 #include "MainWindow.h"
 #include "MenuField.h"
 #include "Path.h"
 #include "Roster.h"
+#include "StringItem.h"
 #include "StringView.h"
 #include "kaduItem.h"
 
@@ -35,23 +41,54 @@ void MainWindow::OpenCatalogue() {
       }
     }
   }
-  if (formed)
-    OpenCatalogueFile(path.Path());
+  if (!formed)
+    CatalogueUnusable(kCatalogueFileName, "the program's folder cannot be found");
+  const std::string problem = OpenCheckedCatalogueFile(path.Path());
+  if (!problem.empty())
+    CatalogueUnusable(path.Path(), problem);
   ListAtStartup();
+}
+
+void MainWindow::CatalogueUnusable(const char* path, const std::string& reason) {
+  const std::string text =
+      std::string("The catalogue ") + path + " cannot be used: " + reason + ".";
+  if (DisplayBackend::NoDisplay()) {
+    std::fprintf(stderr, "morvane: %s\n", text.c_str());
+  } else {
+    (new BAlert("Morvane", text.c_str(), "Quit", nullptr, nullptr, B_WIDTH_AS_USUAL,
+                B_STOP_ALERT))
+        ->Go();
+  }
+  // The display's and the alert's threads still run: the process ends without
+  // running the static destructors under them.
+  std::fflush(nullptr);
+  _exit(1);
 }
 
 void MainWindow::ListAtStartup() {
   count = 1;
   sqlfunc(kStartupCountBatch);
   count = 0;
-  sqlfunc(kListAllBatch);
+  // After a failed count, the list would fail the same way.
+  if (!fStatementFailed)
+    sqlfunc(kListAllBatch);
 }
 
 int MainWindow::sqlfunc(const char* batch) {
   if (db == nullptr)
     exit(1);
-  RunBatch(batch, callback);
+  const std::string error = RunBatch(batch, callback);
+  if (BatchFailed(error.c_str()))
+    ShowStatementFailed("The catalogue could not be read: " + error + ".");
   return 0;
+}
+
+void MainWindow::ShowStatementFailed(const std::string& text) {
+  fStatementFailed = true;
+  CleanSearchResults();
+  SearchResults->AddItem(new BStringItem("No records to display"));
+  (new BAlert("Morvane", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_STOP_ALERT))
+      ->Go();
 }
 
 int MainWindow::callback(void*, int columns, char** values, char**) {

@@ -5,6 +5,7 @@
 
 #include "Alert.h"
 #include "Button.h"
+#include "Catalogue.h"
 #include "Entry.h"
 #include "Errors.h"
 #include "ExportFormat.h"
@@ -57,8 +58,13 @@ status_t MainWindow::Export(BMessage* message) {
     return B_BAD_VALUE;
   }
 
+  // The file cannot be created: said, the controls enabled again, the bar
+  // left as it was. Writing over the open catalogue would destroy it.
   ExportWriter writer(format->format, [this](int64) { ExportStatus->Update(1); });
-  if (writer.Open(path.Path()) != B_OK) {
+  const bool overCatalogue = IsOpenCatalogueFile(path.Path());
+  const status_t opened = overCatalogue ? B_NOT_ALLOWED : writer.Open(path.Path());
+  if (opened != B_OK) {
+    ShowExportFailed(overCatalogue ? "it would replace the catalogue in use" : StatusText(opened));
     ExportIsRun(false);
     return -1;
   }
@@ -75,9 +81,7 @@ status_t MainWindow::Export(BMessage* message) {
                 B_INFO_ALERT))
         ->Go();
   } else {
-    std::string text = std::string("Export failed: ") + StatusText(writeStatus) + ".";
-    (new BAlert("Export", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT))
-        ->Go();
+    ShowExportFailed(StatusText(writeStatus));
   }
 
   ExportStatus->Update(static_cast<float>(-SearchResults->CountItems()));
@@ -85,6 +89,12 @@ status_t MainWindow::Export(BMessage* message) {
   SavePanel = nullptr;
   ExportIsRun(false);
   return B_OK;
+}
+
+void MainWindow::ShowExportFailed(const char* reason) {
+  const std::string text = std::string("Export failed: ") + reason + ".";
+  (new BAlert("Export", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT))
+      ->Go();
 }
 
 void MainWindow::ExportIsRun(bool running) {

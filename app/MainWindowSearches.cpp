@@ -16,13 +16,17 @@
 namespace {
 
 // Clears the results, runs the batch in list mode and then enables the export
-// controls if rows came, or shows the placeholder row if none did.
+// controls if rows came, or shows the placeholder row if none did; an engine
+// error is said in an alert, the placeholder alone in the list.
 void RunSearch(MainWindow* window, const std::string& batch) {
   window->CleanSearchResults();
   if (db == nullptr)
     exit(1);
-  RunBatch(batch.c_str(), MainWindow::callback);
-  if (window->SearchResults->CountItems() > 0) {
+  const std::string error = RunBatch(batch.c_str(), MainWindow::callback);
+  if (BatchFailed(error.c_str())) {
+    // Rows delivered before the failure are not the result.
+    window->ShowStatementFailed("The search failed: " + error + ".");
+  } else if (window->SearchResults->CountItems() > 0) {
     window->ExportButton->SetEnabled(true);
     window->ExportParams->SetEnabled(true);
   } else {

@@ -19,8 +19,18 @@ inline constexpr const char* kCatalogueFileName = "kadu.sdb";
 // Opens the catalogue at path into db (null when the library cannot open it);
 // returns the library's error text, "" when it gave none.
 std::string OpenCatalogueFile(const char* path);
+// Opens the catalogue at path as the program needs it: the file must exist
+// (it is never created), be a regular file that can be read, be a catalogue the
+// library reads, and hold the table FILE_EXTENSIONS with the record's seven
+// columns in their order. Returns "" with db open, or the reason it is not
+// usable ("No such file or directory", the library's error text, ...) with db
+// closed.
+std::string OpenCheckedCatalogueFile(const char* path);
 // Closes db, if open.
 void CloseCatalogueFile();
+// Whether path names the file db was opened from (through a link or not): an
+// export there would destroy the catalogue being read.
+bool IsOpenCatalogueFile(const char* path);
 
 // Runs a batch on db, handing every row to handler with context, and returns
 // the library's error text ("" when it reported none). The text is released

@@ -18,6 +18,10 @@ inline constexpr const char* kListAllBatch =
     "BEGIN TRANSACTION; SELECT * FROM FILE_EXTENSIONS ORDER BY EXTENSION, DESCRIPTION; "
     "COMMIT; END TRANSACTION;";
 
+// The longest search text the window takes: as wide as the widest column
+// (MIME_TYPE, VARCHAR(254)). It also bounds the time the engine's LIKE takes.
+inline constexpr int32 kSearchTextMaxBytes = 254;
+
 enum class SearchField { kExtension, kDescription, kMIMEType, kApplication, kDeveloper };
 
 struct SearchFieldInfo {
@@ -113,5 +117,13 @@ inline constexpr std::array<QuickFilterInfo, 11> kQuickFilters = {{
 // Null when no quick filter has that message code or name.
 const QuickFilterInfo* FindQuickFilter(uint32 code);
 const QuickFilterInfo* FindQuickFilter(std::string_view name);
+
+// The error each batch above ends with after delivering its rows: its closing
+// END TRANSACTION finds no open transaction.
+inline constexpr const char* kClosingBatchError = "cannot commit - no transaction is active";
+
+// True when the error text a batch left (null or empty for none) says that it
+// failed, that is, when it is any error but the closing one.
+bool BatchFailed(const char* error);
 
 #endif

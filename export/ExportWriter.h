@@ -1,6 +1,12 @@
 // One export on its way to a file: the format's header, the records one by
 // one, the footer, then the file's type. Keeps the first failure; every call
 // after a failure does nothing and returns it.
+//
+// A file is written whole or not at all: the bytes go to a temporary file in
+// the target's folder, which Finish syncs, types and renames over the target.
+// Until then the target keeps what it held; on any failure, and when the
+// writer is abandoned or destroyed unfinished, the temporary file is removed.
+// A target that is not a regular file (a device, a pipe) is written in place.
 #ifndef MORVANE_EXPORT_EXPORTWRITER_H
 #define MORVANE_EXPORT_EXPORTWRITER_H
 
@@ -25,15 +31,19 @@ class ExportWriter {
   explicit ExportWriter(ExportFormat format, Progress progress = {}, size_t blockSize = 0);
   ~ExportWriter();
 
-  // Creates the file at path, or empties it, and writes the header. Returns
-  // whether the file could be created; a failed write shows in Status().
+  // Creates the temporary file for the target at path (a link is followed to
+  // the file it names) and writes the header. Returns whether the file could
+  // be created; a failed write shows in Status().
   status_t Open(const char* path);
   // Writes to standard output instead; nothing is typed.
   void OpenStandardOutput();
   status_t Add(const RecordTexts& record);
-  // Writes the footer and the rest, closes the output and types a file with
-  // the format's MIME type. A file without attributes is no failure.
+  // Writes the footer and the rest, syncs the file, types it with the format's
+  // MIME type (a file without attributes is no failure) and puts it in the
+  // target's place.
   status_t Finish();
+  // Gives the export up: the temporary file is removed, the target untouched.
+  void Abandon();
 
   status_t Status() const { return fStatus; }
   int64 Written() const { return fWritten; }
@@ -45,6 +55,8 @@ class ExportWriter {
   Progress fProgress;
   size_t fBlockSize;
   std::unique_ptr<BFile> fFile;
+  std::string fTarget;     // the file the export replaces
+  std::string fTemporary;  // what is written until Finish; empty when in place
   std::unique_ptr<BDataIO> fStandardOutput;
   BDataIO* fOutput = nullptr;
   std::string fBuffer;

@@ -47,6 +47,28 @@ const char kPlainExtension[] =
     "BEGIN TRANSACTION; SELECT * FROM FILE_EXTENSIONS WHERE EXTENSION LIKE '%x123%' ORDER BY "
     "EXTENSION, DESCRIPTION; COMMIT; END TRANSACTION;";
 
+// A field search's batch for a pattern: the column LIKE it, ordered as the window does.
+std::string LikeBatch(const char *column, const std::string &pattern)
+{
+    return std::string("BEGIN TRANSACTION; SELECT * FROM FILE_EXTENSIONS WHERE ") + column +
+           " LIKE '" + pattern + "' ORDER BY EXTENSION, DESCRIPTION; COMMIT; END TRANSACTION;";
+}
+
+// The slowest search texts of the window's 254 bytes found on the generated rows
+// (runs of "%_" make the engine try many places in every value), and the
+// 40,961 percent signs a user could paste before the text was limited.
+std::string Repeated(const std::string &text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; i++)
+        out += text;
+    return out;
+}
+
+const std::string kWorstMIME = LikeBatch("MIME_TYPE", "%" + Repeated("%_", 20) + Repeated("%", 215));
+const std::string kWorstDescription = LikeBatch("DESCRIPTION", std::string(256, '%'));
+const std::string kUnlimited = LikeBatch("DESCRIPTION", std::string(40963, '%'));
+
 // Like the program's row handler: copies every value it is given.
 int CopyRow(void *context, int count, char **values, char **)
 {
@@ -262,6 +284,15 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(("like/sqlite3/" + s).c_str(), Theirs, s,
                                      std::vector<const char *>{kLike})
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("like-worst-mime/ours/" + s).c_str(), Ours, s,
+                                     std::vector<const char *>{kWorstMIME.c_str()})
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("like-worst-description/ours/" + s).c_str(), Ours, s,
+                                     std::vector<const char *>{kWorstDescription.c_str()})
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("like-unlimited/ours/" + s).c_str(), Ours, s,
+                                     std::vector<const char *>{kUnlimited.c_str()})
+            ->Unit(benchmark::kMillisecond);
     }
     // Built before the benchmarks run; they keep pointers to the texts.
     static const std::string forgivingText = FindBatch(SearchField::kExtension, "x123");
@@ -299,6 +330,9 @@ int main(int argc, char **argv)
                    "startup/sqlite3/" + s);
         PrintRatio(reporter, "LIKE search, ours / SQLite 3, " + s, "like/ours/" + s,
                    "like/sqlite3/" + s);
+        for (const char *worst : {"like-worst-mime", "like-worst-description", "like-unlimited"})
+            PrintRatio(reporter, std::string(worst) + " / start-up, " + s,
+                       std::string(worst) + "/ours/" + s, "startup/ours/" + s);
     }
     PrintRatio(reporter, "Extension x123, forgiving / plain LIKE", "extension/forgiving/x123",
                "extension/plain/x123");

@@ -13,6 +13,12 @@
 // writing the reason to standard error.
 DisplayBackend* CreateSdlDisplay();
 
+namespace {
+
+bool sStandIn = false;
+
+}  // namespace
+
 int32 DisplayBackend::ChooseScale(const char* morvaneScale, const char* gdkScale,
                                   const std::function<float()>& dpi) {
   for (const char* value : {morvaneScale, gdkScale}) {
@@ -36,6 +42,7 @@ DisplayBackend* DisplayBackend::Default() {
     DisplayBackend* made = nullptr;
     if (!choice || !*choice || std::strcmp(choice, "sdl") == 0) {
       made = CreateSdlDisplay();
+      sStandIn = made == nullptr;
       if (!made) std::fprintf(stderr, "no display: windows will not be shown\n");
     } else if (std::strcmp(choice, "memory") != 0) {
       std::fprintf(stderr, "MORVANE_DISPLAY=%s is not a display (use sdl or memory)\n", choice);
@@ -43,6 +50,11 @@ DisplayBackend* DisplayBackend::Default() {
     return made ? made : new MemoryDisplay;
   }();
   return backend;
+}
+
+bool DisplayBackend::NoDisplay() {
+  Default();
+  return sStandIn;
 }
 
 extern char** environ;

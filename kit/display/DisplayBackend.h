@@ -101,6 +101,9 @@ class DisplayBackend {
   // in-memory backend stands in, so nothing is shown. Created on first use,
   // never destroyed; never null.
   static DisplayBackend* Default();
+  // True when the in-memory backend stands in for a display that SDL could
+  // not open: no window is seen. Opens the default backend if need be.
+  static bool NoDisplay();
 
   // The process's one integer scale: MORVANE_SCALE, else GDK_SCALE, else 2
   // when the display's Xft.dpi resource is 192 or more, else 1. Chosen on

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -210,6 +211,16 @@ struct SdlDisplay::Impl {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       std::fprintf(stderr, "cannot open the display: %s\n", SDL_GetError());
+      started->set_value(false);
+      return;
+    }
+    // Without a display SDL falls back on drivers that show nothing; those
+    // count only when SDL_VIDEODRIVER asks for them.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && !std::getenv("SDL_VIDEODRIVER") &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+      std::fprintf(stderr, "cannot open the display: no display is set\n");
+      SDL_Quit();
       started->set_value(false);
       return;
     }

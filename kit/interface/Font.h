@@ -28,6 +28,19 @@ struct font_height {
 };
 
 class BFont {
+  // Defined before the constant constructors that use them, so that every
+  // compiler can evaluate those at compile time.
+  static constexpr const char* StyleForFace(uint16 face) {
+    bool bold = face & B_BOLD_FACE, italic = face & B_ITALIC_FACE;
+    return bold && italic ? "Bold Oblique" : bold ? "Bold" : italic ? "Oblique" : "Book";
+  }
+  template <size_t N>
+  static constexpr void CopyName(char (&to)[N], const char* from) {
+    size_t i = 0;
+    for (; from && from[i] && i + 1 < N; i++) to[i] = from[i];
+    for (; i < N; i++) to[i] = 0;
+  }
+
  public:
   // The plain font: Liberation Sans, regular, 10 points.
   constexpr BFont() : BFont("Liberation Sans", B_REGULAR_FACE, 10) {}
@@ -67,17 +80,6 @@ class BFont {
   FontFace* RenderFace() const;
 
  private:
-  static constexpr const char* StyleForFace(uint16 face) {
-    bool bold = face & B_BOLD_FACE, italic = face & B_ITALIC_FACE;
-    return bold && italic ? "Bold Oblique" : bold ? "Bold" : italic ? "Oblique" : "Book";
-  }
-  template <size_t N>
-  static constexpr void CopyName(char (&to)[N], const char* from) {
-    size_t i = 0;
-    for (; from && from[i] && i + 1 < N; i++) to[i] = from[i];
-    for (; i < N; i++) to[i] = 0;
-  }
-
   font_family fFamily = {};
   font_style fStyle = {};
   uint16 fFace = B_REGULAR_FACE;

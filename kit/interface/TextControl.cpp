@@ -13,9 +13,16 @@ namespace {
 
 constexpr float kFrame = 2;    // sunken bevel and dark frame around the text
 constexpr float kPadding = 2;  // between the frame and the text
-constexpr float kLabelGap = 3;
 
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// How many of the bytes fit in the room left, cut before a whole character.
+size_t FittingLength(const std::string& bytes, size_t room) {
+  if (bytes.size() <= room) return bytes.size();
+  size_t length = room;
+  while (length > 0 && IsContinuation(bytes[length])) length--;
+  return length;
+}
 
 // Letters, digits, the underscore and every non-ASCII character make words.
 bool IsWordByte(char c) {
@@ -167,6 +174,7 @@ void BTextControl::MakeFocus(bool focus) {
 
 void BTextControl::SetText(const char* text) {
   fText = text ? text : "";
+  fText.resize(FittingLength(fText, fMaxBytes));
   fCaret = fAnchor = fText.size();
   fScroll = 0;
   KeepCaretVisible();
@@ -223,10 +231,16 @@ void BTextControl::DeleteSelection() {
   fCaret = fAnchor = from;
 }
 
+void BTextControl::SetMaxBytes(int32 max) {
+  fMaxBytes = static_cast<size_t>(std::max(max, 0));
+  if (fText.size() > fMaxBytes) SetText(std::string(fText).c_str());
+}
+
 void BTextControl::Insert(const std::string& bytes) {
   DeleteSelection();
-  fText.insert(fCaret, bytes);
-  fCaret += bytes.size();
+  size_t length = FittingLength(bytes, fMaxBytes - std::min(fMaxBytes, fText.size()));
+  fText.insert(fCaret, bytes, 0, length);
+  fCaret += length;
   fAnchor = fCaret;
   KeepCaretVisible();
   InvalidateText();

@@ -26,6 +26,7 @@
 #ifndef KIT_INTERFACE_TEXTCONTROL_H
 #define KIT_INTERFACE_TEXTCONTROL_H
 
+#include <cstdint>
 #include <string>
 
 #include "Control.h"
@@ -50,6 +51,10 @@ class BTextControl : public BControl {
   void SetText(const char* text);
   const char* Text() const { return fText.c_str(); }
   int32 TextLength() const { return static_cast<int32>(fText.size()); }
+  // The most bytes the text may hold (no limit at first): typing and pasting
+  // stop there, and a longer text set is cut, never inside a character.
+  void SetMaxBytes(int32 max);
+  int32 MaxBytes() const { return static_cast<int32>(fMaxBytes); }
   // Where the text box starts, from the control's left edge.
   void SetDivider(float position);
   float Divider() const { return fDivider; }
@@ -101,6 +106,7 @@ class BTextControl : public BControl {
   void BoxMouseUp();
 
   std::string fText;
+  size_t fMaxBytes = INT32_MAX;
   size_t fCaret = 0;   // byte offset of the caret: the moving end of the selection
   size_t fAnchor = 0;  // the fixed end of the selection
   float fDivider = 0;

@@ -80,6 +80,16 @@ status_t BNode::GetStat(struct stat* st) const {
   return fstat(fFd, st) == 0 ? B_OK : StatusFromErrno(errno);
 }
 
+status_t BNode::Sync() {
+  if (fStatus != B_OK) return fStatus;
+  return fsync(fFd) == 0 ? B_OK : StatusFromErrno(errno);
+}
+
+status_t BNode::SetPermissions(mode_t permissions) {
+  if (fStatus != B_OK) return fStatus;
+  return fchmod(fFd, permissions & 07777) == 0 ? B_OK : StatusFromErrno(errno);
+}
+
 status_t BNode::ReadValue(const char* name, std::string* value) const {
   std::string key = SystemName(name);
   for (;;) {

@@ -45,6 +45,10 @@ public:
   virtual void Unset();
   status_t InitCheck() const { return fStatus; }
   status_t GetStat(struct stat* st) const;
+  // Writes what the node holds through to the disk.
+  status_t Sync();
+  // The permission bits (07777) of the node.
+  status_t SetPermissions(mode_t permissions);
 
   // Both return the number of bytes moved, or an error status. Writing at
   // offset 0 replaces the value; writing further in keeps the bytes before

@@ -59,7 +59,6 @@ class FilePanelWindow : public BWindow {
   void OpenRow(int32 index);
   void Message(const std::string& text);
 
-  file_panel_mode fMode;
   BMessenger fTarget;
   std::unique_ptr<BMessage> fMessage;  // null: B_SAVE_REQUESTED
   BRefFilter* fFilter = nullptr;       // not owned

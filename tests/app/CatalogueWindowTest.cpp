@@ -2,17 +2,26 @@
 // start-up listing on each kind of catalogue file, every golden search and
 // quick filter driven through the window's own messages, and the ends of the
 // process when no catalogue can be opened.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Alert.h"
+#include "AppWindows.h"
 #include "Application.h"
 #include "Button.h"
 #include "Catalogue.h"
@@ -27,6 +36,7 @@
 #include "StringView.h"
 #include "TextControl.h"
 #include "WindowTesting.h"
+#include "Writer.h"
 #include "kaduItem.h"
 
 namespace {
@@ -56,14 +66,72 @@ struct Results {
   std::string countLine;
 };
 
+// Answers the next alert titled "Morvane", from a thread of its own, as a user
+// pressing Enter does; keeps its text. Joined at the end of the scope.
+class AlertAnswerer {
+ public:
+  // echo: also writes "alert: TEXT" on standard error before answering.
+  explicit AlertAnswerer(bool echo = false) : fEcho(echo), fThread([this] { Run(); }) {}
+  ~AlertAnswerer() { Join(); }
+  // The alert's text once answered; "" when none came.
+  const std::string& Text() {
+    Join();
+    return fText;
+  }
+
+ private:
+  // Windows are looked at once the loopers are idle, as the other window tests
+  // do; only what an alert is made with is read. Enter, and again now and then
+  // until the alert is gone, should a key come before the alert takes keys.
+  void Run() {
+    bool answered = false;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+      kit::testing::WaitForIdle(2000);
+      BAlert* shown = nullptr;
+      for (int32 i = 0; BWindow* w = kit::WindowAt(i); ++i) {
+        auto* alert = dynamic_cast<BAlert*>(w);
+        if (alert != nullptr && std::string(alert->Title()) == "Morvane")
+          shown = alert;
+      }
+      if (shown == nullptr && answered)
+        return;
+      if (shown != nullptr) {
+        if (!answered) {
+          fText = shown->Text();
+          if (fEcho) {
+            std::fprintf(stderr, "alert: %s\n", fText.c_str());
+            std::fflush(stderr);
+          }
+        }
+        if (!answered || attempt % 50 == 0)
+          kit::testing::PressKey(shown, B_RETURN);
+        answered = true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  void Join() {
+    if (fThread.joinable())
+      fThread.join();
+  }
+
+  bool fEcho = false;
+  std::string fText;
+  std::thread fThread;
+};
+
 // A main window over a copy of one fixture (or none), quit at the end of the scope.
 class CatalogueWindow {
  public:
-  // fixture: a file of the fixture folder copied as kadu.sdb, or null for none.
-  explicit CatalogueWindow(const char* fixture) {
+  // fixture: a file of the fixture folder copied as kadu.sdb, or null for none;
+  // prepare, if given, may change the copy first.
+  explicit CatalogueWindow(const char* fixture,
+                           const std::function<void(const std::string&)>& prepare = {}) {
     EnsureApplication();
     if (fixture != nullptr)
       fs::copy_file(fixtures::Catalogue(fixture), Catalogue());
+    if (prepare)
+      prepare(Catalogue());
     SetCatalogueDirectoryForTesting(fDir.File("").c_str());
     fWindow = new MainWindow();
     SetCatalogueDirectoryForTesting(nullptr);
@@ -198,13 +266,6 @@ uint32 Code(const std::string& text) {
   return code;
 }
 
-#define SKIP_WITHOUT_FIXTURES()                                                     \
-  do {                                                                              \
-    if (fixtures::CatalogueDir().empty())                                           \
-      GTEST_SKIP() << "catalogue fixtures not found in " MORVANE_SHARED_DIR         \
-                      "/fixtures/catalogue";                                        \
-  } while (0)
-
 TEST(CatalogueWindow, StartUpListsEveryRecordInOrderAndCountsThem) {
   SKIP_WITHOUT_FIXTURES();
   json::Value golden = Golden("edge");
@@ -225,7 +286,7 @@ TEST(CatalogueWindow, StartUpListsEveryRecordInOrderAndCountsThem) {
 
 TEST(CatalogueWindow, EveryGoldenSearchShowsTheLibrarysRowsOrThePlaceholder) {
   SKIP_WITHOUT_FIXTURES();
-  for (const char* name : {"edge", "edge-swapped", "empty-table", "other-table"}) {
+  for (const char* name : {"edge", "edge-swapped", "empty-table"}) {
     SCOPED_TRACE(name);
     json::Value golden = Golden(name);
     std::vector<Row> records;
@@ -273,39 +334,56 @@ TEST(CatalogueWindow, EveryGoldenSearchShowsTheLibrarysRowsOrThePlaceholder) {
   }
 }
 
-TEST(CatalogueWindow, StartUpOnACatalogueWithoutTheTableShowsNothing) {
+TEST(CatalogueWindow, AnEmptyCatalogueCountsNoneAndShowsNothing) {
   SKIP_WITHOUT_FIXTURES();
-  struct Case {
-    const char* fixture;
-    const char* countLine;
-  };
-  const Case cases[] = {
-      {"empty-table.sdb", "Total records in database: 0"},
-      {"other-table.sdb", "Total records: 0"},
-      {"zero-bytes.sdb", "Total records: 0"},
-      {nullptr, "Total records: 0"},  // no catalogue at all
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.fixture != nullptr ? c.fixture : "missing");
-    CatalogueWindow window(c.fixture);
-    Results results = window.Read();
-    EXPECT_EQ(results.countLine, c.countLine);
-    EXPECT_EQ(results.rows, 0) << "no placeholder at start-up";
-    EXPECT_TRUE(results.exportButton);
-    EXPECT_TRUE(results.exportParams);
-    if (c.fixture == nullptr) {
-      struct stat st;
-      ASSERT_EQ(stat(window.Catalogue().c_str(), &st), 0) << "an empty catalogue is made";
-      EXPECT_EQ(st.st_size, 0);
-    }
+  CatalogueWindow window("empty-table.sdb");
+  Results results = window.Read();
+  EXPECT_EQ(results.countLine, "Total records in database: 0");
+  EXPECT_EQ(results.rows, 0) << "no placeholder at start-up";
+  EXPECT_TRUE(results.exportButton);
+  EXPECT_TRUE(results.exportParams);
 
-    // Any search then finds nothing, and says so.
-    window.Search('FExt', "*");
-    results = window.Read();
+  window.Search('FExt', "*");
+  results = window.Read();
+  EXPECT_TRUE(results.placeholder);
+  EXPECT_FALSE(results.exportButton);
+  EXPECT_FALSE(results.exportParams);
+}
+
+// Overwrites one page of a catalogue with 0xff bytes.
+void DamagePage(const std::string& path, int page) {
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp(std::streamoff(page) * 1024);
+  file << std::string(1024, '\xff');
+}
+
+// A damaged page that the open does not read: the count fails at start-up and
+// every search after it; each time an alert gives the engine's text, and the
+// list shows only the placeholder.
+TEST(CatalogueWindow, AFailingStatementIsToldAndLeavesThePlaceholderAlone) {
+  SKIP_WITHOUT_FIXTURES();
+  const std::string malformed = "database disk image is malformed";
+  std::unique_ptr<CatalogueWindow> window;
+  {
+    AlertAnswerer answer;
+    window = std::make_unique<CatalogueWindow>(
+        "large.sdb", [](const std::string& path) { DamagePage(path, 100); });
+    EXPECT_EQ(answer.Text(), "The catalogue could not be read: " + malformed + ".");
+  }
+  Results results = window->Read();
+  EXPECT_EQ(results.countLine, "Total records: 0") << "the last good value";
+  EXPECT_TRUE(results.placeholder);
+  EXPECT_FALSE(results.exportButton);
+  EXPECT_FALSE(results.exportParams);
+
+  for (uint32 filter : {uint32('STXT'), uint32('Dupl')}) {
+    AlertAnswerer answer;
+    window->Send(filter);
+    EXPECT_EQ(answer.Text(), "The search failed: " + malformed + ".");
+    results = window->Read();
     EXPECT_TRUE(results.placeholder);
     EXPECT_FALSE(results.exportButton);
-    EXPECT_FALSE(results.exportParams);
-    EXPECT_EQ(results.countLine, c.countLine);
+    EXPECT_EQ(results.countLine, "Total records: 0");
   }
 }
 
@@ -438,23 +516,63 @@ TEST(CatalogueWindow, CtrlCCopiesTheSelectedRecordAndInvokingItOpensItsWebSite) 
   EXPECT_EQ(display->ClipboardText(), "jpg");
 }
 
-// The process ends with status 1, before any window shows, when the catalogue
-// beside the executable cannot be opened.
-TEST(CatalogueWindowDeathTest, ACatalogueThatIsNoDatabaseEndsTheProcessWithStatus1) {
+// A catalogue that cannot be used is named in an alert with the reason; the
+// process ends with status 1 once the alert is answered, before the window
+// shows. The child writes the alert's text on its standard error.
+TEST(CatalogueWindowDeathTest, AnUnusableCatalogueIsNamedInAnAlertThenTheProcessEnds) {
   SKIP_WITHOUT_FIXTURES();
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  for (const char* fixture : {"not-a-database.sdb", "version3.db"}) {
-    SCOPED_TRACE(fixture);
+  using Prepare = std::function<void(const std::string&)>;
+  auto copy = [](const char* fixture) -> Prepare {
+    return [fixture](const std::string& path) { fs::copy_file(fixtures::Catalogue(fixture), path); };
+  };
+  struct Case {
+    const char* what;
+    Prepare prepare;
+    std::string reason;
+  } cases[] = {
+      {"missing", [](const std::string&) {}, "No such file or directory"},
+      {"a folder", [](const std::string& path) { fs::create_directory(path); }, "Is a directory"},
+      {"empty", copy("zero-bytes.sdb"), "it has no table FILE_EXTENSIONS"},
+      {"another table", copy("other-table.sdb"), "it has no table FILE_EXTENSIONS"},
+      {"text", copy("not-a-database.sdb"), "file is encrypted or is not a database"},
+      {"version 3", copy("version3.db"), "file is encrypted or is not a database"},
+      {"cut short",
+       [](const std::string& path) {
+         fs::copy_file(fixtures::Catalogue("large.sdb"), path);
+         fs::resize_file(path, 100 * 1024);
+       },
+       "database disk image is malformed"},
+      {"two columns",
+       [](const std::string& path) {
+         sqlite2::Writer writer;
+         std::string error;
+         writer.AddTable("FILE_EXTENSIONS",
+                         "CREATE TABLE FILE_EXTENSIONS (EXTENSION VARCHAR(10), "
+                         "DESCRIPTION VARCHAR(230))",
+                         2, &error);
+         writer.WriteFile(path, &error);
+       },
+       "its table FILE_EXTENSIONS does not have the columns EXTENSION, DESCRIPTION, MIME_TYPE, "
+       "DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     EXPECT_EXIT(
         {
           EnsureApplication();
           fixtures::TempDir dir;
-          fs::copy_file(fixtures::Catalogue(fixture), dir.File("kadu.sdb"));
+          const std::string path = dir.File("kadu.sdb");
+          c.prepare(path);
           SetCatalogueDirectoryForTesting(dir.File("").c_str());
+          // Detached: the process ends while it still waits for the alert to go.
+          std::thread([] { AlertAnswerer answer(true); }).detach();
           new MainWindow();
           std::_Exit(0);
         },
-        testing::ExitedWithCode(1), "");
+        testing::ExitedWithCode(1),
+        testing::ContainsRegex("alert: The catalogue /[^ ]*/kadu\\.sdb cannot be used: " +
+                               c.reason + "\\."));
   }
 }
 

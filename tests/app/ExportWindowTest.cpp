@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/xattr.h>
 
@@ -348,28 +349,45 @@ TEST_F(ExportWindow, AnExistingFileIsEmptiedFirst) {
   EXPECT_EQ(out.ReadFile("old.sql"), ExpectedBytes(ExportFormat::kSQL));
 }
 
-TEST_F(ExportWindow, AFileThatCannotBeCreatedLeavesTheControlsEnabledAndShowsNothing) {
+// The run ends early, says why, and leaves the controls enabled, the bar and
+// the held panel as they were; the open catalogue is never written over.
+TEST_F(ExportWindow, AFileThatCannotBeCreatedIsToldAndChangesNothing) {
   BFilePanel* panel = PressExport();
   fs::create_directory(out / "a-folder");
+  fs::create_directory(out / "read-only");
+  fs::permissions(out / "read-only", fs::perms::owner_read | fs::perms::owner_exec);
   struct Case {
     std::string folder;
     const char* name;
+    const char* text;
   };
-  for (const Case& c : {Case{out.Path(), "a-folder"}, Case{out.Path(), "missing/x.html"},
-                        Case{"/proc", "kadu.html"}}) {
+  std::vector<Case> cases = {
+      {out.Path(), "a-folder", "Export failed: Is a directory."},
+      {out.Path(), "missing/x.html", "Export failed: No such file or directory."},
+      {catalogue.Path(), "kadu.sdb", "Export failed: it would replace the catalogue in use."},
+  };
+  if (geteuid() != 0)  // the superuser may write anywhere
+    cases.push_back({out / "read-only", "kadu.html", "Export failed: Permission denied."});
+  const std::string catalogueBytes = ReadBytes(catalogue / "kadu.sdb");
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.folder + " " + c.name);
-    BMessage message = SaveMessage(c.folder, c.name);
     ASSERT_TRUE(window->Lock());
     window->ExportStatus->SetTo(3);
-    // Nothing here waits in an alert, so the run can be called directly.
-    EXPECT_EQ(window->Export(&message), -1);
+    window->Unlock();
+    Post(SaveMessage(c.folder, c.name));
+    BAlert* alert = ExportAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_STREQ(alert->Text(), c.text);
+    Dismiss(alert);
+    ASSERT_TRUE(window->Lock());
     EXPECT_EQ(ControlsEnabled(), kAllEnabled);
     EXPECT_EQ(window->ExportStatus->CurrentValue(), 3);
     EXPECT_EQ(window->SavePanel, panel);
     window->Unlock();
-    EXPECT_FALSE(WindowTitled("Export"));
   }
   EXPECT_FALSE(fs::exists(out / "missing"));
+  EXPECT_EQ(ReadBytes(catalogue / "kadu.sdb"), catalogueBytes);
+  EXPECT_TRUE(fs::is_empty(out / "read-only"));
 }
 
 TEST_F(ExportWindow, AnUnusableAnswerReturnsItsErrorAndChangesNothing) {
@@ -410,33 +428,81 @@ TEST_F(ExportWindow, AFullDeviceShowsTheSystemsReasonInPlaceOfTheCompletionAlert
   window->Unlock();
 }
 
-// Writes past a file-size limit fail with EFBIG: a write that fails part way
-// through the records.
-TEST_F(ExportWindow, AWriteFailingPartWayStopsTheExportAndSaysWhy) {
-  constexpr rlim_t kLimit = 4096;
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  auto previousHandler = signal(SIGXFSZ, SIG_IGN);
-  rlimit limited = saved;
-  limited.rlim_cur = kLimit;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+// Space for part of the export only. As the superuser, a small file system of
+// its own (tmpfs); otherwise a file-size limit, past which writes fail with
+// EFBIG. Either way the writes fail part way through the records.
+class NoRoomFor {
+ public:
+  NoRoomFor(const std::string& folder, size_t bytes) : fFolder(folder) {
+    fs::create_directories(folder);
+    if (geteuid() == 0 && mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") == 0) {
+      fMounted = true;
+      // An old file takes one page; leave two pages, less than the export.
+      std::ofstream(folder + "/filler") << std::string(64 * 1024 - 3 * 4096, 'f');
+      reason = "No space left on device";
+    } else {
+      getrlimit(RLIMIT_FSIZE, &fSaved);
+      fHandler = signal(SIGXFSZ, SIG_IGN);
+      rlimit limited = fSaved;
+      limited.rlim_cur = bytes / 2;
+      setrlimit(RLIMIT_FSIZE, &limited);
+      reason = "File too large";
+    }
+  }
+  ~NoRoomFor() { Lift(); }
+  // Ends the shortage; the folder keeps what was written (but the filler).
+  void Lift() {
+    if (fMounted) {
+      fs::remove(fFolder + "/filler");
+      // The folder's files are copied out before the file system goes.
+      for (const auto& e : fs::directory_iterator(fFolder)) fKept.push_back(e.path().filename());
+      for (const auto& name : fKept) fBytes.push_back(ReadBytes(fFolder + "/" + name.string()));
+      umount2(fFolder.c_str(), MNT_DETACH);
+      for (size_t k = 0; k < fKept.size(); ++k)
+        std::ofstream(fFolder + "/" + fKept[k].string(), std::ios::binary) << fBytes[k];
+      fMounted = false;
+    } else if (fHandler != SIG_ERR) {
+      setrlimit(RLIMIT_FSIZE, &fSaved);
+      signal(SIGXFSZ, fHandler);
+      fHandler = SIG_ERR;
+    }
+  }
+  std::string reason;
 
-  Post(SaveMessage(out.Path(), "cut.html"));
-  BAlert* alert = ExportAlert();
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, previousHandler);
-  ASSERT_NE(alert, nullptr);
-  EXPECT_STREQ(alert->Text(), "Export failed: File too large.");
-  float reached = window->ExportStatus->CurrentValue();
-  EXPECT_GT(reached, 0);
-  EXPECT_LT(reached, kEdgeRecords);
-  Dismiss(alert);
+ private:
+  std::string fFolder;
+  bool fMounted = false;
+  rlimit fSaved{};
+  sighandler_t fHandler = SIG_ERR;
+  std::vector<fs::path> fKept;
+  std::vector<std::string> fBytes;
+};
+
+// A file already there keeps every byte, and nothing else is left beside it.
+TEST_F(ExportWindow, AWriteFailingPartWayKeepsTheOldFileAndSaysWhy) {
+  const std::string folder = out / "small";
+  const std::string expected = ExpectedBytes(ExportFormat::kHTML);
+  ASSERT_GT(expected.size(), 3u * 4096);
+  std::string reason;
+  {
+    NoRoomFor shortage(folder, expected.size());
+    reason = shortage.reason;
+    std::ofstream(folder + "/cut.html") << "the old export";
+    Post(SaveMessage(folder, "cut.html"));
+    BAlert* alert = ExportAlert();
+    shortage.Lift();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(std::string(alert->Text()), "Export failed: " + reason + ".");
+    float reached = window->ExportStatus->CurrentValue();
+    EXPECT_GT(reached, 0);
+    EXPECT_LT(reached, kEdgeRecords);
+    Dismiss(alert);
+  }
   EXPECT_FALSE(WindowTitled("Export"));
-
-  std::string written = out.ReadFile("cut.html");
-  EXPECT_EQ(written.size(), kLimit);
-  EXPECT_EQ(written, ExpectedBytes(ExportFormat::kHTML).substr(0, kLimit));
-  EXPECT_EQ(Attribute(out / "cut.html", "user.mime_type"), "");  // left untyped
+  EXPECT_EQ(ReadBytes(folder + "/cut.html"), "the old export");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"cut.html"}) << "no temporary file is left";
   ASSERT_TRUE(window->Lock());
   EXPECT_EQ(window->ExportStatus->CurrentValue(), 0);
   EXPECT_EQ(ControlsEnabled(), kAllEnabled);

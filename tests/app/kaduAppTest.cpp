@@ -76,7 +76,13 @@ TEST(kaduApp, CloseBoxQuitsEveryWindowMainFirstAfterAboutWasForwarded) {
   std::string aboutName, aboutVersion, aboutCopyright;
   size_t aboutLines = 0;
   std::thread driver([&] {
-    if (!Eventually([&] { return !main->IsHidden(); })) return;
+    if (!Eventually([&] {
+          if (!main->Lock()) return false;
+          const bool shown = !main->IsHidden();
+          main->Unlock();
+          return shown;
+        }))
+      return;
     // The About button's message, handed on to the application.
     BMessage about(B_ABOUT_REQUESTED);
     main->PostMessage(&about);

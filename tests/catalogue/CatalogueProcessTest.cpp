@@ -1,7 +1,9 @@
 // The real program finds its catalogue beside its own executable file: started
-// from a copy in a fresh folder, with a catalogue of each kind beside it.
+// from a copy in a fresh folder, with a catalogue of each kind beside it, and
+// no display.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -10,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,14 +31,19 @@ const fs::path kProgram = fs::path(MORVANE_BIN_DIR) / "morvane";
 // A started program, ended at the end of the scope if it still runs.
 class Program {
  public:
-  // Started from `path` in the folder `cwd`, on the in-memory display.
-  Program(const fs::path& path, const fs::path& cwd) {
+  // Started from `path` in the folder `cwd` with no display at all, its
+  // standard error going to the file `err`.
+  Program(const fs::path& path, const fs::path& cwd, const fs::path& err) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
-      if (std::string(*e).rfind("MORVANE_DISPLAY=", 0) != 0)
-        env.push_back(*e);
+      const std::string entry = *e;
+      bool display = false;
+      for (const char* name : {"MORVANE_DISPLAY=", "DISPLAY=", "WAYLAND_DISPLAY=",
+                               "SDL_VIDEODRIVER="})
+        display = display || entry.rfind(name, 0) == 0;
+      if (!display)
+        env.push_back(entry);
     }
-    env.push_back("MORVANE_DISPLAY=memory");
     std::vector<char*> envp;
     for (std::string& e : env)
       envp.push_back(e.data());
@@ -46,6 +54,8 @@ class Program {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     EXPECT_EQ(posix_spawn(&fPid, file.c_str(), &actions, nullptr, argv, envp.data()), 0);
     posix_spawn_file_actions_destroy(&actions);
   }
@@ -75,6 +85,11 @@ class Program {
   bool fEnded = false;
 };
 
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // A folder holding a copy of the program and, if given, a fixture as its catalogue.
 fs::path Install(const fixtures::TempDir& dir, const char* fixture) {
   fs::path folder = dir.File("app");
@@ -85,54 +100,55 @@ fs::path Install(const fixtures::TempDir& dir, const char* fixture) {
   return folder;
 }
 
-#define SKIP_WITHOUT_FIXTURES()                                                     \
-  do {                                                                              \
-    if (fixtures::CatalogueDir().empty())                                           \
-      GTEST_SKIP() << "catalogue fixtures not found in " MORVANE_SHARED_DIR         \
-                      "/fixtures/catalogue";                                        \
-  } while (0)
-
-TEST(CatalogueProcess, ACatalogueThatIsNoDatabaseEndsTheProgramWithStatus1) {
+// Without a display the reason goes to standard error, naming the file beside
+// the executable, and the program ends with status 1; the file is left alone.
+TEST(CatalogueProcess, AnUnusableCatalogueIsToldOnStandardErrorWithoutADisplay) {
   SKIP_WITHOUT_FIXTURES();
-  for (const char* fixture : {"not-a-database.sdb", "version3.db"}) {
-    SCOPED_TRACE(fixture);
+  struct Case {
+    const char* fixture;  // null: none
+    const char* reason;
+  } cases[] = {
+      {"not-a-database.sdb", "file is encrypted or is not a database"},
+      {"other-table.sdb", "it has no table FILE_EXTENSIONS"},
+      {nullptr, "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture ? c.fixture : "missing");
     fixtures::TempDir dir;
-    fs::path folder = Install(dir, fixture);
-    auto before = fs::file_size(folder / "kadu.sdb");
-    Program program(folder / "morvane", dir.File(""));
+    fs::path folder = Install(dir, c.fixture);
+    fs::path elsewhere = dir.File("elsewhere");
+    fs::create_directory(elsewhere);
+    const std::vector<uint8_t> before =
+        c.fixture ? fixtures::ReadFile((folder / "kadu.sdb").string()) : std::vector<uint8_t>();
+    // Started from another folder: the current one is not where it looks.
+    Program program(folder / "morvane", elsewhere, dir.File("stderr"));
     EXPECT_EQ(program.WaitForExit(20s), 1);
-    EXPECT_EQ(fs::file_size(folder / "kadu.sdb"), before) << "the file is left as it was";
+    EXPECT_NE(ReadText(dir.File("stderr")).find("morvane: The catalogue " +
+                                                (folder / "kadu.sdb").string() +
+                                                " cannot be used: " + c.reason + ".\n"),
+              std::string::npos)
+        << ReadText(dir.File("stderr"));
+    if (c.fixture)
+      EXPECT_EQ(fixtures::ReadFile((folder / "kadu.sdb").string()), before);
+    else
+      EXPECT_FALSE(fs::exists(folder / "kadu.sdb")) << "a missing catalogue is never made";
+    EXPECT_FALSE(fs::exists(elsewhere / "kadu.sdb"));
   }
-}
-
-TEST(CatalogueProcess, AMissingCatalogueIsMadeEmptyBesideTheExecutable) {
-  fixtures::TempDir dir;
-  fs::path folder = Install(dir, nullptr);
-  fs::path elsewhere = dir.File("elsewhere");
-  fs::create_directory(elsewhere);
-  // Started from another folder: the current one is not where it looks.
-  Program program(folder / "morvane", elsewhere);
-  auto end = std::chrono::steady_clock::now() + 20s;
-  while (!fs::exists(folder / "kadu.sdb") && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(10ms);
-  ASSERT_TRUE(fs::exists(folder / "kadu.sdb"));
-  EXPECT_EQ(fs::file_size(folder / "kadu.sdb"), 0u);
-  EXPECT_EQ(program.WaitForExit(300ms), -1) << "the program runs on with an empty catalogue";
-  EXPECT_FALSE(fs::exists(elsewhere / "kadu.sdb"));
 }
 
 TEST(CatalogueProcess, AProgramStartedThroughALinkUsesTheCatalogueBesideTheRealFile) {
   SKIP_WITHOUT_FIXTURES();
   fixtures::TempDir dir;
-  // Beside the real file a catalogue that cannot be opened: if the link's
-  // folder were used instead, an empty catalogue would be made there and the
-  // program would run on.
+  // The message names the file it looked at: beside the real file.
   fs::path folder = Install(dir, "not-a-database.sdb");
   fs::path bin = dir.File("bin");
   fs::create_directory(bin);
   fs::create_symlink(folder / "morvane", bin / "morvane");
-  Program program(bin / "morvane", dir.File(""));
+  Program program(bin / "morvane", dir.File(""), dir.File("stderr"));
   EXPECT_EQ(program.WaitForExit(20s), 1);
+  EXPECT_NE(ReadText(dir.File("stderr")).find((folder / "kadu.sdb").string() + " cannot be used"),
+            std::string::npos)
+      << ReadText(dir.File("stderr"));
   EXPECT_FALSE(fs::exists(bin / "kadu.sdb"));
 }
 

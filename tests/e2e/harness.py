@@ -243,11 +243,13 @@ class Desktop:
         opened = wait_for(lambda: set(self.run(
             ["xdotool", "search", "--onlyvisible", "--name", ""]).stdout.split()) - before, 5)
         if not opened:
+            self.screenshot("menu-did-not-open")
             raise AssertionError("the menu did not open")
         time.sleep(0.1)
         self.click(window_id, item)
         if not wait_for(lambda: not (set(self.run(
                 ["xdotool", "search", "--onlyvisible", "--name", ""]).stdout.split()) - before), 5):
+            self.screenshot("menu-did-not-close")
             raise AssertionError("the menu did not close")
 
     # --- pictures --------------------------------------------------------

@@ -124,8 +124,15 @@ class RoughUse(DesktopTest):
         path = os.path.join(self.install.out, "big.html")
         self.desk.type(path)
         self.desk.key("Return")
-        # Close the main window while the file is being written.
-        self.assertTrue(harness.wait_file(path, 1, 20), "the export did not start")
+        # Close the main window while the file is being written: the export
+        # goes to a temporary file beside the target, which it replaces at
+        # the end.
+        def writing():
+            return [name for name in os.listdir(self.install.out)
+                    if name.startswith(".big.html.")
+                    and os.path.getsize(os.path.join(self.install.out, name)) > 0]
+        self.assertTrue(harness.wait_for(writing, 20), "the export did not start")
+        self.assertFalse(os.path.exists(path), "the target appeared before the end")
         self.desk.click_close_box(main)
         self.desk.screenshot("closed-during-export")
         alert = self.desk.window("Export", 120)
@@ -136,8 +143,9 @@ class RoughUse(DesktopTest):
         self.assertEqual(harness.wait_exit(process, 60), 0)
         with open(path, "rb") as f:
             self.assertEqual(f.read(), self.install.expected_export("html"))
+        self.assertEqual(os.listdir(self.install.out), ["big.html"])
 
-    def test_a_damaged_catalogue_ends_the_next_start_with_status_1(self):
+    def test_a_damaged_catalogue_is_told_at_the_next_start_which_then_ends_with_1(self):
         with open(self.install.catalogue, "rb") as f:
             good = f.read()
         damages = {"cut inside its first page": good[:700],
@@ -145,6 +153,7 @@ class RoughUse(DesktopTest):
                    "first page overwritten": b"\xa5" * 1024 + good[1024:],
                    "replaced by text": b"not a catalogue\n" * 200}
         process, main = self.start_main()
+        _, _, main_width, main_height = self.desk.origin(main)
         self.desk.click(main, harness.QUIT_BUTTON)
         self.assertEqual(harness.wait_exit(process), 0)
         for name, damaged in damages.items():
@@ -152,6 +161,14 @@ class RoughUse(DesktopTest):
                 with open(self.install.catalogue, "wb") as f:
                     f.write(damaged)
                 process = self.desk.start(self.install)
+                # The alert that names the file, alone: the main window never shows.
+                alert = self.desk.window("Morvane")
+                self.assertIsNotNone(alert, "no alert")
+                _, _, width, height = self.desk.origin(alert)
+                self.assertLess(width * height, main_width * main_height, "not the alert")
+                self.assertTrue(self.desk.focused(alert), "the alert did not get the focus")
+                self.desk.screenshot("damaged-" + name.replace(" ", "-"))
+                self.desk.key("Return")
                 status = harness.wait_exit(process, 15)
                 if status is None:
                     process.kill()

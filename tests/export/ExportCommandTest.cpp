@@ -201,6 +201,18 @@ TEST_F(ExportCommand, AFailedWriteIsReportedWithTheSystemsReason) {
     EXPECT_NE(result.err.find(std::strerror(ENOSPC)), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find("exported"), std::string::npos) << result.err;
   }
+
+  // Over a file, under a file-size limit of 64 KiB: the old file stays whole
+  // and no temporary file is left.
+  const fs::path old = folder_ / "kadu.html";
+  std::ofstream(old) << "the old export";
+  Result limited = Shell("trap '' XFSZ; ulimit -f 128; " + Quoted(kTool) + " export --format html " +
+                         Quoted((kFixtures / "large.sdb").string()) + " " + Quoted(old.string()));
+  EXPECT_EQ(limited.status, 1);
+  EXPECT_NE(limited.err.find(std::strerror(EFBIG)), std::string::npos) << limited.err;
+  EXPECT_EQ(ReadFile(old), "the old export");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2)
+      << "only the old file and the captured standard error";
 }
 
 TEST_F(ExportCommand, BadInputIsRefusedAndCreatesNothing) {
@@ -234,6 +246,18 @@ TEST_F(ExportCommand, BadInputIsRefusedAndCreatesNothing) {
     EXPECT_FALSE(fs::exists(out));
     EXPECT_FALSE(fs::exists(missing));
   }
+
+  // A search the engine rejects after the output was begun: an old file of
+  // that name stays as it was.
+  std::ofstream(out) << "old";
+  Result rejected = Export(
+      {"--format", "csv", "--field", "description", "--text", std::string(50000, 'x'), edge, out});
+  EXPECT_EQ(rejected.status, 1);
+  EXPECT_NE(rejected.err.find("LIKE or GLOB pattern too complex"), std::string::npos)
+      << rejected.err.substr(0, 200);
+  EXPECT_EQ(ReadFile(out), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2)
+      << "only the old file and the captured standard error";
 
   // Exporting over the catalogue itself would destroy what is being read.
   const fs::path copy = folder_ / "kadu.sdb";

@@ -112,12 +112,6 @@ int ExportRow(void *context, int count, char **values, char **)
     return writer.Add(RecordOfRow(count, values)) == B_OK ? 0 : 1;
 }
 
-bool IsSameFile(const struct stat &st, const std::string &path)
-{
-    struct stat other;
-    return stat(path.c_str(), &other) == 0 && other.st_dev == st.st_dev &&
-           other.st_ino == st.st_ino;
-}
 
 }  // namespace
 
@@ -179,14 +173,15 @@ int RunExport(const std::vector<std::string> &args)
         PrintError("cannot open " + path + ": " + std::strerror(errno));
         return 1;
     }
-    if (!toStandardOutput && IsSameFile(st, outPath)) {
-        PrintError("will not export " + path + " onto itself");
-        return 1;
-    }
     const std::string openError = OpenCatalogueFile(path.c_str());
     if (!db) {
         PrintError("cannot open " + path + ": " +
                    (openError.empty() ? "unknown error" : openError));
+        return 1;
+    }
+    if (!toStandardOutput && IsOpenCatalogueFile(outPath.c_str())) {
+        PrintError("will not export " + path + " onto itself");
+        CloseCatalogueFile();
         return 1;
     }
 
@@ -221,10 +216,18 @@ int RunExport(const std::vector<std::string> &args)
         return 1;
     }
     // Every batch ends with an error from its closing END TRANSACTION; the
-    // rows delivered before it are the result, as in the window.
+    // rows delivered before it are the result, as in the window. Any other
+    // error means the search failed: what was written is not its result.
+    std::string batchError;
     if (writer.Status() == B_OK)
-        RunBatch(batch.c_str(), ExportRow, &writer);
+        batchError = RunBatch(batch.c_str(), ExportRow, &writer);
     CloseCatalogueFile();
+    if (writer.Status() == B_OK && BatchFailed(batchError.c_str())) {
+        writer.Abandon();
+        progress.Finish(writer.Written(), false);
+        PrintError(batchError);
+        return 1;
+    }
     const status_t finished = writer.Finish();
     progress.Finish(writer.Written(), finished == B_OK);
     if (finished != B_OK) {

@@ -1,6 +1,8 @@
 // morvane-catalogue query: runs a batch through the library's sqlite_exec.
 #include "JsonText.h"
 #include "SubCommand.h"
+
+#include "CatalogueBatches.h"
 #include "sqlite.h"
 
 #include <cerrno>
@@ -80,7 +82,9 @@ int RunQuery(const std::vector<std::string> &args)
     std::fflush(stdout);
     if (error)
         std::fprintf(stderr, "%s\n", error);
+    // The closing error of the program's own batches is no failure.
+    const bool failed = BatchFailed(error);
     sqlite_freemem(error);
     sqlite_close(db);
-    return 0;
+    return failed ? 1 : 0;
 }

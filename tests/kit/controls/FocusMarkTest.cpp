@@ -92,4 +92,8 @@ TEST(FocusMarkTest, OneControlShowsTheFocusWhateverMovesIt) {
     ASSERT_TRUE(WaitForIdle());
     EXPECT_EQ(mark(), std::vector<std::string>{s.marked}) << "after " << s.what;
   }
+  // The list does not own its rows.
+  window.Locked([&] {
+    while (BListItem* row = list->RemoveItem(int32(0))) delete row;
+  });
 }

@@ -149,6 +149,31 @@ TEST(TextControlTest, CopyCutAndPasteGoThroughTheDesktopClipboard) {
   EXPECT_EQ(w.Text(), "X");
 }
 
+TEST(TextControlTest, TypingPastingAndSettingStopAtTheMaximumWithoutSplittingACharacter) {
+  TextWindow w;
+  MemoryDisplay* display = UseMemoryDisplay();
+  w.window.Locked([&] {
+    w.control->SetText("abcdef");
+    w.control->SetMaxBytes(5);
+  });
+  EXPECT_EQ(w.Text(), "abcde") << "a text already longer is cut";
+  w.Run({Key(B_BACKSPACE), Key(B_BACKSPACE), Type("€")});
+  EXPECT_EQ(w.Text(), "abc") << "a character that does not fit whole is left out";
+  w.Run({Type("xyz")});
+  EXPECT_EQ(w.Text(), "abcxy");
+  EXPECT_EQ(w.Selection(), std::make_pair(5, 5));
+
+  // A paste over a selection has the selection's room too.
+  display->SetClipboardText(std::string(40961, '%'));
+  w.Run({Key(B_HOME), Key(B_RIGHT_ARROW, kShift), Key('v', kCtrl)});
+  EXPECT_EQ(w.Text(), "%bcxy");
+  w.Run({Key('a', kCtrl), Key('v', kCtrl)});
+  EXPECT_EQ(w.Text(), "%%%%%");
+
+  w.window.Locked([&] { w.control->SetText("é€é"); });
+  EXPECT_EQ(w.Text(), "é€");
+}
+
 TEST(TextControlTest, EnterSendsTheMessageWithTheTextInPlace) {
   TextWindow w;
   std::string seen;

@@ -68,7 +68,9 @@ TEST(ListViewTest, MakeEmptyTakesRowsOutWithoutDeletingThem) {
   EXPECT_EQ(list.FirstItem(), nullptr);
   EXPECT_EQ(list.LastItem(), nullptr);
 
+  // Before the rows, which may write into them until the end of the test.
   bool deleted[3] = {};
+  bool lastDeleted = false;
   Rows rows;
   for (bool& d : deleted) list.AddItem(rows.Make(10, &d));
   list.Select(1);
@@ -85,7 +87,6 @@ TEST(ListViewTest, MakeEmptyTakesRowsOutWithoutDeletingThem) {
   list.AddItem(rows.items[2].get());
   EXPECT_EQ(list.ItemFrame(0), BRect(0, 0, 99, 9));
 
-  bool lastDeleted = false;
   {
     BListView owner(BRect(0, 0, 99, 49), "owner");
     owner.AddItem(rows.Make(10, &lastDeleted));

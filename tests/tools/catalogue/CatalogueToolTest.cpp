@@ -239,7 +239,7 @@ TEST(CatalogueTool, QueryPrintsRowsPlainAndAsJson)
     EXPECT_EQ(js.err, "");
 
     Outcome failed = RunTool(dir, {"query", dir.File("q.sdb"), "SELECT * FROM missing"});
-    EXPECT_EQ(failed.status, 0);
+    EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.out, "");
     EXPECT_NE(failed.err.find("no such table"), std::string::npos) << failed.err;
 }
