@@ -1,8 +1,10 @@
+#include "DisplayBackend.h"
 #include "Settings.h"
 #include "kaduApp.h"
 
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +43,13 @@ int main(int argc, char** argv) {
   if (argc > 1)
     return AnswerArguments(argc, argv);
   new kaduApp();
+  // Without a display the window could be neither seen nor closed: the kit
+  // has said why, and the catalogue has been checked and any fault told.
+  // The display's threads still run, so no static destructor runs under them.
+  if (DisplayBackend::NoDisplay()) {
+    std::fflush(nullptr);
+    _exit(1);
+  }
   be_app->Run();
   delete be_app;
   return 0;

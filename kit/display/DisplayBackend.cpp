@@ -43,7 +43,7 @@ DisplayBackend* DisplayBackend::Default() {
     if (!choice || !*choice || std::strcmp(choice, "sdl") == 0) {
       made = CreateSdlDisplay();
       sStandIn = made == nullptr;
-      if (!made) std::fprintf(stderr, "no display: windows will not be shown\n");
+      if (!made) std::fprintf(stderr, "no display: windows cannot be shown\n");
     } else if (std::strcmp(choice, "memory") != 0) {
       std::fprintf(stderr, "MORVANE_DISPLAY=%s is not a display (use sdl or memory)\n", choice);
     }

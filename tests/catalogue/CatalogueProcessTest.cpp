@@ -136,6 +136,19 @@ TEST(CatalogueProcess, AnUnusableCatalogueIsToldOnStandardErrorWithoutADisplay) 
   }
 }
 
+// A good catalogue is no reason to run on unseen: without a display the
+// program says why and ends with status 1.
+TEST(CatalogueProcess, AGoodCatalogueWithoutADisplayEndsWithStatusOneAndSaysWhy) {
+  SKIP_WITHOUT_FIXTURES();
+  fixtures::TempDir dir;
+  fs::path folder = Install(dir, "edge.sdb");
+  Program program(folder / "morvane", folder, dir.File("stderr"));
+  EXPECT_EQ(program.WaitForExit(20s), 1);
+  EXPECT_NE(ReadText(dir.File("stderr")).find("cannot open the display: no display is set\n"),
+            std::string::npos)
+      << ReadText(dir.File("stderr"));
+}
+
 TEST(CatalogueProcess, AProgramStartedThroughALinkUsesTheCatalogueBesideTheRealFile) {
   SKIP_WITHOUT_FIXTURES();
   fixtures::TempDir dir;
