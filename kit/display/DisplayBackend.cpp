@@ -3,9 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
 
 #include "MemoryDisplay.h"
 
@@ -55,15 +52,4 @@ DisplayBackend* DisplayBackend::Default() {
 bool DisplayBackend::NoDisplay() {
   Default();
   return sStandIn;
-}
-
-extern char** environ;
-
-void DisplayBackend::OpenWithDesktop(const std::string& url) {
-  std::string program = "xdg-open";
-  char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) return;
-  // The opener may wait for the browser: reap it aside.
-  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
 }

@@ -146,10 +146,6 @@ class DisplayBackend {
   // Asks the desktop to open the URL (a web page in the user's browser) and
   // returns without waiting; nothing tells whether it was opened.
   virtual void OpenURL(const std::string& url) = 0;
-
- protected:
-  // Hands the URL to the desktop's opener, xdg-open, run without a shell.
-  static void OpenWithDesktop(const std::string& url);
 };
 
 #endif

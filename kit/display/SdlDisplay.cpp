@@ -14,6 +14,8 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
@@ -24,7 +26,19 @@
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
 
+extern char** environ;
+
 namespace {
+
+// Hands the URL to the desktop's opener, xdg-open, run without a shell.
+void OpenWithDesktop(const std::string& url) {
+  std::string program = "xdg-open";
+  char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) return;
+  // The opener may wait for the browser: reap it aside.
+  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+}
 
 int32 Extent(float from, float to) {
   float n = std::round(to - from) + 1;
