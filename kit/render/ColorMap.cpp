@@ -8,18 +8,29 @@
 namespace ColorMap {
 namespace {
 
+// The table's layout spares a full search: the nearest grey is one of the ramp
+// steps around the colour's mean, the nearest cube colour has each channel at
+// one of the two levels around that channel, and the seven named colours are
+// tried every time. The least distance among these wins, the lower index on a
+// tie, which is what a search of all 255 opaque colours gives.
 uint8 NearestIn(const rgb_color* list, int r, int g, int b) {
-  int best = 0;
+  int best = 255;
   int bestDistance = 1 << 30;
-  for (int i = 0; i < 255; i++) {
+  auto consider = [&](int i) {
     int dr = list[i].red - r, dg = list[i].green - g, db = list[i].blue - b;
     int d = dr * dr + dg * dg + db * db;
-    if (d < bestDistance) {
+    if (d < bestDistance || (d == bestDistance && i < best)) {
       bestDistance = d;
       best = i;
-      if (d == 0) break;
     }
-  }
+  };
+  const int step = (r + g + b) * 31 / (3 * 255);
+  for (int i = std::max(0, step - 1); i <= std::min(31, step + 2); i++) consider(i);
+  const int lr = r / 51, lg = g / 51, lb = b / 51;
+  for (int cr = lr; cr <= std::min(lr + 1, 5); cr++)
+    for (int cg = lg; cg <= std::min(lg + 1, 5); cg++)
+      for (int cb = lb; cb <= std::min(lb + 1, 5); cb++) consider(32 + 36 * cr + 6 * cg + cb);
+  for (int i = kPanelGrey; i <= kShadowGrey; i++) consider(i);
   return static_cast<uint8>(best);
 }
 

@@ -51,4 +51,47 @@ TEST(SystemColors, FastLookupFindsANearbyColour) {
   EXPECT_EQ(ColorMap::NearestIndex(make_color(250, 200, 10)), 250);
 }
 
+// The nearest colour by searching all 255 opaque ones; on a tie the lower
+// index wins.
+uint8 FullSearch(const color_map* map, int r, int g, int b) {
+  int best = 0, bestDistance = 1 << 30;
+  for (int i = 0; i < 255; i++) {
+    const rgb_color& c = map->color_list[i];
+    int d = (c.red - r) * (c.red - r) + (c.green - g) * (c.green - g) + (c.blue - b) * (c.blue - b);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = i;
+    }
+  }
+  return static_cast<uint8>(best);
+}
+
+TEST(SystemColors, NearestColoursAreThoseOfAFullSearch) {
+  const color_map* map = system_colors();
+  for (int key = 0; key < 32768; key++) {
+    int r = (key >> 10) & 31, g = (key >> 5) & 31, b = key & 31;
+    ASSERT_EQ(map->index_map[key],
+              FullSearch(map, (r << 3) | (r >> 2), (g << 3) | (g >> 2), (b << 3) | (b >> 2)))
+        << key;
+  }
+  for (int i = 0; i < 255; i++) {
+    const rgb_color& c = map->color_list[i];
+    ASSERT_EQ(map->inversion_map[i], FullSearch(map, 255 - c.red, 255 - c.green, 255 - c.blue)) << i;
+  }
+  // Every channel value, each at the edges and the middle of the others, and
+  // a coarse grid of the whole cube.
+  for (int v = 0; v < 256; v++)
+    for (int o : {0, 127, 128, 255}) {
+      for (const rgb_color& c : {make_color(v, o, o), make_color(o, v, o), make_color(o, o, v),
+                                 make_color(v, v, o), make_color(v, v, v)})
+        ASSERT_EQ(ColorMap::NearestIndex(c), FullSearch(map, c.red, c.green, c.blue))
+            << int(c.red) << "," << int(c.green) << "," << int(c.blue);
+    }
+  for (int r = 0; r < 256; r += 5)
+    for (int g = 0; g < 256; g += 5)
+      for (int b = 0; b < 256; b += 5)
+        ASSERT_EQ(ColorMap::NearestIndex(make_color(r, g, b)), FullSearch(map, r, g, b))
+            << r << "," << g << "," << b;
+}
+
 }  // namespace
