@@ -126,6 +126,19 @@ void MarkAsDialog(SDL_Window* window, SDL_Window* owner) {
   XFlush(display);
 }
 
+// Xlib answers a failed request by ending the process. A request about one of
+// our windows that has just been destroyed fails harmlessly (SDL wakes its
+// event wait by sending an event to a window, which another thread may be
+// destroying at that moment): such errors are let pass, any other is told.
+int OnXError(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow) return 0;
+  char text[256] = "";
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  std::fprintf(stderr, "X error: %s (request %d.%d)\n", text, error->request_code,
+               error->minor_code);
+  return 0;
+}
+
 // The Xft.dpi resource of the X display the environment names; 0 when there
 // is none (or no X display).
 float X11ResourceDpi() {
@@ -238,6 +251,7 @@ struct SdlDisplay::Impl {
       started->set_value(false);
       return;
     }
+    if (driver && std::strcmp(driver, "x11") == 0) XSetErrorHandler(OnXError);
     wakeEvent = SDL_RegisterEvents(1);
     SDL_StartTextInput();
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);

@@ -22,6 +22,9 @@
 #include "SdlDisplay.h"
 #include "Xvfb.h"
 
+// Last: Xlib defines macros with common names.
+#include <X11/Xlib.h>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -176,6 +179,28 @@ TEST(SdlDisplayOnX, PopUpWindowsAreUnmanagedAndPlacedExactly) {
   EXPECT_NE(info.find("Absolute upper-left X:  500"), std::string::npos) << info;
   EXPECT_NE(info.find("Absolute upper-left Y:  400"), std::string::npos) << info;
   display->DestroyWindow(window);
+}
+
+// SDL wakes its event wait by sending an event to one of the program's
+// windows, which another thread may be destroying: the request then fails. Such
+// an error must not end the program, as Xlib's own handler would.
+TEST(SdlDisplayOnX, ARequestAboutAGoneWindowLeavesTheProgramRunning) {
+  if (!HaveProgram("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  Xvfb server;
+  if (!server.Ready()) GTEST_SKIP() << "Xvfb did not start";
+  std::unique_ptr<SdlDisplay> display = SdlDisplay::Open();
+  ASSERT_NE(display, nullptr);
+  Display* x = XOpenDisplay(nullptr);
+  ASSERT_NE(x, nullptr);
+  ::Window gone = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 10, 10, 0, 0, 0);
+  XDestroyWindow(x, gone);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = gone;
+  event.xclient.format = 32;
+  XSendEvent(x, gone, False, NoEventMask, &event);
+  XSync(x, False);  // the BadWindow error is handled here
+  XCloseDisplay(x);
 }
 
 }  // namespace
