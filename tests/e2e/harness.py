@@ -120,8 +120,10 @@ class Desktop:
         self.step = 0
         self.launches = 0
         read_end, write_end = os.pipe()
+        # -noreset: a server resets when its last client leaves (the probes
+        # below are such clients) and refuses connections while it does.
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen + "x24",
+            ["Xvfb", "-displayfd", str(write_end), "-noreset", "-screen", "0", screen + "x24",
              "-nolisten", "tcp"], pass_fds=(write_end,),
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
@@ -142,12 +144,19 @@ class Desktop:
         self.programs = []
         if not wait_for(lambda: self.run(["xdotool", "getdisplaygeometry"]).returncode == 0):
             raise RuntimeError("Xvfb did not start")
-        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        # openbox owns the WM selection once it manages the screen.
-        wait_for(lambda: "_NET_SUPPORTING_WM_CHECK" in self.run(
-            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).stdout
-            and "not found" not in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).stdout)
+        wm_log = os.path.join(self.shots, "openbox.log")
+        with open(wm_log, "wb") as log:
+            self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                       stdout=log, stderr=log)
+        # openbox names its check window on the root once it manages the
+        # screen; until then xprop says the property is missing.
+        if not wait_for(lambda: "window id #" in self.run(
+                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).stdout, 30):
+            with open(wm_log, encoding="utf-8", errors="replace") as log:
+                said = log.read().strip()
+            self.stop()
+            raise RuntimeError("openbox did not manage the screen (exit status %s): %s"
+                               % (self.wm.poll(), said))
 
     # --- processes -------------------------------------------------------
     def run(self, command, **kwargs):

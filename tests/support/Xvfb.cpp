@@ -74,8 +74,10 @@ Xvfb::Xvfb() {
     close(fds[0]);
     if (!freopen("/dev/null", "w", stderr)) _exit(127);
     std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-           "tcp", static_cast<char*>(nullptr));
+    // -noreset: a server resets when its last client leaves, and refuses
+    // connections meanwhile; the readiness probe below is such a client.
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "1024x768x24",
+           "-nolisten", "tcp", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
