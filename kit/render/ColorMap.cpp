@@ -11,15 +11,15 @@ namespace {
 // The table's layout spares a full search: the nearest grey is one of the ramp
 // steps around the colour's mean, the nearest cube colour has each channel at
 // one of the two levels around that channel, and the seven named colours are
-// tried every time. The least distance among these wins, the lower index on a
-// tie, which is what a search of all 255 opaque colours gives.
+// tried every time. They are tried in index order, so the least distance wins
+// and, on a tie, the lower index: what a search of all 255 opaque colours gives.
 uint8 NearestIn(const rgb_color* list, int r, int g, int b) {
   int best = 255;
   int bestDistance = 1 << 30;
   auto consider = [&](int i) {
     int dr = list[i].red - r, dg = list[i].green - g, db = list[i].blue - b;
     int d = dr * dr + dg * dg + db * db;
-    if (d < bestDistance || (d == bestDistance && i < best)) {
+    if (d < bestDistance) {
       bestDistance = d;
       best = i;
     }
