@@ -8,7 +8,8 @@ AboutView::~AboutView() = default;
 
 void AboutView::Draw(BRect updateRect) {
   float height = Bounds().Height();
-  if (!updateRect.Intersects(BRect(0, 0, kDrawAreaRight, height))) return;
+  if (!updateRect.Intersects(BRect(0, 0, kDrawAreaRight, height)))
+    return;
   SetDrawingMode(B_OP_OVER);
   SetHighColor(kBandColor);
   FillRect(BRect(0, 0, kBandRight, height), B_SOLID_HIGH);

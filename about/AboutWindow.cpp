@@ -1,8 +1,8 @@
 #include "AboutWindow.h"
 
 #include "AboutView.h"
-#include "Application.h"
 #include "AppDefs.h"
+#include "Application.h"
 #include "Bitmap.h"
 #include "Message.h"
 #include "NodeInfo.h"
@@ -59,7 +59,8 @@ AboutWindow::AboutWindow(const char* title)
   app_info info;
   if (be_app != nullptr && be_app->GetAppInfo(&info) == B_OK) {
     BBitmap icon(BRect(0, 0, 31, 31), B_CMAP8);
-    if (BNodeInfo::GetTrackerIcon(&info.ref, &icon, B_LARGE_ICON) == B_OK) SetIcon(&icon);
+    if (BNodeInfo::GetTrackerIcon(&info.ref, &icon, B_LARGE_ICON) == B_OK)
+      SetIcon(&icon);
   }
 }
 

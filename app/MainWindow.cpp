@@ -35,22 +35,20 @@ BMenuItem* Item(const char* label, uint32 code) {
 }  // namespace
 
 MainWindow::MainWindow()
-    : BWindow(BRect(0, 0, 600, 350), "Morvane", B_TITLED_WINDOW,
-              B_NOT_RESIZABLE | B_NOT_ZOOMABLE, B_CURRENT_WORKSPACE) {
+    : BWindow(BRect(0, 0, 600, 350), "Morvane", B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE,
+              B_CURRENT_WORKSPACE) {
   // Centred once on the main screen; each offset is truncated toward zero.
   {
     BScreen screen(B_MAIN_SCREEN_ID);
     BRect screenFrame = screen.Frame();
     BRect bounds = Bounds();
-    float x = static_cast<float>(
-        static_cast<int32>((screenFrame.Width() - bounds.Width()) * 0.5f));
-    float y = static_cast<float>(
-        static_cast<int32>((screenFrame.Height() - bounds.Height()) * 0.5f));
+    float x = static_cast<float>(static_cast<int32>((screenFrame.Width() - bounds.Width()) * 0.5f));
+    float y =
+        static_cast<float>(static_cast<int32>((screenFrame.Height() - bounds.Height()) * 0.5f));
     MoveTo(x, y);
   }
 
-  MainView = new BView(Bounds(), "MainWindow::MainView", B_FOLLOW_ALL_SIDES,
-                       kDrawNavigableFrames);
+  MainView = new BView(Bounds(), "MainWindow::MainView", B_FOLLOW_ALL_SIDES, kDrawNavigableFrames);
   MainView->SetViewColor(216, 216, 216, 255);
   AddChild(MainView);
   BFont controlFont(be_plain_font);
@@ -59,8 +57,8 @@ MainWindow::MainWindow()
   MainView->SetFont(&controlFont, B_FONT_ALL);
 
   // The "Query" box.
-  QueryBox = new BBox(BRect(7, 4, 593, 71), nullptr, kLeftRightTop, kDrawJumpFrames,
-                      B_FANCY_BORDER);
+  QueryBox =
+      new BBox(BRect(7, 4, 593, 71), nullptr, kLeftRightTop, kDrawJumpFrames, B_FANCY_BORDER);
   QueryBox->SetLabel("Query");
   MainView->AddChild(QueryBox);
 
@@ -117,9 +115,9 @@ MainWindow::MainWindow()
   QuickFindMenu->AddItem(QuickTxtItem);
   QuickFindMenu->AddItem(QuickBinItem);
 
-  QuickFindMenuField = new BMenuField(BRect(450, 12, 700, 227), "QuickFindMenuField",
-                                      "Quick find:", QuickFindMenu, false, kLeftTop,
-                                      kDrawNavigable);
+  QuickFindMenuField =
+      new BMenuField(BRect(450, 12, 700, 227), "QuickFindMenuField", "Quick find:", QuickFindMenu,
+                     false, kLeftTop, kDrawNavigable);
   QueryBox->AddChild(QuickFindMenuField);
   QuickFindMenuField->SetDivider(55);
   QuickFindMenuField->SetFont(&controlFont, B_FONT_ALL);
@@ -139,14 +137,13 @@ MainWindow::MainWindow()
   QueryBox->AddChild(FindButton);
 
   // The column headings over the result list.
-  ExtensionStringView =
-      new BStringView(BRect(11, 77, 60, 88), "ExtensionStringView", "Extension", kLeftTop,
-                      B_WILL_DRAW);
+  ExtensionStringView = new BStringView(BRect(11, 77, 60, 88), "ExtensionStringView", "Extension",
+                                        kLeftTop, B_WILL_DRAW);
   ExtensionStringView->SetFont(&controlFont, B_FONT_ALL);
   MainView->AddChild(ExtensionStringView);
-  DescriptionStringView = new BStringView(BRect(60, 77, 500, 88), "DescriptionStringView",
-                                          "Description | Application | Developer | WebSite",
-                                          kLeftTop, B_WILL_DRAW);
+  DescriptionStringView =
+      new BStringView(BRect(60, 77, 500, 88), "DescriptionStringView",
+                      "Description | Application | Developer | WebSite", kLeftTop, B_WILL_DRAW);
   DescriptionStringView->SetFont(&controlFont, B_FONT_ALL);
   MainView->AddChild(DescriptionStringView);
   DataTypeStringView = new BStringView(BRect(495, 77, 630, 88), "DataTypeStringView",
@@ -155,20 +152,19 @@ MainWindow::MainWindow()
   MainView->AddChild(DataTypeStringView);
 
   // The result list; invoking a record opens its web site.
-  SearchResults = new BListView(BRect(8, 92, 577, 248), "SearchResults",
-                                B_SINGLE_SELECTION_LIST, kLeftTop, kDrawNavigableFrames);
+  SearchResults = new BListView(BRect(8, 92, 577, 248), "SearchResults", B_SINGLE_SELECTION_LIST,
+                                kLeftTop, kDrawNavigableFrames);
   SearchResults->SetInvocationMessage(new BMessage(kOpenWebSite));
   BFont listFont(be_plain_font);
   listFont.SetFace(B_REGULAR_FACE);
   listFont.SetSize(11);
   SearchResults->SetFont(&listFont, B_FONT_ALL);
-  SearchResultsScroll = new BScrollView("SearchResultsScroll", SearchResults,
-                                        B_FOLLOW_ALL_SIDES, 0, false, true, B_FANCY_BORDER);
+  SearchResultsScroll = new BScrollView("SearchResultsScroll", SearchResults, B_FOLLOW_ALL_SIDES, 0,
+                                        false, true, B_FANCY_BORDER);
   MainView->AddChild(SearchResultsScroll);
 
   // The "Export" box.
-  ExportBox = new BBox(BRect(7, 255, 593, 315), nullptr, kLeftTop, kDrawJumpFrames,
-                       B_FANCY_BORDER);
+  ExportBox = new BBox(BRect(7, 255, 593, 315), nullptr, kLeftTop, kDrawJumpFrames, B_FANCY_BORDER);
   ExportBox->SetLabel("Export");
   MainView->AddChild(ExportBox);
 
@@ -191,8 +187,8 @@ MainWindow::MainWindow()
   ExportMenu->AddItem(ExportHTMLItem);
   ExportMenu->SetLabelFromMarked(true);
 
-  ExportParams = new BMenuField(BRect(48, 12, 500, 31), "ExportParams", "Export results as:",
-                                ExportMenu, false, kLeftTop, kDrawNavigable);
+  ExportParams = new BMenuField(BRect(48, 12, 500, 31), "ExportParams",
+                                "Export results as:", ExportMenu, false, kLeftTop, kDrawNavigable);
   ExportParams->SetFont(&controlFont, B_FONT_ALL);
   ExportParams->SetDivider(controlFont.StringWidth("Export results as:") + 5);
   ExportBox->AddChild(ExportParams);

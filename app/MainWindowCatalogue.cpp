@@ -55,8 +55,7 @@ void MainWindow::CatalogueUnusable(const char* path, const std::string& reason) 
   if (DisplayBackend::NoDisplay()) {
     std::fprintf(stderr, "morvane: %s\n", text.c_str());
   } else {
-    (new BAlert("Morvane", text.c_str(), "Quit", nullptr, nullptr, B_WIDTH_AS_USUAL,
-                B_STOP_ALERT))
+    (new BAlert("Morvane", text.c_str(), "Quit", nullptr, nullptr, B_WIDTH_AS_USUAL, B_STOP_ALERT))
         ->Go();
   }
   // The display's and the alert's threads still run: the process ends without

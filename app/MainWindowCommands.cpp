@@ -105,7 +105,8 @@ void MainWindow::MessageReceived(BMessage* message) {
                                  nullptr, false, true);
       for (const ExportFormatInfo& format : kExportFormats) {
         BMenuItem* item = ExportMenu->FindItem(format.code);
-        if (item != nullptr && item->IsMarked()) SavePanel->SetSaveText(format.fileName);
+        if (item != nullptr && item->IsMarked())
+          SavePanel->SetSaveText(format.fileName);
       }
       SavePanel->Show();
       break;

@@ -27,11 +27,14 @@ const kaduItem* RecordOf(const MainWindow* window, const BMessage* message) {
 // The address as a web page's URL: "https://" in front unless it has a scheme
 // already; empty when it is no address (empty, or with spaces or control bytes).
 std::string WebSiteURL(std::string address) {
-  if (address.empty()) return "";
+  if (address.empty())
+    return "";
   for (unsigned char c : address) {
-    if (c <= ' ' || c == 0x7f) return "";
+    if (c <= ' ' || c == 0x7f)
+      return "";
   }
-  if (address.starts_with("https://") || address.starts_with("http://")) return address;
+  if (address.starts_with("https://") || address.starts_with("http://"))
+    return address;
   return "https://" + address;
 }
 
@@ -39,7 +42,8 @@ std::string WebSiteURL(std::string address) {
 
 void MainWindow::CopyRecord(BMessage* message) {
   const kaduItem* record = RecordOf(this, message);
-  if (record == nullptr) return;
+  if (record == nullptr)
+    return;
   std::string line;
   AppendDelimitedRecord('\t', TextsOfRecord(*record), line);
   line.pop_back();  // the line feed that ends the file's line
@@ -48,14 +52,17 @@ void MainWindow::CopyRecord(BMessage* message) {
 
 void MainWindow::OpenWebSite(BMessage* message) {
   const kaduItem* record = RecordOf(this, message);
-  if (record == nullptr) return;
+  if (record == nullptr)
+    return;
   std::string url = WebSiteURL(record->WebSite());
-  if (!url.empty()) DisplayBackend::Default()->OpenURL(url);
+  if (!url.empty())
+    DisplayBackend::Default()->OpenURL(url);
 }
 
 void MainWindow::FindDroppedFile(BMessage* message) {
   entry_ref ref;
-  if (message->FindRef("refs", &ref) != B_OK || ref.Name().empty()) return;
+  if (message->FindRef("refs", &ref) != B_OK || ref.Name().empty())
+    return;
   FindExtensionItem->SetMarked(true);
   FindMenu->SetLabelFromMarked(true);
   FindText->SetText(ref.Name().c_str());

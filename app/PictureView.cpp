@@ -11,5 +11,6 @@ PictureView::PictureView(BBitmap* bitmap, BRect frame)
 PictureView::~PictureView() { delete fBitmap; }
 
 void PictureView::Draw(BRect) {
-  if (fBitmap != nullptr) DrawBitmap(fBitmap, BPoint(0, 0));
+  if (fBitmap != nullptr)
+    DrawBitmap(fBitmap, BPoint(0, 0));
 }

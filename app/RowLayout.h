@@ -24,12 +24,13 @@ inline float MIMETypeStart(float right, float measuredWidth) {
 // The row's second line: application, developer and web site joined by
 // " | ". The separator before the web site depends only on what precedes it,
 // so a line with an application or a developer but no web site ends in it.
-inline std::string SecondLine(const char* application, const char* developer,
-                              const char* webSite) {
+inline std::string SecondLine(const char* application, const char* developer, const char* webSite) {
   std::string line = application;
-  if (*application != '\0' && *developer != '\0') line += " | ";
+  if (*application != '\0' && *developer != '\0')
+    line += " | ";
   line += developer;
-  if (!line.empty()) line += " | ";
+  if (!line.empty())
+    line += " | ";
   line += webSite;
   return line;
 }

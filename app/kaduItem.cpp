@@ -92,7 +92,8 @@ kaduItem::kaduItem(char const* extension, char* description, char* mimeType, cha
   fTexts = std::make_unique_for_overwrite<char[]>(total);
   size_t offset = 0;
   for (int field = 0; field < kFieldCount; ++field) {
-    if (field > 0) fStarts[field - 1] = static_cast<uint32_t>(offset);
+    if (field > 0)
+      fStarts[field - 1] = static_cast<uint32_t>(offset);
     if (lengths[field] > 0)
       std::memcpy(fTexts.get() + offset, texts[field], lengths[field]);
     fTexts[offset + lengths[field]] = '\0';
@@ -106,9 +107,7 @@ void kaduItem::DrawItem(BView* owner, BRect frame, bool complete) {
   DrawRecordRow(*this, owner, frame, complete);
 }
 
-void kaduItem::Update(BView*, const BFont*) {
-  SetHeight(27);
-}
+void kaduItem::Update(BView*, const BFont*) { SetHeight(27); }
 
 const char* kaduItem::Extension() const { return Text(0); }
 const char* kaduItem::Description() const { return Text(1); }

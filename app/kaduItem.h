@@ -32,9 +32,7 @@ class kaduItem : public BListItem {
  private:
   static constexpr int kFieldCount = 7;
 
-  const char* Text(int field) const {
-    return fTexts.get() + (field == 0 ? 0 : fStarts[field - 1]);
-  }
+  const char* Text(int field) const { return fTexts.get() + (field == 0 ? 0 : fStarts[field - 1]); }
 
   // The seven texts one after the other, each NUL-terminated, in field order,
   // and where each after the first starts: a row of a catalogue holds at most

@@ -2,9 +2,9 @@
 #include "Settings.h"
 #include "kaduApp.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "Catalogue.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 sqlite* db = nullptr;
@@ -112,6 +112,4 @@ void SetCatalogueDirectoryForTesting(const char* directory) {
   sDirectory = directory != nullptr ? directory : "";
 }
 
-const char* CatalogueDirectoryForTesting() {
-  return sDirectorySet ? sDirectory.c_str() : nullptr;
-}
+const char* CatalogueDirectoryForTesting() { return sDirectorySet ? sDirectory.c_str() : nullptr; }

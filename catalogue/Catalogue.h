@@ -9,8 +9,8 @@
 #include "RecordTexts.h"
 #include "sqlite.h"
 
-extern sqlite* db;        // the open catalogue; null until it is opened
-extern char* zErrMsg;     // receives the library's error texts
+extern sqlite* db;           // the open catalogue; null until it is opened
+extern char* zErrMsg;        // receives the library's error texts
 extern unsigned char count;  // the row handler's mode: 1 = count line, 0 = result list
 
 // The catalogue's file name, looked for beside the running executable.

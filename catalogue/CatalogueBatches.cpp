@@ -30,8 +30,7 @@ const SearchFieldInfo* FindSearchField(std::string_view name) {
 void AppendSQLStringLiteral(std::string_view text, std::string& out) {
   out += '\'';
   size_t start = 0;
-  for (size_t at = text.find('\''); at != std::string_view::npos;
-       at = text.find('\'', at + 1)) {
+  for (size_t at = text.find('\''); at != std::string_view::npos; at = text.find('\'', at + 1)) {
     out.append(text.data() + start, at + 1 - start);
     out += '\'';
     start = at + 1;

@@ -26,12 +26,12 @@ enum class SearchField { kExtension, kDescription, kMIMEType, kApplication, kDev
 
 struct SearchFieldInfo {
   SearchField field;
-  const char* label;   // the "Where to find:" menu's item
-  uint32 code;         // the item's message
+  const char* label;  // the "Where to find:" menu's item
+  uint32 code;        // the item's message
   const char* column;
-  const char* order;   // the ORDER BY columns
-  bool wholeText;      // LIKE the text itself rather than '%text%'
-  const char* name;    // the command line's name for it
+  const char* order;  // the ORDER BY columns
+  bool wholeText;     // LIKE the text itself rather than '%text%'
+  const char* name;   // the command line's name for it
 };
 
 // In the order of the "Where to find:" menu.
@@ -40,12 +40,11 @@ inline constexpr std::array<SearchFieldInfo, 5> kSearchFields = {{
      "extension"},
     {SearchField::kDescription, "Description", 'FDes', "DESCRIPTION", "EXTENSION, DESCRIPTION",
      false, "description"},
-    {SearchField::kMIMEType, "MIME", 'MIME', "MIME_TYPE", "EXTENSION, DESCRIPTION", false,
-     "mime"},
+    {SearchField::kMIMEType, "MIME", 'MIME', "MIME_TYPE", "EXTENSION, DESCRIPTION", false, "mime"},
     {SearchField::kApplication, "Application", 'FApp', "APPLICATION",
      "APPLICATION, EXTENSION, DESCRIPTION", false, "application"},
-    {SearchField::kDeveloper, "Developer", 'FCmp', "DEVELOPER",
-     "DEVELOPER, EXTENSION, DESCRIPTION", true, "developer"},
+    {SearchField::kDeveloper, "Developer", 'FCmp', "DEVELOPER", "DEVELOPER, EXTENSION, DESCRIPTION",
+     true, "developer"},
 }};
 
 const SearchFieldInfo& SearchFieldInfoOf(SearchField field);
@@ -71,9 +70,9 @@ void AppendSQLStringLiteral(std::string_view text, std::string& out);
 std::string FindBatch(SearchField field, std::string_view text);
 
 struct QuickFilterInfo {
-  uint32 code;         // the "Quick find:" menu item's message
-  const char* label;   // the menu item
-  const char* name;    // the command line's name for it
+  uint32 code;        // the "Quick find:" menu item's message
+  const char* label;  // the menu item
+  const char* name;   // the command line's name for it
   const char* batch;
 };
 

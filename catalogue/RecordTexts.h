@@ -19,8 +19,7 @@ enum RecordColumn {
 };
 
 inline constexpr std::array<std::string_view, kRecordColumnCount> kRecordColumnNames = {
-    "EXTENSION", "DESCRIPTION", "MIME_TYPE", "DATA_TYPE",
-    "APPLICATION", "DEVELOPER", "WEBSITE"};
+    "EXTENSION", "DESCRIPTION", "MIME_TYPE", "DATA_TYPE", "APPLICATION", "DEVELOPER", "WEBSITE"};
 
 // Views of the record's texts in column order; an absent value is the empty text.
 // The texts must outlive the views.

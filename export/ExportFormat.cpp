@@ -45,30 +45,55 @@ const ExportFormatInfo* FindExportFormat(std::string_view name) {
 
 void AppendExportHeader(ExportFormat format, std::string& out) {
   switch (format) {
-    case ExportFormat::kXML: out += kXMLHeader; break;
-    case ExportFormat::kCSV: out += kCSVHeader; break;
-    case ExportFormat::kTAB: out += kTABHeader; break;
-    case ExportFormat::kSQL: out += kSQLHeader; break;
-    case ExportFormat::kHTML: AppendHTMLHeader(out); break;
+    case ExportFormat::kXML:
+      out += kXMLHeader;
+      break;
+    case ExportFormat::kCSV:
+      out += kCSVHeader;
+      break;
+    case ExportFormat::kTAB:
+      out += kTABHeader;
+      break;
+    case ExportFormat::kSQL:
+      out += kSQLHeader;
+      break;
+    case ExportFormat::kHTML:
+      AppendHTMLHeader(out);
+      break;
   }
 }
 
 void AppendExportRecord(ExportFormat format, const RecordTexts& record, std::string& out) {
   switch (format) {
-    case ExportFormat::kXML: AppendXMLRecord(record, out); break;
-    case ExportFormat::kCSV: AppendDelimitedRecord(',', record, out); break;
-    case ExportFormat::kTAB: AppendDelimitedRecord('\t', record, out); break;
-    case ExportFormat::kSQL: AppendSQLRecord(record, out); break;
-    case ExportFormat::kHTML: AppendHTMLRecord(record, out); break;
+    case ExportFormat::kXML:
+      AppendXMLRecord(record, out);
+      break;
+    case ExportFormat::kCSV:
+      AppendDelimitedRecord(',', record, out);
+      break;
+    case ExportFormat::kTAB:
+      AppendDelimitedRecord('\t', record, out);
+      break;
+    case ExportFormat::kSQL:
+      AppendSQLRecord(record, out);
+      break;
+    case ExportFormat::kHTML:
+      AppendHTMLRecord(record, out);
+      break;
   }
 }
 
 void AppendExportFooter(ExportFormat format, std::string& out) {
   switch (format) {
-    case ExportFormat::kXML: out += kXMLFooter; break;
-    case ExportFormat::kHTML: AppendHTMLFooter(out); break;
+    case ExportFormat::kXML:
+      out += kXMLFooter;
+      break;
+    case ExportFormat::kHTML:
+      AppendHTMLFooter(out);
+      break;
     case ExportFormat::kCSV:
     case ExportFormat::kTAB:
-    case ExportFormat::kSQL: break;
+    case ExportFormat::kSQL:
+      break;
   }
 }

@@ -13,12 +13,12 @@ enum class ExportFormat { kXML, kCSV, kTAB, kSQL, kHTML };
 
 struct ExportFormatInfo {
   ExportFormat format;
-  const char* label;          // the format menu's item
-  uint32 code;                // the item's message
-  const char* fileName;       // proposed in the save panel
-  const char* mimeType;       // written as the file's type attribute
-  int32 attributeLength;      // the MIME type with its terminating NUL
-  const char* name;           // the command line's name for it
+  const char* label;      // the format menu's item
+  uint32 code;            // the item's message
+  const char* fileName;   // proposed in the save panel
+  const char* mimeType;   // written as the file's type attribute
+  int32 attributeLength;  // the MIME type with its terminating NUL
+  const char* name;       // the command line's name for it
 };
 
 // In the order of the format menu, which every lookup follows.

@@ -13,53 +13,52 @@
 namespace sqlite2 {
 
 class BTreeCursor {
-public:
-    // The file must outlive the cursor.
-    explicit BTreeCursor(const PageFile &file) : fFile(&file) {}
+ public:
+  // The file must outlive the cursor.
+  explicit BTreeCursor(const PageFile& file) : fFile(&file) {}
 
-    // Positions the cursor on the first entry of the tree rooted at root.
-    void First(uint32_t root);
-    // Positions the cursor on the first entry whose key is not less than key
-    // (bytewise, a prefix before the longer key); Next walks on from there.
-    void Seek(uint32_t root, const uint8_t *key, uint32_t size);
-    void Next();
-    // Positions the cursor on the entry whose key is exactly key, if there is
-    // one; Next is not to be called after it. A page is checked the first
-    // time a search reaches it.
-    bool Find(uint32_t root, const uint8_t *key, uint32_t size);
-    bool Eof() const { return fStack.empty(); }
+  // Positions the cursor on the first entry of the tree rooted at root.
+  void First(uint32_t root);
+  // Positions the cursor on the first entry whose key is not less than key
+  // (bytewise, a prefix before the longer key); Next walks on from there.
+  void Seek(uint32_t root, const uint8_t* key, uint32_t size);
+  void Next();
+  // Positions the cursor on the entry whose key is exactly key, if there is
+  // one; Next is not to be called after it. A page is checked the first
+  // time a search reaches it.
+  bool Find(uint32_t root, const uint8_t* key, uint32_t size);
+  bool Eof() const { return fStack.empty(); }
 
-    const uint8_t *Page() const { return fPage; }
-    uint32_t PageNumber() const { return fPageNumber; }
-    const CellHeader &Cell() const { return fCell; }
-    // The depth of the current entry's page, the root being 1.
-    uint32_t Depth() const { return uint32_t(fStack.size()); }
+  const uint8_t* Page() const { return fPage; }
+  uint32_t PageNumber() const { return fPageNumber; }
+  const CellHeader& Cell() const { return fCell; }
+  // The depth of the current entry's page, the root being 1.
+  uint32_t Depth() const { return uint32_t(fStack.size()); }
 
-private:
-    struct Frame {
-        uint32_t number = 0;
-        const uint8_t *page = nullptr;
-        uint32_t nextCell = 0;     // offset of the next cell to visit, 0 when done
-        uint32_t pendingCell = 0;  // cell whose left subtree is being walked
-        uint32_t cells = 0;        // cells met so far on this page
-        bool rightDone = false;
-    };
+ private:
+  struct Frame {
+    uint32_t number = 0;
+    const uint8_t* page = nullptr;
+    uint32_t nextCell = 0;     // offset of the next cell to visit, 0 when done
+    uint32_t pendingCell = 0;  // cell whose left subtree is being walked
+    uint32_t cells = 0;        // cells met so far on this page
+    bool rightDone = false;
+  };
 
-    void Descend(uint32_t number);
-    void CheckLayout(const uint8_t *page) const;
-    void Advance();
-    // The cell's key against key: <0, 0 or >0.
-    int CompareKey(const uint8_t *page, const CellHeader &cell, const uint8_t *key,
-                   uint32_t size);
+  void Descend(uint32_t number);
+  void CheckLayout(const uint8_t* page) const;
+  void Advance();
+  // The cell's key against key: <0, 0 or >0.
+  int CompareKey(const uint8_t* page, const CellHeader& cell, const uint8_t* key, uint32_t size);
 
-    const PageFile *fFile;
-    std::vector<Frame> fStack;
-    std::vector<uint8_t> fVisited;
-    std::vector<uint8_t> fChecked;  // pages a search has checked
-    std::vector<uint8_t> fKey;
-    const uint8_t *fPage = nullptr;
-    uint32_t fPageNumber = 0;
-    CellHeader fCell;
+  const PageFile* fFile;
+  std::vector<Frame> fStack;
+  std::vector<uint8_t> fVisited;
+  std::vector<uint8_t> fChecked;  // pages a search has checked
+  std::vector<uint8_t> fKey;
+  const uint8_t* fPage = nullptr;
+  uint32_t fPageNumber = 0;
+  CellHeader fCell;
 };
 
 }  // namespace sqlite2

@@ -16,10 +16,10 @@ namespace sqlite2 {
 
 // The problems found in the file at path, one text each; empty when the file
 // is sound. A 0-byte file is a sound empty database.
-std::vector<std::string> CheckDatabase(const char *path);
+std::vector<std::string> CheckDatabase(const char* path);
 
 // The same for the bytes of a whole file.
-std::vector<std::string> CheckDatabase(const uint8_t *bytes, size_t size);
+std::vector<std::string> CheckDatabase(const uint8_t* bytes, size_t size);
 
 }  // namespace sqlite2
 

@@ -19,26 +19,26 @@
 namespace sqlite2 {
 
 struct Condition {
-    enum class Op : char {
-        kEqual = '=',
-        kLess = '<',
-        kLessOrEqual = 'l',
-        kGreater = '>',
-        kGreaterOrEqual = 'g',
-        kLike = 'L',
-        kGlob = 'G',
-    };
+  enum class Op : char {
+    kEqual = '=',
+    kLess = '<',
+    kLessOrEqual = 'l',
+    kGreater = '>',
+    kGreaterOrEqual = 'g',
+    kLike = 'L',
+    kGlob = 'G',
+  };
 
-    // Whether a GLOB pattern is one this condition checks (no [...] set).
-    static bool GlobIsSimple(const std::string &pattern);
+  // Whether a GLOB pattern is one this condition checks (no [...] set).
+  static bool GlobIsSimple(const std::string& pattern);
 
-    // text is NUL-terminated after length bytes and holds no NUL; nullptr for
-    // NULL.
-    bool Holds(const char *text, uint32_t length) const;
+  // text is NUL-terminated after length bytes and holds no NUL; nullptr for
+  // NULL.
+  bool Holds(const char* text, uint32_t length) const;
 
-    Op op = Op::kEqual;
-    int column = 0;
-    std::string value;
+  Op op = Op::kEqual;
+  int column = 0;
+  std::string value;
 };
 
 }  // namespace sqlite2

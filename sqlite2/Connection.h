@@ -19,60 +19,59 @@ struct sqlite3;
 namespace sqlite2 {
 
 class Connection {
-public:
-    // Regions of the file kept mapped (see PageFile::ReleaseMappingEvery).
-    static constexpr uint32_t kMappedRegions = 2;
-    static constexpr uint32_t kMappedPages = kMappedRegions * PageFile::kRegionPages;
+ public:
+  // Regions of the file kept mapped (see PageFile::ReleaseMappingEvery).
+  static constexpr uint32_t kMappedRegions = 2;
+  static constexpr uint32_t kMappedPages = kMappedRegions * PageFile::kRegionPages;
 
-    // Opens path read-only, creating a missing file empty (mode 0644). On
-    // failure returns null with the reason in error.
-    static std::unique_ptr<Connection> Open(const char *path, std::string &error);
-    ~Connection();
-    Connection(const Connection &) = delete;
-    Connection &operator=(const Connection &) = delete;
+  // Opens path read-only, creating a missing file empty (mode 0644). On
+  // failure returns null with the reason in error.
+  static std::unique_ptr<Connection> Open(const char* path, std::string& error);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
 
-    // Runs a batch of statements; see sqlite_exec.
-    int Exec(const char *sql, sqlite_callback callback, void *context, std::string &error);
+  // Runs a batch of statements; see sqlite_exec.
+  int Exec(const char* sql, sqlite_callback callback, void* context, std::string& error);
 
-    // For the virtual tables, valid while a batch runs.
-    const PageFile &File() const { return fFile; }
-    const SchemaEntry &Entry(size_t index) const { return fSchema[index]; }
-    size_t EntryCount() const { return fSchema.size(); }
-    void NoteCorrupt() { fCorrupt = true; }
-    // While a virtual table declares its columns, SQLite 3 asks the
-    // authorizer about its own bookkeeping; that is allowed.
-    void SetDeclaring(bool declaring) { fDeclaring = declaring; }
-    bool FromMap(const uint8_t *p) const { return p >= fMap && p < fMap + fMapSize; }
+  // For the virtual tables, valid while a batch runs.
+  const PageFile& File() const { return fFile; }
+  const SchemaEntry& Entry(size_t index) const { return fSchema[index]; }
+  size_t EntryCount() const { return fSchema.size(); }
+  void NoteCorrupt() { fCorrupt = true; }
+  // While a virtual table declares its columns, SQLite 3 asks the
+  // authorizer about its own bookkeeping; that is allowed.
+  void SetDeclaring(bool declaring) { fDeclaring = declaring; }
+  bool FromMap(const uint8_t* p) const { return p >= fMap && p < fMap + fMapSize; }
 
-private:
-    Connection() = default;
+ private:
+  Connection() = default;
 
-    enum class LockResult { kHeld, kBusy, kUnsupported };
-    LockResult Lock();
-    void Unlock();
-    // Brings the mapping and the schema up to date with the file.
-    int Refresh(std::string &error);
-    int Load(off_t size, std::string &error);
-    void Unmap();
-    // Throws CorruptError when the free list's counts do not add up.
-    void CheckFreeList() const;
-    int Run(const char *sql, sqlite_callback callback, void *context, std::string &error);
-    static int Authorize(void *self, int action, const char *, const char *, const char *,
-                         const char *);
+  enum class LockResult { kHeld, kBusy, kUnsupported };
+  LockResult Lock();
+  void Unlock();
+  // Brings the mapping and the schema up to date with the file.
+  int Refresh(std::string& error);
+  int Load(off_t size, std::string& error);
+  void Unmap();
+  // Throws CorruptError when the free list's counts do not add up.
+  void CheckFreeList() const;
+  int Run(const char* sql, sqlite_callback callback, void* context, std::string& error);
+  static int Authorize(void* self, int action, const char*, const char*, const char*, const char*);
 
-    int fFd = -1;
-    uint8_t *fMap = nullptr;
-    size_t fMapSize = 0;
-    PageFile fFile;
-    bool fLoaded = false;
-    off_t fSize = 0;
-    uint32_t fCookie = 0;
-    std::vector<SchemaEntry> fSchema;
-    sqlite3 *fDb = nullptr;
-    bool fCorrupt = false;
-    bool fWriteDenied = false;
-    bool fDeclaring = false;
-    int fDepth = 0;  // batches running, counting those run from callbacks
+  int fFd = -1;
+  uint8_t* fMap = nullptr;
+  size_t fMapSize = 0;
+  PageFile fFile;
+  bool fLoaded = false;
+  off_t fSize = 0;
+  uint32_t fCookie = 0;
+  std::vector<SchemaEntry> fSchema;
+  sqlite3* fDb = nullptr;
+  bool fCorrupt = false;
+  bool fWriteDenied = false;
+  bool fDeclaring = false;
+  int fDepth = 0;  // batches running, counting those run from callbacks
 };
 
 }  // namespace sqlite2

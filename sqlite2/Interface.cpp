@@ -7,68 +7,64 @@
 #include <new>
 
 struct sqlite {
-    std::unique_ptr<sqlite2::Connection> connection;
+  std::unique_ptr<sqlite2::Connection> connection;
 };
 
 extern "C" {
 
 const char sqlite_version[] = "2.8.17";
 
-const char *sqlite_libversion(void) { return sqlite_version; }
+const char* sqlite_libversion(void) { return sqlite_version; }
 
-static void HandOut(char **errmsg, const std::string &text)
-{
-    if (!errmsg)
-        return;
-    *errmsg = static_cast<char *>(malloc(text.size() + 1));
-    if (*errmsg)
-        memcpy(*errmsg, text.c_str(), text.size() + 1);
+static void HandOut(char** errmsg, const std::string& text) {
+  if (!errmsg)
+    return;
+  *errmsg = static_cast<char*>(malloc(text.size() + 1));
+  if (*errmsg)
+    memcpy(*errmsg, text.c_str(), text.size() + 1);
 }
 
-sqlite *sqlite_open(const char *path, int, char **errmsg)
-{
-    if (errmsg)
-        *errmsg = nullptr;
-    std::string error;
+sqlite* sqlite_open(const char* path, int, char** errmsg) {
+  if (errmsg)
+    *errmsg = nullptr;
+  std::string error;
+  try {
+    std::unique_ptr<sqlite2::Connection> connection = sqlite2::Connection::Open(path, error);
+    if (connection) {
+      sqlite* db = new sqlite;
+      db->connection = std::move(connection);
+      return db;
+    }
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+  }
+  HandOut(errmsg, error);
+  return nullptr;
+}
+
+void sqlite_close(sqlite* db) { delete db; }
+
+int sqlite_exec(sqlite* db, const char* sql, sqlite_callback callback, void* context,
+                char** errmsg) {
+  if (errmsg)
+    *errmsg = nullptr;
+  std::string error;
+  int rc;
+  if (!db) {
+    rc = SQLITE_MISUSE;
+    error = "library routine called out of sequence";
+  } else {
     try {
-        std::unique_ptr<sqlite2::Connection> connection = sqlite2::Connection::Open(path, error);
-        if (connection) {
-            sqlite *db = new sqlite;
-            db->connection = std::move(connection);
-            return db;
-        }
-    } catch (const std::bad_alloc &) {
-        error = "out of memory";
+      rc = db->connection->Exec(sql, callback, context, error);
+    } catch (const std::bad_alloc&) {
+      rc = SQLITE_NOMEM;
+      error = "out of memory";
     }
+  }
+  if (rc != SQLITE_OK)
     HandOut(errmsg, error);
-    return nullptr;
+  return rc;
 }
 
-void sqlite_close(sqlite *db) { delete db; }
-
-int sqlite_exec(sqlite *db, const char *sql, sqlite_callback callback, void *context,
-                char **errmsg)
-{
-    if (errmsg)
-        *errmsg = nullptr;
-    std::string error;
-    int rc;
-    if (!db) {
-        rc = SQLITE_MISUSE;
-        error = "library routine called out of sequence";
-    } else {
-        try {
-            rc = db->connection->Exec(sql, callback, context, error);
-        } catch (const std::bad_alloc &) {
-            rc = SQLITE_NOMEM;
-            error = "out of memory";
-        }
-    }
-    if (rc != SQLITE_OK)
-        HandOut(errmsg, error);
-    return rc;
-}
-
-void sqlite_freemem(void *p) { free(p); }
-
+void sqlite_freemem(void* p) { free(p); }
 }

@@ -1,105 +1,98 @@
 #include "PageFile.h"
 
+#include <sys/mman.h>
 #include <algorithm>
 #include <cstring>
-#include <sys/mman.h>
 
 namespace sqlite2 {
 
 const char kHeaderText[48] = "** This file contains an SQLite 2.1 database **";
 
-PageFile::Check PageFile::CheckHeader(const uint8_t *bytes, size_t size)
-{
-    if (size == 0)
-        return Check::kEmpty;
-    if (size < kPageSize || memcmp(bytes, kHeaderText, sizeof kHeaderText) != 0)
-        return Check::kNotADatabase;
-    uint32_t magic = LittleEndian32(bytes + 48);
-    uint32_t format = LittleEndian32(bytes + 64);
-    if (magic == ByteSwap32(kMagic))
-        format = ByteSwap32(format);
-    else if (magic != kMagic)
-        return Check::kNotADatabase;
-    return format == kFileFormat ? Check::kOk : Check::kNotADatabase;
+PageFile::Check PageFile::CheckHeader(const uint8_t* bytes, size_t size) {
+  if (size == 0)
+    return Check::kEmpty;
+  if (size < kPageSize || memcmp(bytes, kHeaderText, sizeof kHeaderText) != 0)
+    return Check::kNotADatabase;
+  uint32_t magic = LittleEndian32(bytes + 48);
+  uint32_t format = LittleEndian32(bytes + 64);
+  if (magic == ByteSwap32(kMagic))
+    format = ByteSwap32(format);
+  else if (magic != kMagic)
+    return Check::kNotADatabase;
+  return format == kFileFormat ? Check::kOk : Check::kNotADatabase;
 }
 
-PageFile::PageFile(const uint8_t *bytes, size_t size)
-    : fBytes(bytes)
-{
-    uint64_t pages = size / kPageSize;
-    fPageCount = pages > UINT32_MAX ? UINT32_MAX : uint32_t(pages);
-    if (fPageCount > 0)
-        fBigEndian = LittleEndian32(bytes + 48) != kMagic;
+PageFile::PageFile(const uint8_t* bytes, size_t size) : fBytes(bytes) {
+  uint64_t pages = size / kPageSize;
+  fPageCount = pages > UINT32_MAX ? UINT32_MAX : uint32_t(pages);
+  if (fPageCount > 0)
+    fBigEndian = LittleEndian32(bytes + 48) != kMagic;
 }
 
-void PageFile::ReleaseMappingEvery(uint32_t regions)
-{
-    const uint32_t count = fPageCount / kRegionPages + 1;
-    fReleaseAt = regions;
-    fTouched.assign(count > regions ? count / 64 + 1 : 0, 0);
-    fTouchedCount = 0;
+void PageFile::ReleaseMappingEvery(uint32_t regions) {
+  const uint32_t count = fPageCount / kRegionPages + 1;
+  fReleaseAt = regions;
+  fTouched.assign(count > regions ? count / 64 + 1 : 0, 0);
+  fTouchedCount = 0;
 }
 
-void PageFile::Touch(uint32_t n) const
-{
-    const uint32_t region = (n - 1) / kRegionPages;
-    uint64_t &word = fTouched[region / 64];
-    const uint64_t bit = uint64_t(1) << (region % 64);
-    if (word & bit)
-        return;
-    if (++fTouchedCount > fReleaseAt) {
-        madvise(const_cast<uint8_t *>(fBytes), size_t(fPageCount) * kPageSize, MADV_DONTNEED);
-        std::fill(fTouched.begin(), fTouched.end(), 0);
-        fTouchedCount = 1;
+void PageFile::Touch(uint32_t n) const {
+  const uint32_t region = (n - 1) / kRegionPages;
+  uint64_t& word = fTouched[region / 64];
+  const uint64_t bit = uint64_t(1) << (region % 64);
+  if (word & bit)
+    return;
+  if (++fTouchedCount > fReleaseAt) {
+    madvise(const_cast<uint8_t*>(fBytes), size_t(fPageCount) * kPageSize, MADV_DONTNEED);
+    std::fill(fTouched.begin(), fTouched.end(), 0);
+    fTouchedCount = 1;
+  }
+  word |= bit;
+}
+
+uint32_t PageFile::HeaderInt(size_t offset) const {
+  return fPageCount == 0 ? 0 : Get32(fBytes + offset);
+}
+
+const uint8_t* PageFile::Payload(const uint8_t* page, const CellHeader& cell, uint32_t from,
+                                 uint32_t count, std::vector<uint8_t>& buffer) const {
+  uint32_t total = cell.PayloadSize();
+  if (from > total || count > total - from)
+    throw CorruptError();
+  const uint8_t* local = page + cell.offset + kCellHeaderSize;
+  if (!cell.Overflows() || from + count <= kMaxLocalPayload)
+    return local + from;
+
+  buffer.resize(count);
+  uint8_t* out = buffer.data();
+  uint32_t end = from + count;
+  uint32_t at = from;
+  if (at < kMaxLocalPayload) {
+    memcpy(out, local + at, kMaxLocalPayload - at);
+    out += kMaxLocalPayload - at;
+    at = kMaxLocalPayload;
+  }
+  // Walk the chain: page k of the chain holds payload bytes from
+  // 236 + k * 1020. Its length is bounded by the payload size, and the page
+  // holding the payload's last byte must end the chain, so a loop cannot
+  // go unnoticed.
+  uint32_t next = Get32(local + kMaxLocalPayload);
+  uint32_t chainStart = kMaxLocalPayload;
+  while (at < end) {
+    const uint8_t* overflow = Page(next);
+    next = Get32(overflow);
+    uint32_t chainEnd = chainStart + kOverflowPayload;
+    if (at < chainEnd) {
+      uint32_t stop = end < chainEnd ? end : chainEnd;
+      memcpy(out, overflow + 4 + (at - chainStart), stop - at);
+      out += stop - at;
+      at = stop;
     }
-    word |= bit;
-}
-
-uint32_t PageFile::HeaderInt(size_t offset) const
-{
-    return fPageCount == 0 ? 0 : Get32(fBytes + offset);
-}
-
-const uint8_t *PageFile::Payload(const uint8_t *page, const CellHeader &cell, uint32_t from,
-                                 uint32_t count, std::vector<uint8_t> &buffer) const
-{
-    uint32_t total = cell.PayloadSize();
-    if (from > total || count > total - from)
-        throw CorruptError();
-    const uint8_t *local = page + cell.offset + kCellHeaderSize;
-    if (!cell.Overflows() || from + count <= kMaxLocalPayload)
-        return local + from;
-
-    buffer.resize(count);
-    uint8_t *out = buffer.data();
-    uint32_t end = from + count;
-    uint32_t at = from;
-    if (at < kMaxLocalPayload) {
-        memcpy(out, local + at, kMaxLocalPayload - at);
-        out += kMaxLocalPayload - at;
-        at = kMaxLocalPayload;
-    }
-    // Walk the chain: page k of the chain holds payload bytes from
-    // 236 + k * 1020. Its length is bounded by the payload size, and the page
-    // holding the payload's last byte must end the chain, so a loop cannot
-    // go unnoticed.
-    uint32_t next = Get32(local + kMaxLocalPayload);
-    uint32_t chainStart = kMaxLocalPayload;
-    while (at < end) {
-        const uint8_t *overflow = Page(next);
-        next = Get32(overflow);
-        uint32_t chainEnd = chainStart + kOverflowPayload;
-        if (at < chainEnd) {
-            uint32_t stop = end < chainEnd ? end : chainEnd;
-            memcpy(out, overflow + 4 + (at - chainStart), stop - at);
-            out += stop - at;
-            at = stop;
-        }
-        if (chainEnd >= total && next != 0)
-            throw CorruptError();
-        chainStart = chainEnd;
-    }
-    return buffer.data();
+    if (chainEnd >= total && next != 0)
+      throw CorruptError();
+    chainStart = chainEnd;
+  }
+  return buffer.data();
 }
 
 }  // namespace sqlite2

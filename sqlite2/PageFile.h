@@ -62,138 +62,131 @@ inline constexpr uint32_t kSchemaRoot = 2;
 extern const char kHeaderText[48];
 
 struct CorruptError : std::runtime_error {
-    CorruptError() : std::runtime_error("database disk image is malformed") {}
+  CorruptError() : std::runtime_error("database disk image is malformed") {}
 };
 
 // The number of overflow pages a payload of n bytes uses.
-inline uint32_t OverflowPages(uint32_t n)
-{
-    return n <= kMaxLocalPayload ? 0 : (n - kMaxLocalPayload + kOverflowPayload - 1) / kOverflowPayload;
+inline uint32_t OverflowPages(uint32_t n) {
+  return n <= kMaxLocalPayload ? 0
+                               : (n - kMaxLocalPayload + kOverflowPayload - 1) / kOverflowPayload;
 }
 
 // The decoded 12-byte header of a cell, with its offset in its page.
 struct CellHeader {
-    uint32_t offset = 0;
-    uint32_t leftChild = 0;
-    uint32_t next = 0;
-    uint32_t keySize = 0;
-    uint32_t dataSize = 0;
-    uint32_t PayloadSize() const { return keySize + dataSize; }
-    bool Overflows() const { return PayloadSize() > kMaxLocalPayload; }
-    // Bytes the cell takes on its page.
-    uint32_t Size() const
-    {
-        return Overflows() ? kCellHeaderSize + kMaxLocalPayload + 4
-                           : kCellHeaderSize + ((PayloadSize() + 3) & ~3u);
-    }
+  uint32_t offset = 0;
+  uint32_t leftChild = 0;
+  uint32_t next = 0;
+  uint32_t keySize = 0;
+  uint32_t dataSize = 0;
+  uint32_t PayloadSize() const { return keySize + dataSize; }
+  bool Overflows() const { return PayloadSize() > kMaxLocalPayload; }
+  // Bytes the cell takes on its page.
+  uint32_t Size() const {
+    return Overflows() ? kCellHeaderSize + kMaxLocalPayload + 4
+                       : kCellHeaderSize + ((PayloadSize() + 3) & ~3u);
+  }
 };
 
-inline uint32_t LittleEndian32(const uint8_t *p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+inline uint32_t LittleEndian32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-inline uint32_t ByteSwap32(uint32_t v)
-{
-    return (v >> 24) | ((v >> 8) & 0xff00) | ((v << 8) & 0xff0000) | (v << 24);
+inline uint32_t ByteSwap32(uint32_t v) {
+  return (v >> 24) | ((v >> 8) & 0xff00) | ((v << 8) & 0xff0000) | (v << 24);
 }
 
 // The row number a table key (or the end of an index key) holds: 4 bytes,
 // big-endian, the number XOR 0x80000000.
-inline int32_t RowNumber(const uint8_t *key)
-{
-    return int32_t((uint32_t(key[0]) << 24 | uint32_t(key[1]) << 16 | uint32_t(key[2]) << 8
-                    | uint32_t(key[3])) ^ 0x80000000u);
+inline int32_t RowNumber(const uint8_t* key) {
+  return int32_t(
+      (uint32_t(key[0]) << 24 | uint32_t(key[1]) << 16 | uint32_t(key[2]) << 8 | uint32_t(key[3])) ^
+      0x80000000u);
 }
 
 // A view of the bytes of a mapped file. Does not own the mapping.
 class PageFile {
-public:
-    enum class Check { kOk, kEmpty, kNotADatabase };
+ public:
+  enum class Check { kOk, kEmpty, kNotADatabase };
 
-    // Checks page 1 of the bytes of a whole file.
-    static Check CheckHeader(const uint8_t *bytes, size_t size);
+  // Checks page 1 of the bytes of a whole file.
+  static Check CheckHeader(const uint8_t* bytes, size_t size);
 
-    PageFile() = default;
-    // bytes must hold size bytes and pass CheckHeader (or be empty).
-    PageFile(const uint8_t *bytes, size_t size);
+  PageFile() = default;
+  // bytes must hold size bytes and pass CheckHeader (or be empty).
+  PageFile(const uint8_t* bytes, size_t size);
 
-    bool Empty() const { return fPageCount == 0; }
-    uint32_t PageCount() const { return fPageCount; }
-    bool BigEndian() const { return fBigEndian; }
+  bool Empty() const { return fPageCount == 0; }
+  uint32_t PageCount() const { return fPageCount; }
+  bool BigEndian() const { return fBigEndian; }
 
-    // The bytes of page n (1 <= n <= PageCount()), else CorruptError.
-    const uint8_t *Page(uint32_t n) const
-    {
-        if (n == 0 || n > fPageCount)
-            throw CorruptError();
-        if (!fTouched.empty())
-            Touch(n);
-        return fBytes + size_t(n - 1) * kPageSize;
-    }
+  // The bytes of page n (1 <= n <= PageCount()), else CorruptError.
+  const uint8_t* Page(uint32_t n) const {
+    if (n == 0 || n > fPageCount)
+      throw CorruptError();
+    if (!fTouched.empty())
+      Touch(n);
+    return fBytes + size_t(n - 1) * kPageSize;
+  }
 
-    // For bytes that are a shared mapping of the file: once pages of
-    // `regions` different regions of kRegionPages pages have been reached,
-    // the mapping's pages are let go (the system keeps them cached and maps
-    // them again when they are read), so that reading a large file holds no
-    // more than about that many regions of it, however it is read. (The
-    // system maps a file in blocks of up to a region.) Every pointer stays
-    // valid.
-    static constexpr uint32_t kRegionPages = 2048;
-    void ReleaseMappingEvery(uint32_t regions);
+  // For bytes that are a shared mapping of the file: once pages of
+  // `regions` different regions of kRegionPages pages have been reached,
+  // the mapping's pages are let go (the system keeps them cached and maps
+  // them again when they are read), so that reading a large file holds no
+  // more than about that many regions of it, however it is read. (The
+  // system maps a file in blocks of up to a region.) Every pointer stays
+  // valid.
+  static constexpr uint32_t kRegionPages = 2048;
+  void ReleaseMappingEvery(uint32_t regions);
 
-    uint16_t Get16(const uint8_t *p) const
-    {
-        return fBigEndian ? uint16_t(p[0] << 8 | p[1]) : uint16_t(p[0] | p[1] << 8);
-    }
-    uint32_t Get32(const uint8_t *p) const
-    {
-        uint32_t v = LittleEndian32(p);
-        return fBigEndian ? ByteSwap32(v) : v;
-    }
+  uint16_t Get16(const uint8_t* p) const {
+    return fBigEndian ? uint16_t(p[0] << 8 | p[1]) : uint16_t(p[0] | p[1] << 8);
+  }
+  uint32_t Get32(const uint8_t* p) const {
+    uint32_t v = LittleEndian32(p);
+    return fBigEndian ? ByteSwap32(v) : v;
+  }
 
-    uint32_t FirstTrunk() const { return HeaderInt(52); }
-    uint32_t FreeCount() const { return HeaderInt(56); }
-    uint32_t SchemaCookie() const { return HeaderInt(60); }
+  uint32_t FirstTrunk() const { return HeaderInt(52); }
+  uint32_t FreeCount() const { return HeaderInt(56); }
+  uint32_t SchemaCookie() const { return HeaderInt(60); }
 
-    // The header of the cell at offset in page, checked to lie in the page.
-    CellHeader Cell(const uint8_t *page, uint32_t offset) const
-    {
-        if (offset < kPageHeaderSize || offset % 4 != 0 || offset > kPageSize - kCellHeaderSize)
-            throw CorruptError();
-        const uint8_t *p = page + offset;
-        CellHeader cell;
-        cell.offset = offset;
-        cell.leftChild = Get32(p);
-        cell.keySize = Get16(p + 4) | uint32_t(p[8]) << 16;
-        cell.next = Get16(p + 6);
-        cell.dataSize = Get16(p + 10) | uint32_t(p[9]) << 16;
-        if (offset + cell.Size() > kPageSize || OverflowPages(cell.PayloadSize()) > fPageCount)
-            throw CorruptError();
-        return cell;
-    }
-    uint32_t RightChild(const uint8_t *page) const { return Get32(page); }
-    uint32_t FirstCell(const uint8_t *page) const { return Get16(page + 4); }
-    uint32_t FirstFreeBlock(const uint8_t *page) const { return Get16(page + 6); }
+  // The header of the cell at offset in page, checked to lie in the page.
+  CellHeader Cell(const uint8_t* page, uint32_t offset) const {
+    if (offset < kPageHeaderSize || offset % 4 != 0 || offset > kPageSize - kCellHeaderSize)
+      throw CorruptError();
+    const uint8_t* p = page + offset;
+    CellHeader cell;
+    cell.offset = offset;
+    cell.leftChild = Get32(p);
+    cell.keySize = Get16(p + 4) | uint32_t(p[8]) << 16;
+    cell.next = Get16(p + 6);
+    cell.dataSize = Get16(p + 10) | uint32_t(p[9]) << 16;
+    if (offset + cell.Size() > kPageSize || OverflowPages(cell.PayloadSize()) > fPageCount)
+      throw CorruptError();
+    return cell;
+  }
+  uint32_t RightChild(const uint8_t* page) const { return Get32(page); }
+  uint32_t FirstCell(const uint8_t* page) const { return Get16(page + 4); }
+  uint32_t FirstFreeBlock(const uint8_t* page) const { return Get16(page + 6); }
 
-    // The payload of a cell, from byte `from`, `count` bytes: a pointer into
-    // the page when that range lies on it, else the bytes gathered from the
-    // overflow chain into buffer. The chain is checked to be long enough.
-    const uint8_t *Payload(const uint8_t *page, const CellHeader &cell, uint32_t from,
-                           uint32_t count, std::vector<uint8_t> &buffer) const;
+  // The payload of a cell, from byte `from`, `count` bytes: a pointer into
+  // the page when that range lies on it, else the bytes gathered from the
+  // overflow chain into buffer. The chain is checked to be long enough.
+  const uint8_t* Payload(const uint8_t* page, const CellHeader& cell, uint32_t from, uint32_t count,
+                         std::vector<uint8_t>& buffer) const;
 
-private:
-    uint32_t HeaderInt(size_t offset) const;
+ private:
+  uint32_t HeaderInt(size_t offset) const;
 
-    void Touch(uint32_t n) const;
+  void Touch(uint32_t n) const;
 
-    const uint8_t *fBytes = nullptr;
-    uint32_t fPageCount = 0;
-    bool fBigEndian = false;
-    // Regions reached since the mapping was last let go, as bits.
-    mutable std::vector<uint64_t> fTouched;
-    mutable uint32_t fTouchedCount = 0;
-    uint32_t fReleaseAt = 0;
+  const uint8_t* fBytes = nullptr;
+  uint32_t fPageCount = 0;
+  bool fBigEndian = false;
+  // Regions reached since the mapping was last let go, as bits.
+  mutable std::vector<uint64_t> fTouched;
+  mutable uint32_t fTouchedCount = 0;
+  uint32_t fReleaseAt = 0;
 };
 
 }  // namespace sqlite2

@@ -4,76 +4,72 @@
 
 namespace sqlite2 {
 
-void RowReader::Load(const uint8_t *page, const CellHeader &cell)
-{
-    // Every entry of a table tree has a 4-byte key, the row number.
-    if (cell.keySize != 4)
-        throw CorruptError();
-    fPage = page;
-    fCell = cell;
-    fLocal = page + cell.offset + kCellHeaderSize + 4;
-    fRead = false;
+void RowReader::Load(const uint8_t* page, const CellHeader& cell) {
+  // Every entry of a table tree has a 4-byte key, the row number.
+  if (cell.keySize != 4)
+    throw CorruptError();
+  fPage = page;
+  fCell = cell;
+  fLocal = page + cell.offset + kCellHeaderSize + 4;
+  fRead = false;
 }
 
-void RowReader::ReadOffsets()
-{
-    const uint32_t size = fCell.dataSize;
-    fOffsets.clear();
-    fData = fLocal;
-    fFetched = 0;
-    fRead = true;
-    if (size == 0)
-        return;
-    const uint32_t width = Record::OffsetWidth(size);
-    if (size < width)
-        throw CorruptError();
-    auto offset = [&](const uint8_t *p) {
-        return width == 1 ? p[0]
-               : width == 2 ? uint32_t(p[0] | p[1] << 8)
-                            : uint32_t(p[0] | p[1] << 8 | p[2] << 16);
-    };
-    const uint32_t start = offset(fFile->Payload(fPage, fCell, 4, width, fBuffer));
-    if (start % width != 0 || start < width || start > size)
-        throw CorruptError();
-    const uint8_t *header = fFile->Payload(fPage, fCell, 4, start, fBuffer);
-    fOffsets.resize(start / width);
-    uint32_t previous = start;
-    for (size_t k = 0; k < fOffsets.size(); ++k) {
-        uint32_t at = offset(header + k * width);
-        if (at < previous || at > size)
-            throw CorruptError();
-        fOffsets[k] = previous = at;
-    }
-    if (previous != size)
-        throw CorruptError();
-    const uint32_t columns = uint32_t(fOffsets.size()) - 1;
-    Fetch(fOffsets[fUsed < columns ? fUsed : columns]);
+void RowReader::ReadOffsets() {
+  const uint32_t size = fCell.dataSize;
+  fOffsets.clear();
+  fData = fLocal;
+  fFetched = 0;
+  fRead = true;
+  if (size == 0)
+    return;
+  const uint32_t width = Record::OffsetWidth(size);
+  if (size < width)
+    throw CorruptError();
+  auto offset = [&](const uint8_t* p) {
+    return width == 1   ? p[0]
+           : width == 2 ? uint32_t(p[0] | p[1] << 8)
+                        : uint32_t(p[0] | p[1] << 8 | p[2] << 16);
+  };
+  const uint32_t start = offset(fFile->Payload(fPage, fCell, 4, width, fBuffer));
+  if (start % width != 0 || start < width || start > size)
+    throw CorruptError();
+  const uint8_t* header = fFile->Payload(fPage, fCell, 4, start, fBuffer);
+  fOffsets.resize(start / width);
+  uint32_t previous = start;
+  for (size_t k = 0; k < fOffsets.size(); ++k) {
+    uint32_t at = offset(header + k * width);
+    if (at < previous || at > size)
+      throw CorruptError();
+    fOffsets[k] = previous = at;
+  }
+  if (previous != size)
+    throw CorruptError();
+  const uint32_t columns = uint32_t(fOffsets.size()) - 1;
+  Fetch(fOffsets[fUsed < columns ? fUsed : columns]);
 }
 
-void RowReader::Fetch(uint32_t end)
-{
-    fData = fFile->Payload(fPage, fCell, 4, end, fBuffer);
-    fFetched = end;
+void RowReader::Fetch(uint32_t end) {
+  fData = fFile->Payload(fPage, fCell, 4, end, fBuffer);
+  fFetched = end;
 }
 
-Record::Field RowReader::Column(uint32_t k)
-{
-    if (!fRead)
-        ReadOffsets();
-    Record::Field field;
-    if (fOffsets.empty() || k + 1 >= fOffsets.size())
-        return field;
-    const uint32_t from = fOffsets[k], to = fOffsets[k + 1];
-    if (from == to)
-        return field;
-    if (to > fFetched)
-        Fetch(fCell.dataSize);
-    const void *nul = memchr(fData + from, 0, to - from);
-    if (nul == nullptr)
-        throw CorruptError();
-    field.text = reinterpret_cast<const char *>(fData + from);
-    field.length = uint32_t(static_cast<const uint8_t *>(nul) - (fData + from));
+Record::Field RowReader::Column(uint32_t k) {
+  if (!fRead)
+    ReadOffsets();
+  Record::Field field;
+  if (fOffsets.empty() || k + 1 >= fOffsets.size())
     return field;
+  const uint32_t from = fOffsets[k], to = fOffsets[k + 1];
+  if (from == to)
+    return field;
+  if (to > fFetched)
+    Fetch(fCell.dataSize);
+  const void* nul = memchr(fData + from, 0, to - from);
+  if (nul == nullptr)
+    throw CorruptError();
+  field.text = reinterpret_cast<const char*>(fData + from);
+  field.length = uint32_t(static_cast<const uint8_t*>(nul) - (fData + from));
+  return field;
 }
 
 }  // namespace sqlite2

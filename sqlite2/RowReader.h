@@ -13,35 +13,35 @@
 namespace sqlite2 {
 
 class RowReader {
-public:
-    // The file must outlive the reader.
-    explicit RowReader(const PageFile &file) : fFile(&file) {}
+ public:
+  // The file must outlive the reader.
+  explicit RowReader(const PageFile& file) : fFile(&file) {}
 
-    // Columns from `used` on are read only when asked for.
-    void SetUsed(uint32_t used) { fUsed = used; }
+  // Columns from `used` on are read only when asked for.
+  void SetUsed(uint32_t used) { fUsed = used; }
 
-    // Takes the row of a table cell; nothing is read until a column is asked.
-    void Load(const uint8_t *page, const CellHeader &cell);
-    // Column k of the row (NULL past the stored ones). Throws CorruptError.
-    Record::Field Column(uint32_t k);
-    // Whether the texts Column returns lie in the file's pages rather than
-    // in a buffer of this reader (valid until the next Load).
-    bool InPage() const { return fData == fLocal; }
+  // Takes the row of a table cell; nothing is read until a column is asked.
+  void Load(const uint8_t* page, const CellHeader& cell);
+  // Column k of the row (NULL past the stored ones). Throws CorruptError.
+  Record::Field Column(uint32_t k);
+  // Whether the texts Column returns lie in the file's pages rather than
+  // in a buffer of this reader (valid until the next Load).
+  bool InPage() const { return fData == fLocal; }
 
-private:
-    void ReadOffsets();
-    void Fetch(uint32_t end);
+ private:
+  void ReadOffsets();
+  void Fetch(uint32_t end);
 
-    const PageFile *fFile;
-    uint32_t fUsed = UINT32_MAX;
-    const uint8_t *fPage = nullptr;
-    CellHeader fCell;
-    const uint8_t *fLocal = nullptr;  // the record's first byte in its page
-    bool fRead = false;
-    std::vector<uint32_t> fOffsets;
-    const uint8_t *fData = nullptr;
-    uint32_t fFetched = 0;  // bytes of the record at fData
-    std::vector<uint8_t> fBuffer;
+  const PageFile* fFile;
+  uint32_t fUsed = UINT32_MAX;
+  const uint8_t* fPage = nullptr;
+  CellHeader fCell;
+  const uint8_t* fLocal = nullptr;  // the record's first byte in its page
+  bool fRead = false;
+  std::vector<uint32_t> fOffsets;
+  const uint8_t* fData = nullptr;
+  uint32_t fFetched = 0;  // bytes of the record at fData
+  std::vector<uint8_t> fBuffer;
 };
 
 }  // namespace sqlite2

@@ -15,7 +15,7 @@ class Connection;
 
 // Makes schema entry `index` of the connection, a table, visible in db under
 // its name. The connection must outlive db.
-bool RegisterTable(sqlite3 *db, Connection *connection, size_t index);
+bool RegisterTable(sqlite3* db, Connection* connection, size_t index);
 
 }  // namespace sqlite2
 

@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
   }
   double elapsed = StartToGreyWindow(display, argv[2], argv[1]);
   XCloseDisplay(display);
-  if (elapsed < 0) return 1;
+  if (elapsed < 0)
+    return 1;
   std::printf("%.3f\n", elapsed);
   return 0;
 }

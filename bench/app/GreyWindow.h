@@ -25,11 +25,13 @@ inline Window Named(Display* display, const char* name) {
   for (unsigned i = 0; i < count && !found; ++i) {
     char* title = nullptr;
     if (XFetchName(display, children[i], &title) && title) {
-      if (std::string(title) == name) found = children[i];
+      if (std::string(title) == name)
+        found = children[i];
       XFree(title);
     }
   }
-  if (children) XFree(children);
+  if (children)
+    XFree(children);
   return found;
 }
 
@@ -55,8 +57,8 @@ inline double StartToGreyWindow(Display* display, const std::string& program, co
     Window window = Named(display, name);
     if (window && XGetWindowAttributes(display, window, &attributes) &&
         attributes.map_state == IsViewable) {
-      if (XImage* pixel = XGetImage(display, window, 4, attributes.height - 4, 1, 1, AllPlanes,
-                                    ZPixmap)) {
+      if (XImage* pixel =
+              XGetImage(display, window, 4, attributes.height - 4, 1, 1, AllPlanes, ZPixmap)) {
         if ((XGetPixel(pixel, 0, 0) & 0xffffff) == 0xd8d8d8)
           elapsed = elapsedMs();
         XDestroyImage(pixel);
@@ -67,13 +69,15 @@ inline double StartToGreyWindow(Display* display, const std::string& program, co
       std::fprintf(stderr, "%s ended before its first frame\n", program.c_str());
       break;
     }
-    if (elapsed < 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (elapsed < 0)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   XSetErrorHandler(previous);
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
   // Wait until the killed window is gone, so the next run finds its own.
-  while (Named(display, name)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (Named(display, name))
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return elapsed;
 }
 

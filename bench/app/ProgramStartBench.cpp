@@ -1,9 +1,9 @@
 // The program's start: time from starting the real executable to its first
 // presented frame of the main window, with the shipped catalogue (at scale 1
 // and at scale 2) and with a generated 100,000-record one, against starting a
-// program that does nothing (/bin/true, to its exit) in the same run. Then one field search through the
-// main window on the large catalogue, against the same batch run straight
-// through sqlite_exec with a row handler that only copies the texts.
+// program that does nothing (/bin/true, to its exit) in the same run. Then one field search through
+// the main window on the large catalogue, against the same batch run straight through sqlite_exec
+// with a row handler that only copies the texts.
 //
 // The program runs on the in-memory display with MORVANE_SCREENSHOTS set: its
 // first present writes the window's PNG, whose appearance marks the frame.
@@ -29,12 +29,12 @@
 #include "Application.h"
 #include "Catalogue.h"
 #include "CatalogueBatches.h"
+#include "GreyWindow.h"
 #include "ListView.h"
 #include "MainWindow.h"
 #include "Message.h"
 #include "TextControl.h"
 #include "WindowTesting.h"
-#include "GreyWindow.h"
 #include "Writer.h"
 #include "sqlite.h"
 
@@ -54,25 +54,26 @@ bool WriteCatalogue(const std::string& path) {
       "WEBSITE VARCHAR(230))";
   sqlite2::Writer writer;
   std::string error;
-  bool ok = writer.AddTable("FILE_EXTENSIONS", create, 7, &error) &&
-            writer.AddIndex("IDX_EXTENSION", "FILE_EXTENSIONS",
-                            "CREATE INDEX IDX_EXTENSION ON FILE_EXTENSIONS (EXTENSION)", {0},
-                            &error);
+  bool ok =
+      writer.AddTable("FILE_EXTENSIONS", create, 7, &error) &&
+      writer.AddIndex("IDX_EXTENSION", "FILE_EXTENSIONS",
+                      "CREATE INDEX IDX_EXTENSION ON FILE_EXTENSIONS (EXTENSION)", {0}, &error);
   for (int i = 0; ok && i < kRecords; ++i) {
     const char* kind = kinds[i % 6];
-    std::string texts[7] = {"x" + std::to_string((i * 7919) % 99991),
-                            std::string("Generated ") + kind + " format number " +
-                                std::to_string(i),
-                            std::string(kind) + "/x-generated-" + std::to_string(i),
-                            i % 6 == 3 ? "T" : "B",
-                            i % 4 ? "Viewer" : "",
-                            i % 3 ? "Example Software" : "",
-                            "www.example.org/formats"};
+    std::string texts[7] = {
+        "x" + std::to_string((i * 7919) % 99991),
+        std::string("Generated ") + kind + " format number " + std::to_string(i),
+        std::string(kind) + "/x-generated-" + std::to_string(i),
+        i % 6 == 3 ? "T" : "B",
+        i % 4 ? "Viewer" : "",
+        i % 3 ? "Example Software" : "",
+        "www.example.org/formats"};
     std::vector<sqlite2::Writer::Value> values(texts, texts + 7);
     ok = writer.AddRow("FILE_EXTENSIONS", values, &error);
   }
   ok = ok && writer.WriteFile(path, &error);
-  if (!ok) std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), error.c_str());
+  if (!ok)
+    std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), error.c_str());
   return ok;
 }
 
@@ -105,7 +106,8 @@ double StartToFirstFrame(const std::string& program, const std::string& shots,
   while (Clock::now() - start < std::chrono::seconds(60)) {
     bool found = false;
     for (const auto& entry : fs::directory_iterator(shots))
-      if (entry.path().extension() == ".png" && entry.file_size() > 0) found = true;
+      if (entry.path().extension() == ".png" && entry.file_size() > 0)
+        found = true;
     if (found) {
       elapsed = Milliseconds(Clock::now() - start);
       break;
@@ -144,7 +146,8 @@ std::string Installed(const fs::path& folder, const fs::path& catalogue) {
 
 int CopyRow(void* sink, int columns, char** values, char**) {
   auto* rows = static_cast<std::vector<std::string>*>(sink);
-  for (int i = 0; i < columns; ++i) rows->emplace_back(values[i] ? values[i] : "");
+  for (int i = 0; i < columns; ++i)
+    rows->emplace_back(values[i] ? values[i] : "");
   return 0;
 }
 
@@ -154,7 +157,8 @@ int main() {
   fs::path work = fs::temp_directory_path() / ("morvane-bench-start-" + std::to_string(getpid()));
   fs::create_directories(work);
   const fs::path large = work / "large.sdb";
-  if (!WriteCatalogue(large.string())) return 1;
+  if (!WriteCatalogue(large.string()))
+    return 1;
 
   std::string shipped = Installed(work / "shipped", fs::path(MORVANE_BIN_DIR) / "kadu.sdb");
   std::string big = Installed(work / "large", large);
@@ -184,8 +188,7 @@ int main() {
       onScreen.push_back(StartToGreyWindow(display, shipped, "Morvane"));
     }
     XCloseDisplay(display);
-    std::printf("median of %d runs on the X display, process start to the window shown:\n",
-                kRuns);
+    std::printf("median of %d runs on the X display, process start to the window shown:\n", kRuns);
     std::printf("  bare SDL2 window (reference):      %8.2f ms\n", Median(bare));
     std::printf("  shipped catalogue:                 %8.2f ms  (%.2f x reference)\n",
                 Median(onScreen), Median(onScreen) / Median(bare));

@@ -40,9 +40,9 @@ bool WriteCatalogue(const std::string& path) {
   static const char* kinds[] = {"image", "audio", "video", "text", "archive", "font"};
   sqlite2::Writer writer;
   std::string error;
-  bool ok = writer.AddTable("FILE_EXTENSIONS", kCreateTable, 7, &error) &&
-            writer.AddIndex("IDX_EXTENSION", "FILE_EXTENSIONS", std::string(kCreateIndex), {0},
-                            &error);
+  bool ok =
+      writer.AddTable("FILE_EXTENSIONS", kCreateTable, 7, &error) &&
+      writer.AddIndex("IDX_EXTENSION", "FILE_EXTENSIONS", std::string(kCreateIndex), {0}, &error);
   for (int i = 0; ok && i < kRecords; ++i) {
     const char* kind = kinds[i % 6];
     std::string description = "Generated ";
@@ -153,8 +153,8 @@ int main(int argc, char** argv) {
       {"extension-like-none", 'FExt', SearchField::kExtension, "no such extension"},
   };
   for (const Search& s : searches) {
-    benchmark::RegisterBenchmark((std::string("window/") + s.name).c_str(), ThroughWindow,
-                                 s.code, std::string(s.text))
+    benchmark::RegisterBenchmark((std::string("window/") + s.name).c_str(), ThroughWindow, s.code,
+                                 std::string(s.text))
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::RegisterBenchmark((std::string("exec/") + s.name).c_str(), Straight, s.field,

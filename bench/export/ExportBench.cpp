@@ -35,8 +35,8 @@ std::vector<Row> MakeRows(int count) {
        "www.w3.example"},
       {"é", "Été — accented UTF-8 «ü»", "text/x-accent", "T", "Éditeur", "Société Générale",
        "www.exemple.fr"},
-      {"avi", "Audio Video Interleave, a container for audio and video streams",
-       "video/x-msvideo", "B", "Media Player", "Acme Corp", "www.acmecorp.example"},
+      {"avi", "Audio Video Interleave, a container for audio and video streams", "video/x-msvideo",
+       "B", "Media Player", "Acme Corp", "www.acmecorp.example"},
       {"bak", "Backup file", "", "B", "", "", ""},
   };
   std::vector<Row> rows;
@@ -164,8 +164,8 @@ double Best(F run) {
 int main(int argc, char** argv) {
   const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
   const std::string shell = argc > 2 ? argv[2] : "sqlite3";
-  const fs::path folder = fs::temp_directory_path() / ("morvane-bench-export-" +
-                                                       std::to_string(getpid()));
+  const fs::path folder =
+      fs::temp_directory_path() / ("morvane-bench-export-" + std::to_string(getpid()));
   fs::create_directories(folder);
 
   const std::vector<Row> rows = MakeRows(count);
@@ -183,15 +183,13 @@ int main(int argc, char** argv) {
   const double reference = Best([&] { return TimeShell(shell, db, folder / "shell.csv"); });
   std::printf("%d records, best of %d runs\n", count, kRuns);
   std::printf("%-10s %10.1f ms  (reference)\n", "sqlite3 -csv", reference * 1e3);
-  std::printf("%-12s %10s %10s %10s %12s\n", "format", "file ms", "ratio", "memory ms",
-              "bytes");
+  std::printf("%-12s %10s %10s %10s %12s\n", "format", "file ms", "ratio", "memory ms", "bytes");
   for (const ExportFormatInfo& info : kExportFormats) {
     const fs::path out = folder / info.fileName;
     const double toFile = Best([&] { return TimeExport(info.format, records, out); });
     const double inMemory = Best([&] { return TimeFormatting(info.format, records); });
-    std::printf("%-12s %10.1f %9.2fx %10.1f %12ju\n", info.name, toFile * 1e3,
-                toFile / reference, inMemory * 1e3,
-                static_cast<uintmax_t>(fs::file_size(out)));
+    std::printf("%-12s %10.1f %9.2fx %10.1f %12ju\n", info.name, toFile * 1e3, toFile / reference,
+                inMemory * 1e3, static_cast<uintmax_t>(fs::file_size(out)));
   }
 
   const fs::path sdb = folder / "kadu.sdb";

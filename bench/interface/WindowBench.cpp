@@ -72,7 +72,8 @@ class ListView : public BView {
   void Draw(BRect update) override {
     for (int32 row = 0; row * 27 <= Bounds().bottom; row++) {
       BRect frame(0, row * 27, Bounds().right, row * 27 + 26);
-      if (frame.Intersects(update)) DrawRow(frame, row == 1);
+      if (frame.Intersects(update))
+        DrawRow(frame, row == 1);
     }
   }
   void DrawRow(BRect frame, bool selected) {
@@ -110,7 +111,9 @@ double MicrosPerRun(int runs, F&& f) {
   for (int i = 0; i < runs; i++) {
     auto start = std::chrono::steady_clock::now();
     f();
-    times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    times.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+            .count());
   }
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];  // the median
@@ -137,7 +140,8 @@ int main(int argc, char** argv) {
         new StringView(BRect(12 + i * 72, 320, 80 + i * 72, 339), "Total records: 1234"));
   ListView* list = new ListView(BRect(8, 92, 577, 248));
   background->AddChild(list);
-  if (!kit::testing::ShowAndWait(window)) return 1;
+  if (!kit::testing::ShowAndWait(window))
+    return 1;
 
   window->Lock();
   double fullPass = MicrosPerRun(200, [&] {
@@ -161,7 +165,9 @@ int main(int argc, char** argv) {
               fullPass / fill);
   std::printf("  one list row drawing pass + present: %8.1f us  (%.1f x the fill)\n", rowPass,
               rowPass / fill);
-  if (argc > 1) kit::testing::SavePng(window, argv[1]);
-  if (window->Lock()) window->Quit();
+  if (argc > 1)
+    kit::testing::SavePng(window, argv[1]);
+  if (window->Lock())
+    window->Quit();
   return 0;
 }

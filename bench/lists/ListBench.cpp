@@ -29,7 +29,8 @@ class Row : public BListItem {
     owner->SetHighColor(IsSelected() ? make_color(255, 203, 0) : owner->ViewColor());
     owner->FillRect(frame);
     owner->SetHighColor(0, 0, 0);
-    owner->DrawString("ext  A description of the kind of file", BPoint(frame.left + 6, frame.bottom - 15));
+    owner->DrawString("ext  A description of the kind of file",
+                      BPoint(frame.left + 6, frame.bottom - 15));
   }
 };
 
@@ -44,7 +45,8 @@ double AppendCost(int32 count, BWindow* window) {
     window->AddChild(scroll);
   }
   Clock::time_point start = Clock::now();
-  for (Row& row : rows) list->AddItem(&row);
+  for (Row& row : rows)
+    list->AddItem(&row);
   double seconds = Seconds(start);
   list->MakeEmpty();
   if (window) {
@@ -63,7 +65,8 @@ double ScrollCost(int32 count, BWindow* window, int32 scrolls) {
   BScrollView* scroll = new BScrollView("scroll", list, B_FOLLOW_ALL, 0, false, true);
   window->Lock();
   window->AddChild(scroll);
-  for (Row& row : rows) list->AddItem(&row);
+  for (Row& row : rows)
+    list->AddItem(&row);
   float max = 0;
   scroll->ScrollBar(B_VERTICAL)->GetRange(nullptr, &max);
   window->Unlock();
@@ -97,13 +100,15 @@ int main() {
   double small = AppendCost(10000, nullptr);
   double large = AppendCost(1000000, nullptr);
   std::printf("  10,000 rows:    %.1f ns per add\n", small);
-  std::printf("  1,000,000 rows: %.1f ns per add (%.2f x the short list's)\n", large, large / small);
+  std::printf("  1,000,000 rows: %.1f ns per add (%.2f x the short list's)\n", large,
+              large / small);
 
   std::printf("append, list shown in a window:\n");
   small = AppendCost(10000, window);
   large = AppendCost(1000000, window);
   std::printf("  10,000 rows:    %.1f ns per add\n", small);
-  std::printf("  1,000,000 rows: %.1f ns per add (%.2f x the short list's)\n", large, large / small);
+  std::printf("  1,000,000 rows: %.1f ns per add (%.2f x the short list's)\n", large,
+              large / small);
 
   std::printf("scroll and redraw, shown list:\n");
   double few = ScrollCost(10, window, 400);

@@ -29,16 +29,19 @@ struct Record {
 };
 
 const Record kRecords[] = {
-    {"gif", "Graphics Interchange Format image", "image/gif", "B", "GIMP", "The GIMP Team", "www.gimp.org"},
+    {"gif", "Graphics Interchange Format image", "image/gif", "B", "GIMP", "The GIMP Team",
+     "www.gimp.org"},
     {"txt", "Plain text", "text/plain", "T", "StyledEdit", "", "example.org/edit"},
     {"html", "Hypertext document", "text/html", "T", "NetPositive", "Be Inc.", "www.be.example"},
     {"zip", "Compressed archive", "application/zip", "B", "Expander", "", ""},
-    {"mp3", "MPEG audio layer 3", "audio/mpeg", "B", "SoundPlay", "Frans van Nispen", "xiaprojects.example"},
+    {"mp3", "MPEG audio layer 3", "audio/mpeg", "B", "SoundPlay", "Frans van Nispen",
+     "xiaprojects.example"},
     {"pdf", "Portable Document Format", "application/pdf", "B", "BePDF", "Michael Pfeiffer", ""},
     {"c", "C source code", "text/x-csrc", "T", "Pe", "Maarten Hekkelman", "pe.example.net"},
     {"png", "Portable Network Graphics image", "image/png", "B", "ShowImage", "", "www.libpng.org"},
     {"wav", "Waveform audio", "audio/x-wav", "B", "", "Microsoft", ""},
-    {"sdb", "SQLite 2 database", "application/x-sqlite2", "B", "Morvane", "Morvane developers", "morvane.example.org"},
+    {"sdb", "SQLite 2 database", "application/x-sqlite2", "B", "Morvane", "Morvane developers",
+     "morvane.example.org"},
 };
 
 struct Fonts {
@@ -65,9 +68,11 @@ void DrawRow(Painter& p, const Fonts& f, const Record& r, BRect frame, bool sele
   float width = static_cast<int>(f.plain->StringWidth(r.mime, std::strlen(r.mime), 11));
   Text(p, r.mime, frame.right - width - 50, baseline1, f.plain, 11);
   std::string second = r.app;
-  if (*r.app && *r.company) second += " | ";
+  if (*r.app && *r.company)
+    second += " | ";
   second += r.company;
-  if (!second.empty()) second += " | ";
+  if (!second.empty())
+    second += " | ";
   second += r.site;
   Text(p, second.c_str(), frame.left + 55, baseline2, f.plain, 10);
 }
@@ -158,30 +163,36 @@ int main(int argc, char** argv) {
   std::vector<uint32> buffer(size_t(kWidth) * kHeight);
   Painter painter(buffer.data(), kWidth, kHeight, kWidth * 4);
   DrawWindow(painter, fonts);  // warms the glyph cache
-  if (argc > 1) PngWriter::Write(argv[1], buffer.data(), kWidth, kHeight, kWidth * 4);
+  if (argc > 1)
+    PngWriter::Write(argv[1], buffer.data(), kWidth, kHeight, kWidth * 4);
 
   const int runs = 400;
   volatile uint32 sink = 0;
-  double fill = MedianMicros([&] {
-    std::fill(buffer.begin(), buffer.end(), 0xFFD8D8D8u);
-    sink = sink + buffer[kWidth * kHeight / 2];
-  }, runs);
-  double memsetTime = MedianMicros([&] {
-    std::memset(buffer.data(), 0xD8, buffer.size() * 4);
-    sink = sink + buffer[kWidth * kHeight / 2];
-  }, runs);
+  double fill = MedianMicros(
+      [&] {
+        std::fill(buffer.begin(), buffer.end(), 0xFFD8D8D8u);
+        sink = sink + buffer[kWidth * kHeight / 2];
+      },
+      runs);
+  double memsetTime = MedianMicros(
+      [&] {
+        std::memset(buffer.data(), 0xD8, buffer.size() * 4);
+        sink = sink + buffer[kWidth * kHeight / 2];
+      },
+      runs);
   double window = MedianMicros([&] { DrawWindow(painter, fonts); }, runs);
   BRect rowFrame(0, 0, 569, 26);
-  double row = MedianMicros([&] { DrawRow(painter, fonts, kRecords[9], rowFrame, false); },
-                            runs * 10);
+  double row =
+      MedianMicros([&] { DrawRow(painter, fonts, kRecords[9], rowFrame, false); }, runs * 10);
 
   std::printf("painter, 600 x 350 buffer, median of %d runs\n", runs);
   std::printf("  memset of the buffer                  %9.1f us  (reference)\n", memsetTime);
   std::printf("  std::fill of the buffer               %9.1f us  %6.2f x memset\n", fill,
               fill / memsetTime);
-  std::printf("  whole window (background, boxes,\n"
-              "    63 strings, 10 two-line rows)        %9.1f us  %6.2f x memset\n", window,
-              window / memsetTime);
+  std::printf(
+      "  whole window (background, boxes,\n"
+      "    63 strings, 10 two-line rows)        %9.1f us  %6.2f x memset\n",
+      window, window / memsetTime);
   std::printf("  one 27-pixel two-line list row        %9.1f us  %6.2f x memset\n", row,
               row / memsetTime);
   return 0;

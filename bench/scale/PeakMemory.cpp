@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
   }
   int status = 0;
   struct rusage usage = {};
-  if (child < 0 || wait4(child, &status, 0, &usage) != child) return 1;
+  if (child < 0 || wait4(child, &status, 0, &usage) != child)
+    return 1;
   std::fprintf(stderr, "peak %ld\n", usage.ru_maxrss);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }

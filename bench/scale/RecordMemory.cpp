@@ -27,10 +27,10 @@ int main() {
                             i % 4 ? "Viewer" : "",
                             i % 5 ? "Example Software" : "",
                             "www.example.org/formats"};
-    for (const std::string& text : texts) textBytes += text.size() + 1;
-    auto* record = new kaduItem(texts[0].c_str(), texts[1].data(), texts[2].data(),
-                                texts[3].data(), texts[4].data(), texts[5].data(),
-                                texts[6].data());
+    for (const std::string& text : texts)
+      textBytes += text.size() + 1;
+    auto* record = new kaduItem(texts[0].c_str(), texts[1].data(), texts[2].data(), texts[3].data(),
+                                texts[4].data(), texts[5].data(), texts[6].data());
     list.AddItem(record);
     records.push_back(record);
   }
@@ -39,6 +39,7 @@ int main() {
   std::printf("%d records: %.1f bytes per record beyond its %.1f bytes of texts\n", kRecords,
               double(used - textBytes) / kRecords, double(textBytes) / kRecords);
   list.MakeEmpty();
-  for (BListItem* record : records) delete record;
+  for (BListItem* record : records)
+    delete record;
   return 0;
 }

@@ -28,7 +28,7 @@ enum : uint32 {
 
 // Application flags, as stored in the executable's "BEOS:APP_FLAGS" resource.
 enum : uint32 {
-  B_SINGLE_LAUNCH = 0x0,     // one running instance per executable file
+  B_SINGLE_LAUNCH = 0x0,  // one running instance per executable file
   B_MULTIPLE_LAUNCH = 0x1,
   B_EXCLUSIVE_LAUNCH = 0x2,  // one running instance per signature
   B_LAUNCH_MASK = 0x3,

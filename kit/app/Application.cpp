@@ -36,9 +36,10 @@ struct WindowList {
 
   // Drops windows whose looper has gone without removing itself.
   void Prune() {
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [](const WindowEntry& e) { return FindLooper(e.looper) == nullptr; }),
-                  entries.end());
+    entries.erase(
+        std::remove_if(entries.begin(), entries.end(),
+                       [](const WindowEntry& e) { return FindLooper(e.looper) == nullptr; }),
+        entries.end());
   }
 };
 
@@ -55,7 +56,8 @@ uint32 sOverrideFlags = 0;
 }  // namespace
 
 void AddWindow(BWindow* window, BLooper* looper) {
-  if (window == nullptr || looper == nullptr) return;
+  if (window == nullptr || looper == nullptr)
+    return;
   WindowList& w = Windows();
   std::lock_guard<std::mutex> l(w.mutex);
   w.entries.push_back({window, looper});
@@ -110,11 +112,13 @@ namespace {
 uint32 LaunchFlags() {
   {
     std::lock_guard<std::mutex> l(kit::sOverrideMutex);
-    if (kit::sHasOverride) return kit::sOverrideFlags;
+    if (kit::sHasOverride)
+      return kit::sOverrideFlags;
   }
   size_t size = 0;
   const void* data = BApplication::AppResources()->LoadResource('APPF', "BEOS:APP_FLAGS", &size);
-  if (data == nullptr || size != 4) return B_MULTIPLE_LAUNCH;
+  if (data == nullptr || size != 4)
+    return B_MULTIPLE_LAUNCH;
   const uint8* b = static_cast<const uint8*>(data);  // stored little-endian
   return uint32(b[0]) | uint32(b[1]) << 8 | uint32(b[2]) << 16 | uint32(b[3]) << 24;
 }
@@ -123,14 +127,16 @@ uint32 LaunchFlags() {
 std::string LaunchKey(uint32 flags, const std::string& signature) {
   if ((flags & B_LAUNCH_MASK) == B_EXCLUSIVE_LAUNCH) {
     uint64 h = 1469598103934665603ull;
-    for (unsigned char c : signature) h = (h ^ c) * 1099511628211ull;
+    for (unsigned char c : signature)
+      h = (h ^ c) * 1099511628211ull;
     char key[40];
     std::snprintf(key, sizeof key, "morvane-sig-%016llx", static_cast<unsigned long long>(h));
     return key;
   }
   dev_t device;
   ino_t inode;
-  if (kit::ExecutableIdentity(&device, &inode) != B_OK) return "";
+  if (kit::ExecutableIdentity(&device, &inode) != B_OK)
+    return "";
   char key[64];
   std::snprintf(key, sizeof key, "morvane-exe-%llx-%llx", static_cast<unsigned long long>(device),
                 static_cast<unsigned long long>(inode));
@@ -143,7 +149,8 @@ BApplication::BApplication(const char* signature) : BLooper(signature) { Init(si
 
 BApplication::BApplication(const char* signature, status_t* error) : BLooper(signature) {
   Init(signature);
-  if (error != nullptr) *error = fInitStatus;
+  if (error != nullptr)
+    *error = fInitStatus;
 }
 
 void BApplication::Init(const char* signature) {
@@ -161,7 +168,8 @@ void BApplication::Init(const char* signature) {
     if (!key.empty()) {
       fSingleLaunch = std::make_unique<kit::SingleLaunch>();
       BMessenger self = be_app_messenger;
-      auto outcome = fSingleLaunch->Claim(key, [self] { return self.SendMessage(B_SILENT_RELAUNCH) == B_OK; });
+      auto outcome =
+          fSingleLaunch->Claim(key, [self] { return self.SendMessage(B_SILENT_RELAUNCH) == B_OK; });
       if (outcome == kit::SingleLaunch::kOtherInstance) {
         // The running instance has been told; this one ends here, quietly.
         std::fflush(nullptr);
@@ -181,7 +189,8 @@ BApplication::~BApplication() {
 
 thread_id BApplication::Run() {
   AdoptCallingThread();
-  if (IsLocked()) Unlock();  // the lock taken at construction
+  if (IsLocked())
+    Unlock();  // the lock taken at construction
   PostFirst(B_READY_TO_RUN);
   EndLoop(Loop());
   return kit::CurrentThread();
@@ -198,7 +207,8 @@ void BApplication::Quit() {
 bool BApplication::QuitRequested() {
   for (;;) {
     BLooper* window = kit::WindowLooperAt(0);
-    if (window == nullptr) break;
+    if (window == nullptr)
+      break;
     if (window->Lock())
       window->Quit();  // returns once the window is gone and out of the list
     else
@@ -227,7 +237,8 @@ void BApplication::DispatchMessage(BMessage* message, BHandler* target) {
       return;
     case B_SILENT_RELAUNCH:
       if (auto activate = kit::sActivator.load()) {
-        for (int32 i = 0; BWindow* w = kit::WindowAt(i); i++) activate(w);
+        for (int32 i = 0; BWindow* w = kit::WindowAt(i); i++)
+          activate(w);
       }
       MessageReceived(message);
       return;
@@ -241,10 +252,12 @@ int32 BApplication::CountWindows() const { return kit::CountWindows(); }
 BWindow* BApplication::WindowAt(int32 index) const { return kit::WindowAt(index); }
 
 status_t BApplication::GetAppInfo(app_info* info) const {
-  if (info == nullptr) return B_BAD_VALUE;
+  if (info == nullptr)
+    return B_BAD_VALUE;
   std::string path;
   status_t status = kit::ExecutablePath(&path);
-  if (status != B_OK) return status;
+  if (status != B_OK)
+    return status;
   thread_id loop = Thread();
   info->thread = loop != -1 ? loop : fMainThread;
   info->team = static_cast<team_id>(getpid());

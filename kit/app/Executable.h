@@ -3,8 +3,8 @@
 #ifndef KIT_APP_EXECUTABLE_H
 #define KIT_APP_EXECUTABLE_H
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 
 #include "SupportDefs.h"
 

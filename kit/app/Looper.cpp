@@ -41,7 +41,8 @@ BLooper::~BLooper() {
   }
   Close();
   for (BHandler* h : fHandlers)
-    if (h != this) h->fLooper = nullptr;
+    if (h != this)
+      h->fLooper = nullptr;
   BHandler::fLooper = nullptr;
 }
 
@@ -65,14 +66,16 @@ thread_id BLooper::Run() {
   bool heldHere;
   {
     std::unique_lock<std::mutex> l(core->mutex);
-    if (fThread.joinable() || core->thread != -1 || core->closed) return B_BAD_VALUE;
+    if (fThread.joinable() || core->thread != -1 || core->closed)
+      return B_BAD_VALUE;
     // The thread waits for this mutex, so fThread is set before it looks at it.
     fThread = std::thread(ThreadMain, this);
     core->queueChanged.wait(l, [&] { return core->thread != -1; });
     thread = core->thread;
     heldHere = core->owner == kit::CurrentThread();
   }
-  if (heldHere) core->Unlock();  // the lock taken at construction
+  if (heldHere)
+    core->Unlock();  // the lock taken at construction
   return thread;
 }
 
@@ -84,7 +87,8 @@ void BLooper::ThreadMain(BLooper* looper) {
     core->queueChanged.notify_all();
   }
   std::string name = looper->Name();
-  if (!name.empty()) pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+  if (!name.empty())
+    pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
   if (looper->Loop()) {
     looper->fThread.detach();
     delete looper;
@@ -129,7 +133,8 @@ bool BLooper::Loop() {
     {
       std::unique_lock<std::mutex> l(core.mutex);
       core.queueChanged.wait(l, [&] { return core.quitting || !core.queue.empty(); });
-      if (core.quitting) return false;
+      if (core.quitting)
+        return false;
       e = std::move(core.queue.front());
       core.queue.pop_front();
     }
@@ -146,7 +151,8 @@ bool BLooper::Loop() {
       return false;
     }
     fCurrentMessage = e.message.get();
-    if (BHandler* target = ResolveTarget(e.handler)) DispatchMessage(fCurrentMessage, target);
+    if (BHandler* target = ResolveTarget(e.handler))
+      DispatchMessage(fCurrentMessage, target);
     fCurrentMessage = nullptr;
     e.message.reset();
     bool self;
@@ -154,16 +160,19 @@ bool BLooper::Loop() {
       std::lock_guard<std::mutex> l(core.mutex);
       self = core.selfQuit;
     }
-    if (self) return true;  // the caller ends the work after tearing down
+    if (self)
+      return true;  // the caller ends the work after tearing down
     kit::EndWork();
     core.Unlock();
   }
 }
 
 BHandler* BLooper::ResolveTarget(int32 token) const {
-  if (token == -1) return fPreferred != nullptr ? fPreferred : const_cast<BLooper*>(this);
+  if (token == -1)
+    return fPreferred != nullptr ? fPreferred : const_cast<BLooper*>(this);
   for (BHandler* h : fHandlers)
-    if (h->Token() == token) return h;
+    if (h->Token() == token)
+      return h;
   return nullptr;  // the handler has left this looper: the message is dropped
 }
 
@@ -177,7 +186,8 @@ void BLooper::Quit() {
       return;
     }
   }
-  if (!IsLocked() && !Lock()) return;  // already gone
+  if (!IsLocked() && !Lock())
+    return;  // already gone
   StopLoop();
   if (fThread.joinable()) {
     // Let the thread see the end: give the lock up completely, wait, take it back.
@@ -196,9 +206,11 @@ void BLooper::Quit() {
 bool BLooper::QuitRequested() { return true; }
 
 void BLooper::DispatchMessage(BMessage* message, BHandler* target) {
-  if (message == nullptr || target == nullptr) return;
+  if (message == nullptr || target == nullptr)
+    return;
   if (message->what == B_QUIT_REQUESTED && target == this) {
-    if (QuitRequested()) Quit();
+    if (QuitRequested())
+      Quit();
     return;
   }
   target->MessageReceived(message);
@@ -217,12 +229,15 @@ status_t BLooper::PostMessage(uint32 command, BHandler* handler, BHandler* reply
 }
 
 status_t BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler*) {
-  if (message == nullptr) return B_BAD_VALUE;
+  if (message == nullptr)
+    return B_BAD_VALUE;
   std::shared_ptr<LooperCore> core = kit::FindLooper(this);
-  if (core == nullptr) return B_BAD_PORT_ID;
+  if (core == nullptr)
+    return B_BAD_PORT_ID;
   int32 token = -1;
   if (handler != nullptr) {
-    if (handler->Looper() != this) return B_MISMATCHED_VALUES;
+    if (handler->Looper() != this)
+      return B_MISMATCHED_VALUES;
     token = handler->Token();
   }
   return core->Post(std::make_unique<BMessage>(*message), token);
@@ -235,8 +250,10 @@ bool BLooper::Lock() {
 
 status_t BLooper::LockWithTimeout(bigtime_t timeout) {
   std::shared_ptr<LooperCore> core = kit::FindLooper(this);
-  if (core == nullptr) return B_BAD_VALUE;
-  if (core->Lock(timeout)) return B_OK;
+  if (core == nullptr)
+    return B_BAD_VALUE;
+  if (core->Lock(timeout))
+    return B_OK;
   std::lock_guard<std::mutex> l(core->mutex);
   return core->dead ? B_BAD_VALUE : B_TIMED_OUT;
 }
@@ -245,7 +262,8 @@ void BLooper::Unlock() { fCore->Unlock(); }
 
 bool BLooper::IsLocked() const {
   std::shared_ptr<LooperCore> core = kit::FindLooper(this);
-  if (core == nullptr) return false;
+  if (core == nullptr)
+    return false;
   std::lock_guard<std::mutex> l(core->mutex);
   return core->owner == kit::CurrentThread();
 }
@@ -266,19 +284,24 @@ thread_id BLooper::Thread() const {
 }
 
 void BLooper::AddHandler(BHandler* handler) {
-  if (handler == nullptr || handler->fLooper == this) return;
-  if (handler->fLooper != nullptr) handler->fLooper->RemoveHandler(handler);
+  if (handler == nullptr || handler->fLooper == this)
+    return;
+  if (handler->fLooper != nullptr)
+    handler->fLooper->RemoveHandler(handler);
   fHandlers.push_back(handler);
   handler->fLooper = this;
 }
 
 bool BLooper::RemoveHandler(BHandler* handler) {
-  if (handler == nullptr || handler == this) return false;
+  if (handler == nullptr || handler == this)
+    return false;
   auto it = std::find(fHandlers.begin(), fHandlers.end(), handler);
-  if (it == fHandlers.end()) return false;
+  if (it == fHandlers.end())
+    return false;
   fHandlers.erase(it);
   handler->fLooper = nullptr;
-  if (fPreferred == handler) fPreferred = nullptr;
+  if (fPreferred == handler)
+    fPreferred = nullptr;
   return true;
 }
 

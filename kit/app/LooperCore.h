@@ -39,9 +39,9 @@ struct LooperCore {
   thread_id thread = -1;      // the thread running the loop, once it runs
   thread_id owner = -1;
   int32 lockCount = 0;
-  bool closed = false;        // refuses new messages
-  bool quitting = false;      // the loop ends before the next message
-  bool selfQuit = false;      // Quit came from the loop's own thread
+  bool closed = false;    // refuses new messages
+  bool quitting = false;  // the loop ends before the next message
+  bool selfQuit = false;  // Quit came from the loop's own thread
   bool dead = false;
 
   // Queues a message; B_BAD_PORT_ID once the looper has quit.

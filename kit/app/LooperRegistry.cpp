@@ -67,7 +67,8 @@ bool WaitForIdle(int timeoutMs) {
 
 status_t LooperCore::Post(std::unique_ptr<BMessage> message, int32 handler, bool atFront) {
   std::lock_guard<std::mutex> l(mutex);
-  if (closed) return B_BAD_PORT_ID;
+  if (closed)
+    return B_BAD_PORT_ID;
   // Counted before it is visible, so the count never drops to zero while a
   // handler is posting on.
   BeginWork();
@@ -90,7 +91,8 @@ void LooperCore::DropQueue(std::unique_lock<std::mutex>&) {
 bool LooperCore::Lock(bigtime_t timeout) {
   thread_id me = CurrentThread();
   std::unique_lock<std::mutex> l(mutex);
-  if (dead) return false;
+  if (dead)
+    return false;
   if (owner == me) {
     lockCount++;
     return true;
@@ -98,11 +100,11 @@ bool LooperCore::Lock(bigtime_t timeout) {
   auto ready = [&] { return owner == -1 || dead; };
   if (timeout == B_INFINITE_TIMEOUT) {
     lockFreed.wait(l, ready);
-  } else if (!lockFreed.wait_for(l, std::chrono::microseconds(timeout < 0 ? 0 : timeout),
-                                 ready)) {
+  } else if (!lockFreed.wait_for(l, std::chrono::microseconds(timeout < 0 ? 0 : timeout), ready)) {
     return false;
   }
-  if (dead) return false;
+  if (dead)
+    return false;
   owner = me;
   lockCount = 1;
   return true;
@@ -110,7 +112,8 @@ bool LooperCore::Lock(bigtime_t timeout) {
 
 void LooperCore::Unlock() {
   std::lock_guard<std::mutex> l(mutex);
-  if (owner != CurrentThread()) return;
+  if (owner != CurrentThread())
+    return;
   if (--lockCount == 0) {
     owner = -1;
     lockFreed.notify_all();
@@ -131,9 +134,11 @@ void UnregisterLooper(int32 id) {
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> l(r.mutex);
   auto it = r.byId.find(id);
-  if (it == r.byId.end()) return;
+  if (it == r.byId.end())
+    return;
   auto byLooper = r.byLooper.find(it->second->looper);
-  if (byLooper != r.byLooper.end() && byLooper->second == id) r.byLooper.erase(byLooper);
+  if (byLooper != r.byLooper.end() && byLooper->second == id)
+    r.byLooper.erase(byLooper);
   r.byId.erase(it);
 }
 
@@ -148,7 +153,8 @@ std::shared_ptr<LooperCore> FindLooper(const BLooper* looper) {
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> l(r.mutex);
   auto it = r.byLooper.find(looper);
-  if (it == r.byLooper.end()) return nullptr;
+  if (it == r.byLooper.end())
+    return nullptr;
   auto core = r.byId.find(it->second);
   return core == r.byId.end() ? nullptr : core->second;
 }

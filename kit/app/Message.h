@@ -30,8 +30,8 @@
 #ifndef KIT_APP_MESSAGE_H
 #define KIT_APP_MESSAGE_H
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 #include <vector>
 
 #include "EntryRef.h"
@@ -90,8 +90,7 @@ class BMessage {
   // Finding. With type B_ANY_TYPE FindData takes the field whatever its type.
   status_t FindData(const char* name, type_code type, int32 index, const void** data,
                     ssize_t* numBytes) const;
-  status_t FindData(const char* name, type_code type, const void** data,
-                    ssize_t* numBytes) const;
+  status_t FindData(const char* name, type_code type, const void** data, ssize_t* numBytes) const;
   status_t FindString(const char* name, const char** string) const;
   status_t FindString(const char* name, int32 index, const char** string) const;
   status_t FindString(const char* name, BString* string) const;
@@ -124,20 +123,46 @@ class BMessage {
   status_t FindMessage(const char* name, int32 index, BMessage* message) const;
 
   bool HasData(const char* name, type_code type, int32 index = 0) const;
-  bool HasString(const char* name, int32 index = 0) const { return HasData(name, B_STRING_TYPE, index); }
-  bool HasInt8(const char* name, int32 index = 0) const { return HasData(name, B_INT8_TYPE, index); }
-  bool HasInt16(const char* name, int32 index = 0) const { return HasData(name, B_INT16_TYPE, index); }
-  bool HasInt32(const char* name, int32 index = 0) const { return HasData(name, B_INT32_TYPE, index); }
-  bool HasInt64(const char* name, int32 index = 0) const { return HasData(name, B_INT64_TYPE, index); }
-  bool HasBool(const char* name, int32 index = 0) const { return HasData(name, B_BOOL_TYPE, index); }
-  bool HasFloat(const char* name, int32 index = 0) const { return HasData(name, B_FLOAT_TYPE, index); }
-  bool HasDouble(const char* name, int32 index = 0) const { return HasData(name, B_DOUBLE_TYPE, index); }
-  bool HasRect(const char* name, int32 index = 0) const { return HasData(name, B_RECT_TYPE, index); }
-  bool HasPoint(const char* name, int32 index = 0) const { return HasData(name, B_POINT_TYPE, index); }
+  bool HasString(const char* name, int32 index = 0) const {
+    return HasData(name, B_STRING_TYPE, index);
+  }
+  bool HasInt8(const char* name, int32 index = 0) const {
+    return HasData(name, B_INT8_TYPE, index);
+  }
+  bool HasInt16(const char* name, int32 index = 0) const {
+    return HasData(name, B_INT16_TYPE, index);
+  }
+  bool HasInt32(const char* name, int32 index = 0) const {
+    return HasData(name, B_INT32_TYPE, index);
+  }
+  bool HasInt64(const char* name, int32 index = 0) const {
+    return HasData(name, B_INT64_TYPE, index);
+  }
+  bool HasBool(const char* name, int32 index = 0) const {
+    return HasData(name, B_BOOL_TYPE, index);
+  }
+  bool HasFloat(const char* name, int32 index = 0) const {
+    return HasData(name, B_FLOAT_TYPE, index);
+  }
+  bool HasDouble(const char* name, int32 index = 0) const {
+    return HasData(name, B_DOUBLE_TYPE, index);
+  }
+  bool HasRect(const char* name, int32 index = 0) const {
+    return HasData(name, B_RECT_TYPE, index);
+  }
+  bool HasPoint(const char* name, int32 index = 0) const {
+    return HasData(name, B_POINT_TYPE, index);
+  }
   bool HasRef(const char* name, int32 index = 0) const { return HasData(name, B_REF_TYPE, index); }
-  bool HasPointer(const char* name, int32 index = 0) const { return HasData(name, B_POINTER_TYPE, index); }
-  bool HasMessenger(const char* name, int32 index = 0) const { return HasData(name, B_MESSENGER_TYPE, index); }
-  bool HasMessage(const char* name, int32 index = 0) const { return HasData(name, B_MESSAGE_TYPE, index); }
+  bool HasPointer(const char* name, int32 index = 0) const {
+    return HasData(name, B_POINTER_TYPE, index);
+  }
+  bool HasMessenger(const char* name, int32 index = 0) const {
+    return HasData(name, B_MESSENGER_TYPE, index);
+  }
+  bool HasMessage(const char* name, int32 index = 0) const {
+    return HasData(name, B_MESSAGE_TYPE, index);
+  }
 
   // Replacing an existing item; the field must exist with that type.
   status_t ReplaceData(const char* name, type_code type, int32 index, const void* data,
@@ -200,8 +225,7 @@ class BMessage {
   const Field* FindField(const char* name) const;
   status_t ItemFor(const char* name, type_code type, int32 index,
                    const std::vector<char>** item) const;
-  status_t FindFixed(const char* name, type_code type, int32 index, void* out,
-                     size_t size) const;
+  status_t FindFixed(const char* name, type_code type, int32 index, void* out, size_t size) const;
   status_t ReplaceItem(const char* name, type_code type, int32 index, const void* data,
                        size_t size);
   status_t ParseBody(const char* data, size_t length);

@@ -12,7 +12,8 @@ BMessenger::BMessenger(const BHandler* handler, const BLooper* looper, status_t*
   const BLooper* target = looper;
   if (handler != nullptr) {
     target = handler->Looper();
-    if (target == nullptr || (looper != nullptr && looper != target)) status = B_MISMATCHED_VALUES;
+    if (target == nullptr || (looper != nullptr && looper != target))
+      status = B_MISMATCHED_VALUES;
   } else if (looper == nullptr) {
     status = B_BAD_VALUE;
   }
@@ -26,13 +27,16 @@ BMessenger::BMessenger(const BHandler* handler, const BLooper* looper, status_t*
       fHandler = handler != nullptr ? handler->Token() : -1;
     }
   }
-  if (result != nullptr) *result = status;
+  if (result != nullptr)
+    *result = status;
 }
 
 bool BMessenger::IsValid() const {
-  if (fTeam != static_cast<int32>(getpid())) return false;
+  if (fTeam != static_cast<int32>(getpid()))
+    return false;
   std::shared_ptr<kit::LooperCore> core = kit::FindLooper(fLooper);
-  if (core == nullptr) return false;
+  if (core == nullptr)
+    return false;
   std::lock_guard<std::mutex> l(core->mutex);
   return !core->closed;
 }
@@ -40,21 +44,27 @@ bool BMessenger::IsValid() const {
 bool BMessenger::IsTargetLocal() const { return fTeam == static_cast<int32>(getpid()); }
 
 BHandler* BMessenger::Target(BLooper** looper) const {
-  if (looper != nullptr) *looper = nullptr;
-  if (!IsTargetLocal()) return nullptr;
+  if (looper != nullptr)
+    *looper = nullptr;
+  if (!IsTargetLocal())
+    return nullptr;
   std::shared_ptr<kit::LooperCore> core = kit::FindLooper(fLooper);
-  if (core == nullptr || !core->Lock()) return nullptr;
+  if (core == nullptr || !core->Lock())
+    return nullptr;
   BLooper* target = core->looper;
   BHandler* handler = nullptr;
   for (int32 i = 0; target != nullptr && i < target->CountHandlers(); i++)
-    if (target->HandlerAt(i)->Token() == fHandler) handler = target->HandlerAt(i);
+    if (target->HandlerAt(i)->Token() == fHandler)
+      handler = target->HandlerAt(i);
   core->Unlock();
-  if (looper != nullptr) *looper = target;
+  if (looper != nullptr)
+    *looper = target;
   return handler;
 }
 
 bool BMessenger::LockTarget() const {
-  if (!IsTargetLocal()) return false;
+  if (!IsTargetLocal())
+    return false;
   std::shared_ptr<kit::LooperCore> core = kit::FindLooper(fLooper);
   return core != nullptr && core->Lock();
 }
@@ -65,9 +75,12 @@ status_t BMessenger::SendMessage(uint32 command, BHandler* replyTo) const {
 }
 
 status_t BMessenger::SendMessage(BMessage* message, BHandler*, bigtime_t) const {
-  if (message == nullptr) return B_BAD_VALUE;
-  if (!IsTargetLocal()) return B_BAD_PORT_ID;
+  if (message == nullptr)
+    return B_BAD_VALUE;
+  if (!IsTargetLocal())
+    return B_BAD_PORT_ID;
   std::shared_ptr<kit::LooperCore> core = kit::FindLooper(fLooper);
-  if (core == nullptr) return B_BAD_PORT_ID;
+  if (core == nullptr)
+    return B_BAD_PORT_ID;
   return core->Post(std::make_unique<BMessage>(*message), fHandler);
 }

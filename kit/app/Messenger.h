@@ -15,8 +15,7 @@ class BMessenger {
  public:
   BMessenger() = default;
   // A messenger to handler (in its looper), or to looper when handler is null.
-  BMessenger(const BHandler* handler, const BLooper* looper = nullptr,
-             status_t* result = nullptr);
+  BMessenger(const BHandler* handler, const BLooper* looper = nullptr, status_t* result = nullptr);
 
   bool IsValid() const;
   bool IsTargetLocal() const;

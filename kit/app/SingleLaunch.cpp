@@ -25,14 +25,16 @@ constexpr int kStartupWaitMs = 5000;
 // by others.
 bool IsPrivateFolder(const std::string& path) {
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return false;
+  if (lstat(path.c_str(), &st) != 0)
+    return false;
   return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 0077) == 0;
 }
 
 bool FillAddress(const std::string& path, sockaddr_un* address) {
   std::memset(address, 0, sizeof *address);
   address->sun_family = AF_UNIX;
-  if (path.size() >= sizeof address->sun_path) return false;
+  if (path.size() >= sizeof address->sun_path)
+    return false;
   std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
   return true;
 }
@@ -40,7 +42,9 @@ bool FillAddress(const std::string& path, sockaddr_un* address) {
 bool WaitReadable(int fd, int timeoutMs) {
   pollfd p{fd, POLLIN, 0};
   int r;
-  do r = poll(&p, 1, timeoutMs); while (r < 0 && errno == EINTR);
+  do
+    r = poll(&p, 1, timeoutMs);
+  while (r < 0 && errno == EINTR);
   return r > 0;
 }
 
@@ -50,21 +54,25 @@ bool TakeLock(int fd) { return flock(fd, LOCK_EX | LOCK_NB) == 0; }
 
 std::string SingleLaunch::RuntimeFolder() {
   const char* runtime = getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/' && IsPrivateFolder(runtime)) return runtime;
+  if (runtime != nullptr && runtime[0] == '/' && IsPrivateFolder(runtime))
+    return runtime;
   std::string fallback = "/tmp/morvane-" + std::to_string(getuid());
-  if (mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST) return "";
+  if (mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST)
+    return "";
   return IsPrivateFolder(fallback) ? fallback : "";
 }
 
 SingleLaunch::Outcome SingleLaunch::Claim(const std::string& key,
                                           std::function<bool()> onRelaunch) {
   std::string folder = RuntimeFolder();
-  if (folder.empty()) return kUnavailable;
+  if (folder.empty())
+    return kUnavailable;
   fLockPath = folder + "/" + key + ".lock";
   fSocketPath = folder + "/" + key + ".sock";
   fOnRelaunch = std::move(onRelaunch);
   fLockFd = open(fLockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fLockFd < 0) return kUnavailable;
+  if (fLockFd < 0)
+    return kUnavailable;
   if (!TakeLock(fLockFd)) {
     Outcome asked = AskFirst();
     if (asked != kFirst) {
@@ -74,42 +82,50 @@ SingleLaunch::Outcome SingleLaunch::Claim(const std::string& key,
     }
   }
   // The lock is ours: any socket file left is stale.
-  if (!Listen()) return kFirst;  // still the only instance; a relaunch cannot reach us
+  if (!Listen())
+    return kFirst;  // still the only instance; a relaunch cannot reach us
   fListener = std::thread([this] { Serve(); });
   return kFirst;
 }
 
 SingleLaunch::Outcome SingleLaunch::AskFirst() {
   sockaddr_un address;
-  if (!FillAddress(fSocketPath, &address)) return kOtherInstance;
+  if (!FillAddress(fSocketPath, &address))
+    return kOtherInstance;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartupWaitMs);
   for (;;) {
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return kOtherInstance;
+    if (fd < 0)
+      return kOtherInstance;
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
       bool sent = write(fd, kRequest, sizeof kRequest) == static_cast<ssize_t>(sizeof kRequest);
       char answer = 0;
       bool answered = sent && WaitReadable(fd, kAnswerTimeoutMs) && read(fd, &answer, 1) == 1;
       close(fd);
-      if (answered) return kOtherInstance;
+      if (answered)
+        return kOtherInstance;
       // No answer: the running instance is on its way out; wait for its lock.
     } else {
       close(fd);
     }
     // The first instance may be between taking the lock and listening, or may
     // have ended; in that case the lock is free and this launch is the first.
-    if (TakeLock(fLockFd)) return kFirst;
-    if (std::chrono::steady_clock::now() > deadline) return kOtherInstance;
+    if (TakeLock(fLockFd))
+      return kFirst;
+    if (std::chrono::steady_clock::now() > deadline)
+      return kOtherInstance;
     usleep(10000);
   }
 }
 
 bool SingleLaunch::Listen() {
   sockaddr_un address;
-  if (!FillAddress(fSocketPath, &address)) return false;
+  if (!FillAddress(fSocketPath, &address))
+    return false;
   unlink(fSocketPath.c_str());
   fListenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fListenFd < 0) return false;
+  if (fListenFd < 0)
+    return false;
   // The folder is the user's alone; the listener checks each peer's user too.
   bool bound = bind(fListenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   if (!bound || listen(fListenFd, 16) != 0 || pipe2(fWakeFds, O_CLOEXEC) != 0) {
@@ -124,13 +140,17 @@ void SingleLaunch::Serve() {
   for (;;) {
     pollfd p[2] = {{fListenFd, POLLIN, 0}, {fWakeFds[0], POLLIN, 0}};
     if (poll(p, 2, -1) < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR)
+        continue;
       return;
     }
-    if (p[1].revents != 0) return;
-    if ((p[0].revents & POLLIN) == 0) continue;
+    if (p[1].revents != 0)
+      return;
+    if ((p[0].revents & POLLIN) == 0)
+      continue;
     int peer = accept4(fListenFd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (peer < 0) continue;
+    if (peer < 0)
+      continue;
     ucred credentials{};
     socklen_t length = sizeof credentials;
     char request[sizeof kRequest];
@@ -159,8 +179,10 @@ SingleLaunch::~SingleLaunch() {
     close(fListenFd);
   }
   for (int fd : fWakeFds)
-    if (fd >= 0) close(fd);
-  if (fLockFd >= 0) close(fLockFd);
+    if (fd >= 0)
+      close(fd);
+  if (fLockFd >= 0)
+    close(fLockFd);
 }
 
 }  // namespace kit

@@ -19,10 +19,12 @@ bool sStandIn = false;
 int32 DisplayBackend::ChooseScale(const char* morvaneScale, const char* gdkScale,
                                   const std::function<float()>& dpi) {
   for (const char* value : {morvaneScale, gdkScale}) {
-    if (!value || !*value) continue;
+    if (!value || !*value)
+      continue;
     char* end = nullptr;
     long n = std::strtol(value, &end, 10);
-    if (*end == 0 && n >= 1 && n <= 8) return static_cast<int32>(n);
+    if (*end == 0 && n >= 1 && n <= 8)
+      return static_cast<int32>(n);
   }
   return dpi && dpi() >= 192 ? 2 : 1;
 }
@@ -40,7 +42,8 @@ DisplayBackend* DisplayBackend::Default() {
     if (!choice || !*choice || std::strcmp(choice, "sdl") == 0) {
       made = CreateSdlDisplay();
       sStandIn = made == nullptr;
-      if (!made) std::fprintf(stderr, "no display: windows cannot be shown\n");
+      if (!made)
+        std::fprintf(stderr, "no display: windows cannot be shown\n");
     } else if (std::strcmp(choice, "memory") != 0) {
       std::fprintf(stderr, "MORVANE_DISPLAY=%s is not a display (use sdl or memory)\n", choice);
     }

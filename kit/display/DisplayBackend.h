@@ -33,14 +33,14 @@
 #include "SupportDefs.h"
 
 enum class WindowKind {
-  kTitled,   // a normal window with a title bar
-  kDialog,   // a dialog with a title bar, kept above its owner, not in the taskbar
-  kPopUp,    // a borderless window for menus, above the others, never focused
+  kTitled,  // a normal window with a title bar
+  kDialog,  // a dialog with a title bar, kept above its owner, not in the taskbar
+  kPopUp,   // a borderless window for menus, above the others, never focused
 };
 
 // Window flags, as far as the backend can honour them.
 enum : uint32 {
-  kWindowNotResizable = 0x1,   // the window manager is told min = max size
+  kWindowNotResizable = 0x1,  // the window manager is told min = max size
   kWindowNotZoomable = 0x2,
   kWindowNotMinimizable = 0x4,
 };
@@ -65,22 +65,22 @@ struct DisplayEvent {
     kKeyUp,
     kActivated,
     kDeactivated,
-    kMoved,          // the content's top-left is now at `where`, in screen coordinates
+    kMoved,           // the content's top-left is now at `where`, in screen coordinates
     kCloseRequested,  // the close box
     kFilesDropped,    // files let go over the window, at `where`; see `paths`
   };
 
   Kind kind = kMouseMoved;
-  BPoint where;         // window coordinates (screen coordinates for kMoved)
-  uint32 buttons = 0;   // B_PRIMARY_MOUSE_BUTTON...: those held after the event
-  int32 clicks = 0;     // 1 for a single click, 2 for a double click...
+  BPoint where;          // window coordinates (screen coordinates for kMoved)
+  uint32 buttons = 0;    // B_PRIMARY_MOUSE_BUTTON...: those held after the event
+  int32 clicks = 0;      // 1 for a single click, 2 for a double click...
   uint32 modifiers = 0;  // B_SHIFT_KEY, B_COMMAND_KEY, B_CONTROL_KEY, B_OPTION_KEY
-  float wheelX = 0;     // positive: towards the right
-  float wheelY = 0;     // positive: towards the end (down)
+  float wheelX = 0;      // positive: towards the right
+  float wheelY = 0;      // positive: towards the end (down)
   // Key events: the UTF-8 text of the key, NUL-terminated; a special key is a
   // single byte from InterfaceDefs.h (B_RETURN, B_LEFT_ARROW, ...).
   char bytes[8] = {};
-  bool repeat = false;  // a key held down
+  bool repeat = false;             // a key held down
   std::vector<std::string> paths;  // kFilesDropped: absolute paths, as dropped
 };
 
@@ -127,8 +127,8 @@ class DisplayBackend {
   // Copies the rectangles (in window coordinates, clipped to the window) of a
   // buffer holding the whole window's content: width x height pixels, rows
   // bytesPerRow apart; the buffer's size must be the window's.
-  virtual void Present(display_window_id window, const uint32* pixels, int32 width,
-                       int32 height, int32 bytesPerRow, const BRect* rects, int32 count) = 0;
+  virtual void Present(display_window_id window, const uint32* pixels, int32 width, int32 height,
+                       int32 bytesPerRow, const BRect* rects, int32 count) = 0;
 
   // Moves the content's top-left to the point, in screen coordinates.
   virtual void MoveWindow(display_window_id window, BPoint leftTop) = 0;

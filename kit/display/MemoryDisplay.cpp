@@ -34,7 +34,8 @@ MemoryDisplay::MemoryDisplay() {
     if (std::sscanf(screen, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 16384 && h <= 16384)
       fScreen = BRect(0, 0, w - 1, h - 1);
   }
-  if (const char* folder = std::getenv("MORVANE_SCREENSHOTS")) fScreenshots = folder;
+  if (const char* folder = std::getenv("MORVANE_SCREENSHOTS"))
+    fScreenshots = folder;
 }
 
 MemoryDisplay::~MemoryDisplay() = default;
@@ -42,7 +43,8 @@ MemoryDisplay::~MemoryDisplay() = default;
 MemoryDisplay* MemoryDisplay::Get() { return dynamic_cast<MemoryDisplay*>(Default()); }
 
 display_window_id MemoryDisplay::CreateWindow(const WindowSpec& spec, EventSink* sink) {
-  if (!sink) return 0;
+  if (!sink)
+    return 0;
   std::lock_guard<std::mutex> lock(fLock);
   display_window_id id = fNextId++;
   Window& w = fWindows[id];
@@ -60,47 +62,54 @@ void MemoryDisplay::DestroyWindow(display_window_id window) {
   std::lock_guard<std::mutex> dispatch(fDispatchLock);
   std::lock_guard<std::mutex> lock(fLock);
   fWindows.erase(window);
-  if (fActive == window) fActive = 0;
+  if (fActive == window)
+    fActive = 0;
 }
 
 void MemoryDisplay::Present(display_window_id window, const uint32* pixels, int32 width,
                             int32 height, int32 bytesPerRow, const BRect* rects, int32 count) {
-  if (!pixels || width <= 0 || height <= 0 || bytesPerRow < width * 4) return;
+  if (!pixels || width <= 0 || height <= 0 || bytesPerRow < width * 4)
+    return;
   std::lock_guard<std::mutex> lock(fLock);
   auto it = fWindows.find(window);
-  if (it == fWindows.end()) return;
+  if (it == fWindows.end())
+    return;
   Window& w = it->second;
   int32 maxX = std::min(width, w.width) - 1, maxY = std::min(height, w.height) - 1;
   for (int32 i = 0; i < count; i++) {
     const BRect& r = rects[i];
-    if (!r.IsValid()) continue;
+    if (!r.IsValid())
+      continue;
     int32 left = std::max(0, static_cast<int32>(std::floor(std::max(r.left, -1.0f))));
     int32 top = std::max(0, static_cast<int32>(std::floor(std::max(r.top, -1.0f))));
     int32 right = static_cast<int32>(std::ceil(std::min<float>(r.right, maxX)));
     int32 bottom = static_cast<int32>(std::ceil(std::min<float>(r.bottom, maxY)));
     for (int32 y = top; y <= bottom; y++) {
-      if (left > right) break;
-      const uint32* src = reinterpret_cast<const uint32*>(
-          reinterpret_cast<const uint8*>(pixels) + static_cast<size_t>(y) * bytesPerRow);
+      if (left > right)
+        break;
+      const uint32* src = reinterpret_cast<const uint32*>(reinterpret_cast<const uint8*>(pixels) +
+                                                          static_cast<size_t>(y) * bytesPerRow);
       std::memcpy(&w.pixels[static_cast<size_t>(y) * w.width + left], src + left,
                   static_cast<size_t>(right - left + 1) * 4);
     }
   }
   w.state.presents++;
   if (!fScreenshots.empty()) {
-    std::string path = fScreenshots + "/" + std::to_string(window) + "-" +
-                       FileSafe(w.state.spec.title) + ".png";
+    std::string path =
+        fScreenshots + "/" + std::to_string(window) + "-" + FileSafe(w.state.spec.title) + ".png";
     PngWriter::Write(path.c_str(), w.pixels.data(), w.width, w.height, w.width * 4);
   }
 }
 
 void MemoryDisplay::Deliver(const std::vector<std::pair<EventSink*, DisplayEvent>>& events) {
-  for (const auto& [sink, event] : events) sink->DisplayEventArrived(event);
+  for (const auto& [sink, event] : events)
+    sink->DisplayEventArrived(event);
 }
 
 void MemoryDisplay::SetActiveLocked(display_window_id window,
                                     std::vector<std::pair<EventSink*, DisplayEvent>>* out) {
-  if (window == fActive) return;
+  if (window == fActive)
+    return;
   DisplayEvent e;
   if (auto old = fWindows.find(fActive); old != fWindows.end()) {
     e.kind = DisplayEvent::kDeactivated;
@@ -120,7 +129,8 @@ void MemoryDisplay::MoveWindow(display_window_id window, BPoint leftTop) {
   {
     std::lock_guard<std::mutex> lock(fLock);
     auto it = fWindows.find(window);
-    if (it == fWindows.end()) return;
+    if (it == fWindows.end())
+      return;
     BRect& frame = it->second.state.spec.frame;
     frame.OffsetTo(std::round(leftTop.x), std::round(leftTop.y));
     DisplayEvent e;
@@ -137,7 +147,8 @@ void MemoryDisplay::ShowWindow(display_window_id window, bool show) {
   {
     std::lock_guard<std::mutex> lock(fLock);
     auto it = fWindows.find(window);
-    if (it == fWindows.end() || it->second.state.shown == show) return;
+    if (it == fWindows.end() || it->second.state.shown == show)
+      return;
     it->second.state.shown = show;
     if (show && it->second.state.spec.kind != WindowKind::kPopUp)
       SetActiveLocked(window, &events);
@@ -164,7 +175,8 @@ void MemoryDisplay::ActivateWindow(display_window_id window) {
 void MemoryDisplay::SetTitle(display_window_id window, const char* title) {
   std::lock_guard<std::mutex> lock(fLock);
   auto it = fWindows.find(window);
-  if (it != fWindows.end()) it->second.state.spec.title = title ? title : "";
+  if (it != fWindows.end())
+    it->second.state.spec.title = title ? title : "";
 }
 
 BRect MemoryDisplay::ScreenFrame() {
@@ -174,7 +186,8 @@ BRect MemoryDisplay::ScreenFrame() {
 
 void MemoryDisplay::SetScreenFrame(BRect frame) {
   std::lock_guard<std::mutex> lock(fLock);
-  if (frame.IsValid()) fScreen = frame;
+  if (frame.IsValid())
+    fScreen = frame;
 }
 
 std::string MemoryDisplay::ClipboardText() {
@@ -200,7 +213,8 @@ std::vector<std::string> MemoryDisplay::OpenedURLs() const {
 std::vector<display_window_id> MemoryDisplay::Windows() const {
   std::lock_guard<std::mutex> lock(fLock);
   std::vector<display_window_id> ids;
-  for (const auto& entry : fWindows) ids.push_back(entry.first);
+  for (const auto& entry : fWindows)
+    ids.push_back(entry.first);
   return ids;
 }
 
@@ -208,15 +222,18 @@ display_window_id MemoryDisplay::FindWindow(const char* title) const {
   std::lock_guard<std::mutex> lock(fLock);
   display_window_id found = 0;
   for (const auto& [id, w] : fWindows)
-    if (title && w.state.spec.title == title) found = id;
+    if (title && w.state.spec.title == title)
+      found = id;
   return found;
 }
 
 bool MemoryDisplay::GetWindowState(display_window_id window, WindowState* state) const {
   std::lock_guard<std::mutex> lock(fLock);
   auto it = fWindows.find(window);
-  if (it == fWindows.end()) return false;
-  if (state) *state = it->second.state;
+  if (it == fWindows.end())
+    return false;
+  if (state)
+    *state = it->second.state;
   return true;
 }
 
@@ -229,8 +246,10 @@ std::vector<uint32> MemoryDisplay::Pixels(display_window_id window, int32* width
                                           int32* height) const {
   std::lock_guard<std::mutex> lock(fLock);
   auto it = fWindows.find(window);
-  if (width) *width = it == fWindows.end() ? 0 : it->second.width;
-  if (height) *height = it == fWindows.end() ? 0 : it->second.height;
+  if (width)
+    *width = it == fWindows.end() ? 0 : it->second.width;
+  if (height)
+    *height = it == fWindows.end() ? 0 : it->second.height;
   return it == fWindows.end() ? std::vector<uint32>() : it->second.pixels;
 }
 
@@ -245,7 +264,8 @@ uint32 MemoryDisplay::PixelAt(display_window_id window, int32 x, int32 y) const 
 status_t MemoryDisplay::SavePng(display_window_id window, const char* path) const {
   int32 width = 0, height = 0;
   std::vector<uint32> pixels = Pixels(window, &width, &height);
-  if (pixels.empty()) return B_BAD_VALUE;
+  if (pixels.empty())
+    return B_BAD_VALUE;
   return PngWriter::Write(path, pixels.data(), width, height, width * 4);
 }
 
@@ -255,12 +275,14 @@ std::vector<std::string> MemoryDisplay::SaveShownWindows(const char* directory) 
   {
     std::lock_guard<std::mutex> lock(fLock);
     for (const auto& [id, w] : fWindows)
-      if (w.state.shown) shown.push_back({id, w.state.spec.title});
+      if (w.state.shown)
+        shown.push_back({id, w.state.spec.title});
   }
   for (const auto& [id, title] : shown) {
-    std::string path = std::string(directory ? directory : ".") + "/" + std::to_string(id) +
-                       "-" + FileSafe(title) + ".png";
-    if (SavePng(id, path.c_str()) == B_OK) written.push_back(path);
+    std::string path = std::string(directory ? directory : ".") + "/" + std::to_string(id) + "-" +
+                       FileSafe(title) + ".png";
+    if (SavePng(id, path.c_str()) == B_OK)
+      written.push_back(path);
   }
   return written;
 }
@@ -271,7 +293,8 @@ void MemoryDisplay::Inject(display_window_id window, const DisplayEvent& event) 
   {
     std::lock_guard<std::mutex> lock(fLock);
     auto it = fWindows.find(window);
-    if (it == fWindows.end()) return;
+    if (it == fWindows.end())
+      return;
     sink = it->second.sink;
   }
   sink->DisplayEventArrived(event);
@@ -317,8 +340,7 @@ void MemoryDisplay::Drag(display_window_id window, BPoint from, BPoint to, int32
   steps = std::max(1, steps);
   for (int32 i = 1; i <= steps; i++) {
     float t = static_cast<float>(i) / steps;
-    MoveMouse(window, BPoint(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t),
-              buttons);
+    MoveMouse(window, BPoint(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t), buttons);
   }
   e.kind = DisplayEvent::kMouseUp;
   e.where = to;
@@ -335,7 +357,8 @@ void MemoryDisplay::Wheel(display_window_id window, BPoint where, float deltaY) 
 }
 
 void MemoryDisplay::TypeText(display_window_id window, const char* text, uint32 modifiers) {
-  if (!text) return;
+  if (!text)
+    return;
   size_t length = std::strlen(text);
   size_t pos = 0;
   while (pos < length) {
@@ -360,13 +383,17 @@ void MemoryDisplay::PressKey(display_window_id window, uint32 key, uint32 modifi
     // Encode the code point as UTF-8.
     char* b = e.bytes;
     if (key < 0x800) {
-      b[0] = char(0xC0 | (key >> 6)); b[1] = char(0x80 | (key & 0x3F));
+      b[0] = char(0xC0 | (key >> 6));
+      b[1] = char(0x80 | (key & 0x3F));
     } else if (key < 0x10000) {
-      b[0] = char(0xE0 | (key >> 12)); b[1] = char(0x80 | ((key >> 6) & 0x3F));
+      b[0] = char(0xE0 | (key >> 12));
+      b[1] = char(0x80 | ((key >> 6) & 0x3F));
       b[2] = char(0x80 | (key & 0x3F));
     } else {
-      b[0] = char(0xF0 | (key >> 18)); b[1] = char(0x80 | ((key >> 12) & 0x3F));
-      b[2] = char(0x80 | ((key >> 6) & 0x3F)); b[3] = char(0x80 | (key & 0x3F));
+      b[0] = char(0xF0 | (key >> 18));
+      b[1] = char(0x80 | ((key >> 12) & 0x3F));
+      b[2] = char(0x80 | ((key >> 6) & 0x3F));
+      b[3] = char(0x80 | (key & 0x3F));
     }
   }
   e.kind = DisplayEvent::kKeyDown;

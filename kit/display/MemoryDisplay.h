@@ -100,7 +100,8 @@ class MemoryDisplay : public DisplayBackend {
     std::vector<uint32> pixels;
   };
 
-  void SetActiveLocked(display_window_id window, std::vector<std::pair<EventSink*, DisplayEvent>>* out);
+  void SetActiveLocked(display_window_id window,
+                       std::vector<std::pair<EventSink*, DisplayEvent>>* out);
   void Deliver(const std::vector<std::pair<EventSink*, DisplayEvent>>& events);
 
   // fDispatchLock is held while sinks run, so that DestroyWindow waits for a

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -14,8 +16,6 @@
 #include <future>
 #include <map>
 #include <mutex>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
@@ -35,7 +35,8 @@ void OpenWithDesktop(const std::string& url) {
   std::string program = "xdg-open";
   char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
   pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) return;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv, environ) != 0)
+    return;
   // The opener may wait for the browser: reap it aside.
   std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
 }
@@ -47,49 +48,78 @@ int32 Extent(float from, float to) {
 
 uint32 Modifiers(Uint16 mod) {
   uint32 m = 0;
-  if (mod & KMOD_SHIFT) m |= B_SHIFT_KEY;
-  if (mod & KMOD_CTRL) m |= B_CONTROL_KEY | B_COMMAND_KEY;
-  if (mod & KMOD_ALT) m |= B_OPTION_KEY;
-  if (mod & KMOD_GUI) m |= B_COMMAND_KEY;
-  if (mod & KMOD_CAPS) m |= B_CAPS_LOCK;
+  if (mod & KMOD_SHIFT)
+    m |= B_SHIFT_KEY;
+  if (mod & KMOD_CTRL)
+    m |= B_CONTROL_KEY | B_COMMAND_KEY;
+  if (mod & KMOD_ALT)
+    m |= B_OPTION_KEY;
+  if (mod & KMOD_GUI)
+    m |= B_COMMAND_KEY;
+  if (mod & KMOD_CAPS)
+    m |= B_CAPS_LOCK;
   return m;
 }
 
 uint32 Button(Uint8 button) {
   switch (button) {
-    case SDL_BUTTON_LEFT: return B_PRIMARY_MOUSE_BUTTON;
-    case SDL_BUTTON_RIGHT: return B_SECONDARY_MOUSE_BUTTON;
-    case SDL_BUTTON_MIDDLE: return B_TERTIARY_MOUSE_BUTTON;
-    default: return 0;
+    case SDL_BUTTON_LEFT:
+      return B_PRIMARY_MOUSE_BUTTON;
+    case SDL_BUTTON_RIGHT:
+      return B_SECONDARY_MOUSE_BUTTON;
+    case SDL_BUTTON_MIDDLE:
+      return B_TERTIARY_MOUSE_BUTTON;
+    default:
+      return 0;
   }
 }
 
 uint32 Buttons(Uint32 state) {
   uint32 b = 0;
-  if (state & SDL_BUTTON_LMASK) b |= B_PRIMARY_MOUSE_BUTTON;
-  if (state & SDL_BUTTON_RMASK) b |= B_SECONDARY_MOUSE_BUTTON;
-  if (state & SDL_BUTTON_MMASK) b |= B_TERTIARY_MOUSE_BUTTON;
+  if (state & SDL_BUTTON_LMASK)
+    b |= B_PRIMARY_MOUSE_BUTTON;
+  if (state & SDL_BUTTON_RMASK)
+    b |= B_SECONDARY_MOUSE_BUTTON;
+  if (state & SDL_BUTTON_MMASK)
+    b |= B_TERTIARY_MOUSE_BUTTON;
   return b;
 }
 
 // The code of a key that types no text; 0 for the others.
 char SpecialKey(SDL_Keycode key) {
   switch (key) {
-    case SDLK_BACKSPACE: return B_BACKSPACE;
-    case SDLK_RETURN: case SDLK_KP_ENTER: case SDLK_RETURN2: return B_RETURN;
-    case SDLK_TAB: return B_TAB;
-    case SDLK_ESCAPE: return B_ESCAPE;
-    case SDLK_LEFT: return B_LEFT_ARROW;
-    case SDLK_RIGHT: return B_RIGHT_ARROW;
-    case SDLK_UP: return B_UP_ARROW;
-    case SDLK_DOWN: return B_DOWN_ARROW;
-    case SDLK_DELETE: return B_DELETE;
-    case SDLK_HOME: return B_HOME;
-    case SDLK_END: return B_END;
-    case SDLK_PAGEUP: return B_PAGE_UP;
-    case SDLK_PAGEDOWN: return B_PAGE_DOWN;
-    case SDLK_INSERT: return B_INSERT;
-    default: return 0;
+    case SDLK_BACKSPACE:
+      return B_BACKSPACE;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+    case SDLK_RETURN2:
+      return B_RETURN;
+    case SDLK_TAB:
+      return B_TAB;
+    case SDLK_ESCAPE:
+      return B_ESCAPE;
+    case SDLK_LEFT:
+      return B_LEFT_ARROW;
+    case SDLK_RIGHT:
+      return B_RIGHT_ARROW;
+    case SDLK_UP:
+      return B_UP_ARROW;
+    case SDLK_DOWN:
+      return B_DOWN_ARROW;
+    case SDLK_DELETE:
+      return B_DELETE;
+    case SDLK_HOME:
+      return B_HOME;
+    case SDLK_END:
+      return B_END;
+    case SDLK_PAGEUP:
+      return B_PAGE_UP;
+    case SDLK_PAGEDOWN:
+      return B_PAGE_DOWN;
+    case SDLK_INSERT:
+      return B_INSERT;
+    default:
+      return 0;
   }
 }
 
@@ -97,7 +127,8 @@ char SpecialKey(SDL_Keycode key) {
 ::Window X11Window(SDL_Window* window, Display** display) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    return 0;
   *display = info.info.x11.display;
   return info.info.x11.window;
 }
@@ -110,7 +141,8 @@ char SpecialKey(SDL_Keycode key) {
 void MarkAsDialog(SDL_Window* window, SDL_Window* owner) {
   Display* display = nullptr;
   ::Window xwindow = X11Window(window, &display);
-  if (!xwindow) return;
+  if (!xwindow)
+    return;
   Display* ownerDisplay = nullptr;
   if (::Window xowner = X11Window(owner, &ownerDisplay))
     XSetTransientForHint(display, xwindow, xowner);
@@ -131,7 +163,8 @@ void MarkAsDialog(SDL_Window* window, SDL_Window* owner) {
 // event wait by sending an event to a window, which another thread may be
 // destroying at that moment): such errors are let pass, any other is told.
 int OnXError(Display* display, XErrorEvent* error) {
-  if (error->error_code == BadWindow) return 0;
+  if (error->error_code == BadWindow)
+    return 0;
   char text[256] = "";
   XGetErrorText(display, error->error_code, text, sizeof text);
   std::fprintf(stderr, "X error: %s (request %d.%d)\n", text, error->request_code,
@@ -143,7 +176,8 @@ int OnXError(Display* display, XErrorEvent* error) {
 // is none (or no X display).
 float X11ResourceDpi() {
   Display* display = XOpenDisplay(nullptr);
-  if (!display) return 0;
+  if (!display)
+    return 0;
   float dpi = 0;
   if (const char* resources = XResourceManagerString(display)) {
     XrmInitialize();
@@ -152,7 +186,8 @@ float X11ResourceDpi() {
     XrmValue value;
     if (db && XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr)
       dpi = std::strtof(value.addr, nullptr);
-    if (db) XrmDestroyDatabase(db);
+    if (db)
+      XrmDestroyDatabase(db);
   }
   XCloseDisplay(display);
   return dpi;
@@ -210,7 +245,8 @@ struct SdlDisplay::Impl {
 
   template <typename F>
   auto Call(F f) -> decltype(f()) {
-    if (std::this_thread::get_id() == threadId) return f();
+    if (std::this_thread::get_id() == threadId)
+      return f();
     std::packaged_task<decltype(f())()> task(std::move(f));
     auto result = task.get_future();
     Post([&task] { task(); });
@@ -222,7 +258,8 @@ struct SdlDisplay::Impl {
       std::function<void()> command;
       {
         std::lock_guard<std::mutex> lock(queueLock);
-        if (queue.empty()) return;
+        if (queue.empty())
+          return;
         command = std::move(queue.front());
         queue.pop_front();
       }
@@ -251,7 +288,8 @@ struct SdlDisplay::Impl {
       started->set_value(false);
       return;
     }
-    if (driver && std::strcmp(driver, "x11") == 0) XSetErrorHandler(OnXError);
+    if (driver && std::strcmp(driver, "x11") == 0)
+      XSetErrorHandler(OnXError);
     wakeEvent = SDL_RegisterEvents(1);
     SDL_StartTextInput();
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
@@ -267,21 +305,26 @@ struct SdlDisplay::Impl {
       else
         Handle(e);
     }
-    for (auto& [id, w] : windows) Close(w);
+    for (auto& [id, w] : windows)
+      Close(w);
     windows.clear();
     SDL_Quit();
   }
 
   static void Close(Window& w) {
-    if (w.texture) SDL_DestroyTexture(w.texture);
-    if (w.renderer) SDL_DestroyRenderer(w.renderer);
-    if (w.window) SDL_DestroyWindow(w.window);
+    if (w.texture)
+      SDL_DestroyTexture(w.texture);
+    if (w.renderer)
+      SDL_DestroyRenderer(w.renderer);
+    if (w.window)
+      SDL_DestroyWindow(w.window);
   }
 
   // The SDL window if it is still one of ours, else null.
   SDL_Window* Live(SDL_Window* window) {
     for (auto& [id, w] : windows)
-      if (w.window == window) return window;
+      if (w.window == window)
+        return window;
     return nullptr;
   }
 
@@ -291,7 +334,8 @@ struct SdlDisplay::Impl {
   }
   std::pair<display_window_id, Window*> FindSdl(Uint32 sdlId) {
     auto it = bySdlId.find(sdlId);
-    if (it == bySdlId.end()) return {0, nullptr};
+    if (it == bySdlId.end())
+      return {0, nullptr};
     return {it->second, Find(it->second)};
   }
 
@@ -302,7 +346,8 @@ struct SdlDisplay::Impl {
     if (spec.kind == WindowKind::kPopUp)
       flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_POPUP_MENU | SDL_WINDOW_ALWAYS_ON_TOP |
                SDL_WINDOW_SKIP_TASKBAR;
-    if (spec.kind == WindowKind::kDialog) flags |= SDL_WINDOW_SKIP_TASKBAR;
+    if (spec.kind == WindowKind::kDialog)
+      flags |= SDL_WINDOW_SKIP_TASKBAR;
     if (!(spec.flags & kWindowNotResizable) && spec.kind != WindowKind::kPopUp)
       flags |= SDL_WINDOW_RESIZABLE;
     Window w;
@@ -312,17 +357,19 @@ struct SdlDisplay::Impl {
     SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, spec.kind == WindowKind::kDialog
                                               ? "_NET_WM_WINDOW_TYPE_DIALOG"
                                               : "_NET_WM_WINDOW_TYPE_NORMAL");
-    w.window = SDL_CreateWindow(spec.title.c_str(), static_cast<int>(std::lround(spec.frame.left)),
-                                static_cast<int>(std::lround(spec.frame.top)), width, height,
-                                flags);
-    if (Window* owner = Find(spec.owner)) w.owner = owner->window;
+    w.window =
+        SDL_CreateWindow(spec.title.c_str(), static_cast<int>(std::lround(spec.frame.left)),
+                         static_cast<int>(std::lround(spec.frame.top)), width, height, flags);
+    if (Window* owner = Find(spec.owner))
+      w.owner = owner->window;
     if (w.window) {
       if (spec.flags & kWindowNotResizable) {
         SDL_SetWindowMinimumSize(w.window, width, height);
         SDL_SetWindowMaximumSize(w.window, width, height);
       }
       w.renderer = SDL_CreateRenderer(w.window, -1, 0);
-      if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+      if (!w.renderer)
+        w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (w.renderer)
       w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888,
@@ -338,7 +385,8 @@ struct SdlDisplay::Impl {
       SDL_UpdateTexture(w.texture, nullptr, s.pixels.data(), s.width * 4);
     }
     // Last: setting the size limits rewrites the Motif hints.
-    if (spec.kind == WindowKind::kDialog) MarkAsDialog(w.window, w.owner);
+    if (spec.kind == WindowKind::kDialog)
+      MarkAsDialog(w.window, w.owner);
     bySdlId[SDL_GetWindowID(w.window)] = id;
     windows[id] = w;
     return true;
@@ -346,7 +394,8 @@ struct SdlDisplay::Impl {
 
   void Destroy(display_window_id id) {
     Window* w = Find(id);
-    if (!w) return;
+    if (!w)
+      return;
     bySdlId.erase(SDL_GetWindowID(w->window));
     Close(*w);
     windows.erase(id);
@@ -369,10 +418,12 @@ struct SdlDisplay::Impl {
     {
       std::lock_guard<std::mutex> lock(stagingLock);
       auto it = staging.find(id);
-      if (it == staging.end()) return;
+      if (it == staging.end())
+        return;
       Staging& s = it->second;
       s.flushPosted = false;
-      if (!w || s.right < s.left) return;
+      if (!w || s.right < s.left)
+        return;
       SDL_Rect r{s.left, s.top, s.right - s.left + 1, s.bottom - s.top + 1};
       SDL_UpdateTexture(w->texture, &r, &s.pixels[static_cast<size_t>(s.top) * s.width + s.left],
                         s.width * 4);
@@ -382,7 +433,8 @@ struct SdlDisplay::Impl {
   }
 
   void Deliver(Window* w, const DisplayEvent& e) {
-    if (w && w->sink) w->sink->DisplayEventArrived(e);
+    if (w && w->sink)
+      w->sink->DisplayEventArrived(e);
   }
 
   void Handle(const SDL_Event& e) {
@@ -390,7 +442,8 @@ struct SdlDisplay::Impl {
     switch (e.type) {
       case SDL_WINDOWEVENT: {
         auto [id, w] = FindSdl(e.window.windowID);
-        if (!w) return;
+        if (!w)
+          return;
         switch (e.window.event) {
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SHOWN:
@@ -423,8 +476,10 @@ struct SdlDisplay::Impl {
           buttons |= b;
         else
           buttons &= ~b;
-        if (!w || b == 0) return;
-        out.kind = e.type == SDL_MOUSEBUTTONDOWN ? DisplayEvent::kMouseDown : DisplayEvent::kMouseUp;
+        if (!w || b == 0)
+          return;
+        out.kind =
+            e.type == SDL_MOUSEBUTTONDOWN ? DisplayEvent::kMouseDown : DisplayEvent::kMouseUp;
         out.where = BPoint(e.button.x, e.button.y);
         out.buttons = buttons;
         out.clicks = e.button.clicks;
@@ -435,7 +490,8 @@ struct SdlDisplay::Impl {
       }
       case SDL_MOUSEMOTION: {
         auto [id, w] = FindSdl(e.motion.windowID);
-        if (!w) return;
+        if (!w)
+          return;
         out.kind = DisplayEvent::kMouseMoved;
         out.where = BPoint(e.motion.x, e.motion.y);
         out.buttons = Buttons(e.motion.state);
@@ -446,7 +502,8 @@ struct SdlDisplay::Impl {
       }
       case SDL_MOUSEWHEEL: {
         auto [id, w] = FindSdl(e.wheel.windowID);
-        if (!w) return;
+        if (!w)
+          return;
         float sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
         out.kind = DisplayEvent::kWheel;
         out.where = w->mouse;
@@ -459,7 +516,8 @@ struct SdlDisplay::Impl {
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         auto [id, w] = FindSdl(e.key.windowID);
-        if (!w) return;
+        if (!w)
+          return;
         SDL_Keycode key = e.key.keysym.sym;
         bool down = e.type == SDL_KEYDOWN;
         out.kind = down ? DisplayEvent::kKeyDown : DisplayEvent::kKeyUp;
@@ -470,9 +528,11 @@ struct SdlDisplay::Impl {
         } else if (key >= 0x20 && key < 0x7f) {
           // Text keys go down through text input, except with Control held,
           // when no text comes.
-          if (down && !(e.key.keysym.mod & (KMOD_CTRL | KMOD_GUI))) return;
+          if (down && !(e.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)))
+            return;
           char c = static_cast<char>(key);
-          if ((e.key.keysym.mod & KMOD_SHIFT) && c >= 'a' && c <= 'z') c = c - 'a' + 'A';
+          if ((e.key.keysym.mod & KMOD_SHIFT) && c >= 'a' && c <= 'z')
+            c = c - 'a' + 'A';
           out.bytes[0] = c;
         } else {
           return;
@@ -482,8 +542,10 @@ struct SdlDisplay::Impl {
       }
       case SDL_TEXTINPUT: {
         auto [id, w] = FindSdl(e.text.windowID);
-        if (!w) return;
-        if (SDL_GetModState() & (KMOD_CTRL | KMOD_GUI)) return;  // sent as a key already
+        if (!w)
+          return;
+        if (SDL_GetModState() & (KMOD_CTRL | KMOD_GUI))
+          return;  // sent as a key already
         out.kind = DisplayEvent::kKeyDown;
         out.modifiers = Modifiers(SDL_GetModState());
         size_t length = strnlen(e.text.text, sizeof e.text.text);
@@ -507,7 +569,8 @@ struct SdlDisplay::Impl {
       case SDL_DROPCOMPLETE: {
         auto dropped = drops.extract(e.drop.windowID);
         auto [id, w] = FindSdl(e.drop.windowID);
-        if (!w || dropped.empty() || dropped.mapped().empty()) return;
+        if (!w || dropped.empty() || dropped.mapped().empty())
+          return;
         out.kind = DisplayEvent::kFilesDropped;
         out.where = w->mouse;
         out.paths = std::move(dropped.mapped());
@@ -537,14 +600,17 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open() {
 }
 
 SdlDisplay::~SdlDisplay() {
-  if (!fImpl) return;
+  if (!fImpl)
+    return;
   Impl* impl = fImpl.get();
   impl->Post([impl] { impl->quit = true; });
-  if (impl->thread.joinable()) impl->thread.join();
+  if (impl->thread.joinable())
+    impl->thread.join();
 }
 
 display_window_id SdlDisplay::CreateWindow(const WindowSpec& spec, EventSink* sink) {
-  if (!sink) return 0;
+  if (!sink)
+    return 0;
   Impl* impl = fImpl.get();
   display_window_id id;
   {
@@ -571,36 +637,45 @@ void SdlDisplay::DestroyWindow(display_window_id window) {
   impl->staging.erase(window);
 }
 
-void SdlDisplay::Present(display_window_id window, const uint32* pixels, int32 width,
-                         int32 height, int32 bytesPerRow, const BRect* rects, int32 count) {
-  if (!pixels || width <= 0 || height <= 0 || bytesPerRow < width * 4) return;
+void SdlDisplay::Present(display_window_id window, const uint32* pixels, int32 width, int32 height,
+                         int32 bytesPerRow, const BRect* rects, int32 count) {
+  if (!pixels || width <= 0 || height <= 0 || bytesPerRow < width * 4)
+    return;
   Impl* impl = fImpl.get();
   bool post = false;
   {
     std::lock_guard<std::mutex> lock(impl->stagingLock);
     auto it = impl->staging.find(window);
-    if (it == impl->staging.end()) return;
+    if (it == impl->staging.end())
+      return;
     Staging& s = it->second;
     int32 maxX = std::min(width, s.width) - 1, maxY = std::min(height, s.height) - 1;
     for (int32 i = 0; i < count; i++) {
       const BRect& r = rects[i];
-      if (!r.IsValid()) continue;
+      if (!r.IsValid())
+        continue;
       int32 left = std::max(0, static_cast<int32>(std::floor(std::max(r.left, -1.0f))));
       int32 top = std::max(0, static_cast<int32>(std::floor(std::max(r.top, -1.0f))));
       int32 right = static_cast<int32>(std::ceil(std::min<float>(r.right, maxX)));
       int32 bottom = static_cast<int32>(std::ceil(std::min<float>(r.bottom, maxY)));
-      if (left > right || top > bottom) continue;
+      if (left > right || top > bottom)
+        continue;
       for (int32 y = top; y <= bottom; y++) {
-        const uint32* src = reinterpret_cast<const uint32*>(
-            reinterpret_cast<const uint8*>(pixels) + static_cast<size_t>(y) * bytesPerRow);
+        const uint32* src = reinterpret_cast<const uint32*>(reinterpret_cast<const uint8*>(pixels) +
+                                                            static_cast<size_t>(y) * bytesPerRow);
         std::memcpy(&s.pixels[static_cast<size_t>(y) * s.width + left], src + left,
                     static_cast<size_t>(right - left + 1) * 4);
       }
       if (s.right < s.left) {
-        s.left = left; s.top = top; s.right = right; s.bottom = bottom;
+        s.left = left;
+        s.top = top;
+        s.right = right;
+        s.bottom = bottom;
       } else {
-        s.left = std::min(s.left, left); s.top = std::min(s.top, top);
-        s.right = std::max(s.right, right); s.bottom = std::max(s.bottom, bottom);
+        s.left = std::min(s.left, left);
+        s.top = std::min(s.top, top);
+        s.right = std::max(s.right, right);
+        s.bottom = std::max(s.bottom, bottom);
       }
     }
     if (s.right >= s.left && !s.flushPosted) {
@@ -608,14 +683,16 @@ void SdlDisplay::Present(display_window_id window, const uint32* pixels, int32 w
       post = true;
     }
   }
-  if (post) impl->Post([impl, window] { impl->Flush(window); });
+  if (post)
+    impl->Post([impl, window] { impl->Flush(window); });
 }
 
 void SdlDisplay::MoveWindow(display_window_id window, BPoint leftTop) {
   Impl* impl = fImpl.get();
   impl->Post([impl, window, leftTop] {
     Impl::Window* w = impl->Find(window);
-    if (!w) return;
+    if (!w)
+      return;
     SDL_SetWindowPosition(w->window, static_cast<int>(std::lround(leftTop.x)),
                           static_cast<int>(std::lround(leftTop.y)));
     // SDL reports only moves it did not ask for itself.
@@ -632,10 +709,12 @@ void SdlDisplay::ShowWindow(display_window_id window, bool show) {
   Impl* impl = fImpl.get();
   impl->Post([impl, window, show] {
     Impl::Window* w = impl->Find(window);
-    if (!w) return;
+    if (!w)
+      return;
     if (show) {
       SDL_ShowWindow(w->window);
-      if (w->kind == WindowKind::kDialog) MarkAsDialog(w->window, impl->Live(w->owner));
+      if (w->kind == WindowKind::kDialog)
+        MarkAsDialog(w->window, impl->Live(w->owner));
       impl->Redraw(*w);
     } else {
       SDL_HideWindow(w->window);
@@ -659,7 +738,8 @@ void SdlDisplay::SetTitle(display_window_id window, const char* title) {
   Impl* impl = fImpl.get();
   std::string text = title ? title : "";
   impl->Post([impl, window, text] {
-    if (Impl::Window* w = impl->Find(window)) SDL_SetWindowTitle(w->window, text.c_str());
+    if (Impl::Window* w = impl->Find(window))
+      SDL_SetWindowTitle(w->window, text.c_str());
   });
 }
 
@@ -696,7 +776,8 @@ void SdlDisplay::SetClipboardText(const std::string& text) {
 void SdlDisplay::OpenURL(const std::string& url) {
   fImpl->Post([url] {
 #if SDL_VERSION_ATLEAST(2, 0, 14)
-    if (SDL_OpenURL(url.c_str()) == 0) return;
+    if (SDL_OpenURL(url.c_str()) == 0)
+      return;
 #endif
     OpenWithDesktop(url);
   });

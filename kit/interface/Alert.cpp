@@ -4,8 +4,8 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <mutex>
 #include <deque>
+#include <mutex>
 
 #include "AppDefs.h"
 #include "AppWindows.h"
@@ -59,7 +59,8 @@ Layout ComputeLayout(const std::string& text, const std::vector<std::string>& la
   l.lines = BAlert::WrapText(font, text, kWrapWidth);
   l.labels = labels;
   float textWidth = 0;
-  for (const std::string& line : l.lines) textWidth = std::max(textWidth, font.StringWidth(line.c_str()));
+  for (const std::string& line : l.lines)
+    textWidth = std::max(textWidth, font.StringWidth(line.c_str()));
   textWidth = std::ceil(textWidth);
 
   std::vector<float> widths;
@@ -72,9 +73,11 @@ Layout ComputeLayout(const std::string& text, const std::vector<std::string>& la
     widest = std::max(widest, w);
   }
   if (widthMode == B_WIDTH_FROM_WIDEST)
-    for (float& w : widths) w = widest;
+    for (float& w : widths)
+      w = widest;
   float buttonsWidth = 0;
-  for (float w : widths) buttonsWidth += w;
+  for (float w : widths)
+    buttonsWidth += w;
   buttonsWidth += kButtonGap * static_cast<float>(widths.size() - 1);
 
   float buttonHeight = BButton::NaturalHeight(font);
@@ -82,7 +85,8 @@ Layout ComputeLayout(const std::string& text, const std::vector<std::string>& la
   float contentHeight = std::max(textHeight, type == B_EMPTY_ALERT ? 0.0f : kIconSize);
   // The buttons stay clear of the icon's stripe.
   float buttonsLeft = type == B_EMPTY_ALERT ? kMargin : kStripeWidth + kMargin;
-  l.width = std::max({kMinWidth, l.textLeft + textWidth + kMargin, buttonsLeft + buttonsWidth + kMargin});
+  l.width =
+      std::max({kMinWidth, l.textLeft + textWidth + kMargin, buttonsLeft + buttonsWidth + kMargin});
   l.height = kMargin + contentHeight + kMargin + buttonHeight + kMargin - 2;
   if (type != B_EMPTY_ALERT && textHeight < kIconSize)
     l.textTop = kMargin + std::floor((kIconSize - textHeight) / 2);
@@ -103,14 +107,16 @@ std::vector<std::string> LabelsOf(const char* b0, const char* b1, const char* b2
   labels.push_back(b0 ? b0 : "OK");
   if (b0 && b1) {
     labels.push_back(b1);
-    if (b2) labels.push_back(b2);
+    if (b2)
+      labels.push_back(b2);
   }
   return labels;
 }
 
 BRect CentredFrame(const Layout& l) {
   BRect screen = BScreen().Frame();
-  if (!screen.IsValid()) screen = BRect(0, 0, 1023, 767);
+  if (!screen.IsValid())
+    screen = BRect(0, 0, 1023, 767);
   float left = std::floor(screen.left + (screen.Width() + 1 - l.width) / 2);
   float top = std::floor(screen.top + (screen.Height() + 1 - l.height) / 2);
   return BRect(left, top, left + l.width - 1, top + l.height - 1);
@@ -135,16 +141,19 @@ BWindow* CallingWindow() {
   thread_id me = kit::CurrentThread();
   for (int32 i = 0;; i++) {
     BLooper* looper = kit::WindowLooperAt(i);
-    if (!looper) return nullptr;
+    if (!looper)
+      return nullptr;
     std::shared_ptr<kit::LooperCore> core = kit::FindLooper(looper);
-    if (!core) continue;
+    if (!core)
+      continue;
     bool mine;
     {
       std::lock_guard<std::mutex> l(core->mutex);
       mine = core->thread == me && !core->dead;
     }
     // Running on its thread, the window cannot go away meanwhile.
-    if (mine) return dynamic_cast<BWindow*>(looper);
+    if (mine)
+      return dynamic_cast<BWindow*>(looper);
   }
 }
 
@@ -157,19 +166,22 @@ using HeldMessages = std::deque<kit::LooperCore::Entry>;
 
 void HoldQueued(BWindow* window, HeldMessages* held) {
   std::shared_ptr<kit::LooperCore> core = kit::FindLooper(window);
-  if (!core) return;
+  if (!core)
+    return;
   std::lock_guard<std::mutex> l(core->mutex);
   while (!core->queue.empty()) {
     kit::LooperCore::Entry e = std::move(core->queue.front());
     core->queue.pop_front();
-    if (e.message && !IsInput(e.message->what)) held->push_back(std::move(e));
+    if (e.message && !IsInput(e.message->what))
+      held->push_back(std::move(e));
     kit::EndWork();
   }
 }
 
 void PutBack(BWindow* window, HeldMessages* held) {
   std::shared_ptr<kit::LooperCore> core = kit::FindLooper(window);
-  if (!core) return;
+  if (!core)
+    return;
   std::lock_guard<std::mutex> l(core->mutex);
   while (!held->empty()) {
     kit::BeginWork();
@@ -192,7 +204,8 @@ bool InsideShape(Shape shape, float x, float y, float inset) {
     case Shape::kTriangle: {
       // Apex (16, 1), base from (1, 30) to (31, 30).
       float top = 1 + inset * 2.2f, bottom = 30 - inset;
-      if (y < top || y > bottom) return false;
+      if (y < top || y > bottom)
+        return false;
       float half = (y - 1) * 15.0f / 29.0f - inset * 1.1f;
       return std::fabs(x - 16) <= half;
     }
@@ -225,7 +238,8 @@ std::unique_ptr<BBitmap> MakeIcon(alert_type type) {
       return nullptr;
   }
   auto icon = std::make_unique<BBitmap>(BRect(0, 0, kIconSize - 1, kIconSize - 1), B_RGBA32);
-  if (icon->InitCheck() != B_OK) return nullptr;
+  if (icon->InitCheck() != B_OK)
+    return nullptr;
   uint8* bits = static_cast<uint8*>(icon->Bits());
   for (int y = 0; y < kIconSize; y++) {
     for (int x = 0; x < kIconSize; x++) {
@@ -310,7 +324,8 @@ class BAlert::AlertView : public BView {
     float capHeight = std::round(20 * 0.73f);
     float x = std::round(kIconLeft + (kIconSize - width) / 2);
     float baseline = kMargin + std::round((kIconSize + capHeight) / 2) - 1;
-    if (fType == B_WARNING_ALERT) baseline += 3;
+    if (fType == B_WARNING_ALERT)
+      baseline += 3;
     if (fType == B_IDEA_ALERT || fType == B_WARNING_ALERT)
       SetHighColor(64, 40, 0);
     else
@@ -335,8 +350,8 @@ BAlert::BAlert(const char* title, const char* text, const char* button0, const c
       fType(type),
       fOutcome(std::make_shared<Outcome>()) {
   Layout l = ComputeLayout(fText, LabelsOf(button0, button1, button2), width, type);
-  auto* view = new AlertView(Bounds(), type, l.lines, l.textLeft, l.textTop, l.lineHeight,
-                             l.ascent);
+  auto* view =
+      new AlertView(Bounds(), type, l.lines, l.textLeft, l.textTop, l.lineHeight, l.ascent);
   AddChild(view);
   for (size_t i = 0; i < l.labels.size(); i++) {
     auto* message = new BMessage(kMsgButton);
@@ -357,7 +372,8 @@ BAlert::~BAlert() {
     if (!fOutcome->done) {
       fOutcome->done = true;
       fOutcome->index = -1;
-      if (fOutcome->callerIdle) kit::BeginWork();
+      if (fOutcome->callerIdle)
+        kit::BeginWork();
       fOutcome->callerIdle = false;
     }
   }
@@ -368,8 +384,7 @@ BButton* BAlert::ButtonAt(int32 index) const {
   return index >= 0 && index < CountButtons() ? fButtons[static_cast<size_t>(index)] : nullptr;
 }
 
-std::vector<std::string> BAlert::WrapText(const BFont& font, const std::string& text,
-                                          float width) {
+std::vector<std::string> BAlert::WrapText(const BFont& font, const std::string& text, float width) {
   std::vector<std::string> lines;
   size_t start = 0;
   for (;;) {
@@ -380,28 +395,34 @@ std::vector<std::string> BAlert::WrapText(const BFont& font, const std::string& 
     while (i < paragraph.size()) {
       // The next word and the spaces before it.
       size_t wordStart = paragraph.find_first_not_of(' ', i);
-      if (wordStart == std::string::npos) break;
+      if (wordStart == std::string::npos)
+        break;
       size_t wordEnd = paragraph.find(' ', wordStart);
-      if (wordEnd == std::string::npos) wordEnd = paragraph.size();
+      if (wordEnd == std::string::npos)
+        wordEnd = paragraph.size();
       std::string word = paragraph.substr(wordStart, wordEnd - wordStart);
       std::string candidate = line.empty() ? word : line + paragraph.substr(i, wordEnd - i);
       if (font.StringWidth(candidate.c_str()) <= width) {
         line = candidate;
       } else {
-        if (!line.empty()) lines.push_back(line);
+        if (!line.empty())
+          lines.push_back(line);
         line.clear();
         // A word wider than the line is cut between characters.
         while (font.StringWidth(word.c_str()) > width) {
           size_t cut = 0, next = 0;
           while (next < word.size()) {
             size_t n = next + 1;
-            while (n < word.size() && (static_cast<uint8>(word[n]) & 0xC0) == 0x80) n++;
-            if (font.StringWidth(word.substr(0, n).c_str()) > width) break;
+            while (n < word.size() && (static_cast<uint8>(word[n]) & 0xC0) == 0x80)
+              n++;
+            if (font.StringWidth(word.substr(0, n).c_str()) > width)
+              break;
             next = cut = n;
           }
           if (cut == 0) {  // not even one character fits
             cut = 1;
-            while (cut < word.size() && (static_cast<uint8>(word[cut]) & 0xC0) == 0x80) cut++;
+            while (cut < word.size() && (static_cast<uint8>(word[cut]) & 0xC0) == 0x80)
+              cut++;
           }
           lines.push_back(word.substr(0, cut));
           word.erase(0, cut);
@@ -411,7 +432,8 @@ std::vector<std::string> BAlert::WrapText(const BFont& font, const std::string& 
       i = wordEnd;
     }
     lines.push_back(line);
-    if (end == std::string::npos) break;
+    if (end == std::string::npos)
+      break;
     start = end + 1;
   }
   return lines;
@@ -424,7 +446,8 @@ void BAlert::DispatchMessage(BMessage* message, BHandler* target) {
       if (bytes[0] == B_RETURN) {
         int32 index = CountButtons() - 1;
         for (int32 i = 0; i < CountButtons(); i++)
-          if (fButtons[static_cast<size_t>(i)]->IsFocus()) index = i;
+          if (fButtons[static_cast<size_t>(i)]->IsFocus())
+            index = i;
         Press(index);
         return;
       }
@@ -444,7 +467,8 @@ void BAlert::MessageReceived(BMessage* message) {
   }
   if (message->what == kMsgButton) {
     int32 index = 0;
-    if (message->FindInt32("index", &index) == B_OK) Press(index);
+    if (message->FindInt32("index", &index) == B_OK)
+      Press(index);
     return;
   }
   BWindow::MessageReceived(message);
@@ -458,10 +482,12 @@ bool BAlert::QuitRequested() {
 void BAlert::Press(int32 index) {
   {
     std::lock_guard<std::mutex> l(fOutcome->mutex);
-    if (fOutcome->done) return;
+    if (fOutcome->done)
+      return;
     fOutcome->done = true;
     fOutcome->index = index;
-    if (fOutcome->callerIdle) kit::BeginWork();
+    if (fOutcome->callerIdle)
+      kit::BeginWork();
     fOutcome->callerIdle = false;
   }
   fOutcome->pressed.notify_all();
@@ -471,7 +497,8 @@ void BAlert::Press(int32 index) {
 int32 BAlert::Go() {
   std::shared_ptr<Outcome> outcome = fOutcome;  // the alert deletes itself
   BWindow* caller = CallingWindow();
-  if (caller == this) return -1;  // the alert cannot wait for itself
+  if (caller == this)
+    return -1;  // the alert cannot wait for itself
   Show();
   // Queued behind the showing, so the alert takes the keyboard once it is up.
   PostMessage(kMsgActivate);

@@ -45,9 +45,9 @@ class BAlert : public BWindow {
  public:
   // Null labels end the list of buttons; a first label that is null gives a
   // single "OK" button.
-  BAlert(const char* title, const char* text, const char* button0,
-         const char* button1 = nullptr, const char* button2 = nullptr,
-         button_width width = B_WIDTH_AS_USUAL, alert_type type = B_INFO_ALERT);
+  BAlert(const char* title, const char* text, const char* button0, const char* button1 = nullptr,
+         const char* button2 = nullptr, button_width width = B_WIDTH_AS_USUAL,
+         alert_type type = B_INFO_ALERT);
   ~BAlert() override;
 
   int32 Go();
@@ -66,8 +66,7 @@ class BAlert : public BWindow {
   // The lines the text is broken into for a given width, breaking at spaces
   // and, inside a word too long for the line, between characters; "\n"
   // always breaks.
-  static std::vector<std::string> WrapText(const BFont& font, const std::string& text,
-                                          float width);
+  static std::vector<std::string> WrapText(const BFont& font, const std::string& text, float width);
 
  private:
   struct Outcome;

@@ -55,14 +55,18 @@ void Write(uint8* p, color_space space, const Sample& s) {
 }  // namespace
 
 int32 BBitmap::RowBytesFor(color_space space, int32 width) {
-  if (width <= 0) return 0;
-  if (space == B_CMAP8) return (width + 3) & ~3;
+  if (width <= 0)
+    return 0;
+  if (space == B_CMAP8)
+    return (width + 3) & ~3;
   return BytesPerPixel(space) * width;
 }
 
 BBitmap::BBitmap(BRect bounds, color_space space, bool acceptsViews, bool needsContiguous) {
-  if (acceptsViews) fFlags |= B_BITMAP_ACCEPTS_VIEWS;
-  if (needsContiguous) fFlags |= B_BITMAP_IS_CONTIGUOUS;
+  if (acceptsViews)
+    fFlags |= B_BITMAP_ACCEPTS_VIEWS;
+  if (needsContiguous)
+    fFlags |= B_BITMAP_IS_CONTIGUOUS;
   fStatus = Allocate(bounds, space);
 }
 
@@ -78,7 +82,8 @@ BBitmap::BBitmap(const BMessage* archive) {
 BBitmap::~BBitmap() = default;
 
 status_t BBitmap::Unarchive(const BMessage* archive) {
-  if (!archive) return B_BAD_VALUE;
+  if (!archive)
+    return B_BAD_VALUE;
   BRect frame;
   int32 space = 0, flags = 0, rowBytes = 0;
   status_t status;
@@ -89,8 +94,10 @@ status_t BBitmap::Unarchive(const BMessage* archive) {
     return status;
   const void* data = nullptr;
   ssize_t length = 0;
-  if ((status = archive->FindData("_data", B_RAW_TYPE, &data, &length)) != B_OK) return status;
-  if ((status = Allocate(frame, static_cast<color_space>(space))) != B_OK) return status;
+  if ((status = archive->FindData("_data", B_RAW_TYPE, &data, &length)) != B_OK)
+    return status;
+  if ((status = Allocate(frame, static_cast<color_space>(space))) != B_OK)
+    return status;
   int32 minRowBytes = fWidth * BytesPerPixel(fSpace);
   if (rowBytes < minRowBytes || int64(rowBytes) * fHeight > kMaxBytes ||
       length < int64(rowBytes) * fHeight)
@@ -104,8 +111,10 @@ status_t BBitmap::Unarchive(const BMessage* archive) {
 }
 
 status_t BBitmap::Archive(BMessage* archive, bool) const {
-  if (!archive) return B_BAD_VALUE;
-  if (fStatus != B_OK) return fStatus;
+  if (!archive)
+    return B_BAD_VALUE;
+  if (fStatus != B_OK)
+    return fStatus;
   status_t status;
   if ((status = archive->AddString("class", "BBitmap")) != B_OK ||
       (status = archive->AddRect("_frame", fFrame)) != B_OK ||
@@ -117,17 +126,22 @@ status_t BBitmap::Archive(BMessage* archive, bool) const {
 }
 
 status_t BBitmap::Allocate(BRect bounds, color_space space) {
-  if (BytesPerPixel(space) == 0) return B_BAD_VALUE;
+  if (BytesPerPixel(space) == 0)
+    return B_BAD_VALUE;
   float w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
-  if (!(w >= 0 && h >= 0 && w < kMaxSide && h < kMaxSide)) return B_BAD_VALUE;
+  if (!(w >= 0 && h >= 0 && w < kMaxSide && h < kMaxSide))
+    return B_BAD_VALUE;
   int32 width = static_cast<int32>(std::lround(w)) + 1;
   int32 height = static_cast<int32>(std::lround(h)) + 1;
-  if (width > kMaxSide || height > kMaxSide) return B_BAD_VALUE;
+  if (width > kMaxSide || height > kMaxSide)
+    return B_BAD_VALUE;
   int32 rowBytes = RowBytesFor(space, width);
-  if (int64(rowBytes) * height > kMaxBytes) return B_BAD_VALUE;
+  if (int64(rowBytes) * height > kMaxBytes)
+    return B_BAD_VALUE;
   size_t length = static_cast<size_t>(rowBytes) * height;
   fBits.reset(new (std::nothrow) uint8[length]);
-  if (!fBits) return B_NO_MEMORY;
+  if (!fBits)
+    return B_NO_MEMORY;
   std::memset(fBits.get(), space == B_CMAP8 ? B_TRANSPARENT_MAGIC_CMAP8 : 0, length);
   fFrame = BRect(bounds.left, bounds.top, bounds.left + width - 1, bounds.top + height - 1);
   fWidth = width;
@@ -138,14 +152,17 @@ status_t BBitmap::Allocate(BRect bounds, color_space space) {
 }
 
 BRect BBitmap::Bounds() const {
-  if (fStatus != B_OK) return BRect();
+  if (fStatus != B_OK)
+    return BRect();
   return BRect(0, 0, fWidth - 1, fHeight - 1);
 }
 
 void BBitmap::SetBits(const void* data, int32 length, int32 offset, color_space space) {
-  if (fStatus != B_OK || !data || length <= 0 || offset < 0 || offset >= BitsLength()) return;
+  if (fStatus != B_OK || !data || length <= 0 || offset < 0 || offset >= BitsLength())
+    return;
   int32 srcBpp = BytesPerPixel(space);
-  if (srcBpp == 0) return;
+  if (srcBpp == 0)
+    return;
   const uint8* src = static_cast<const uint8*>(data);
   if (space == fSpace) {
     int32 n = std::min(length, BitsLength() - offset);

@@ -38,8 +38,7 @@ enum : uint32 {
 
 class BBitmap {
  public:
-  BBitmap(BRect bounds, color_space space, bool acceptsViews = false,
-          bool needsContiguous = false);
+  BBitmap(BRect bounds, color_space space, bool acceptsViews = false, bool needsContiguous = false);
   // Rebuilds an archived bitmap; see the field table above.
   explicit BBitmap(const BMessage* archive);
   virtual ~BBitmap();

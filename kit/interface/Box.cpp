@@ -18,7 +18,8 @@ BBox::BBox(BRect frame, const char* name, uint32 resizingMode, uint32 flags, bor
 
 void BBox::AttachedToWindow() {
   if (BView* parent = Parent()) {
-    if (parent->ViewColor() != B_TRANSPARENT_COLOR) SetViewColor(parent->ViewColor());
+    if (parent->ViewColor() != B_TRANSPARENT_COLOR)
+      SetViewColor(parent->ViewColor());
   }
 }
 
@@ -42,7 +43,8 @@ void BBox::Draw(BRect) {
     case B_NO_BORDER:
       break;
   }
-  if (fLabel.empty()) return;
+  if (fLabel.empty())
+    return;
   float room = bounds.Width() + 1 - 2 * kLabelLeft;
   float width = std::min(std::ceil(StringWidth(fLabel.c_str())), room);
   SetHighColor(ViewColor());
@@ -58,13 +60,15 @@ void BBox::FrameResized(float, float) { Invalidate(); }
 
 void BBox::SetLabel(const char* label) {
   std::string value = label ? label : "";
-  if (value == fLabel) return;
+  if (value == fLabel)
+    return;
   fLabel = value;
   Invalidate();
 }
 
 void BBox::SetBorder(border_style border) {
-  if (border == fBorder) return;
+  if (border == fBorder)
+    return;
   fBorder = border;
   Invalidate();
 }

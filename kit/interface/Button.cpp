@@ -54,28 +54,33 @@ void BButton::Draw(BRect) {
 }
 
 void BButton::SetPressed(bool pressed) {
-  if (pressed == fPressed) return;
+  if (pressed == fPressed)
+    return;
   fPressed = pressed;
   Invalidate();
 }
 
 void BButton::MouseDown(BPoint) {
-  if (!IsEnabled()) return;
+  if (!IsEnabled())
+    return;
   fTracking = true;
   SetMouseEventMask(B_POINTER_EVENTS);
   SetPressed(true);
 }
 
 void BButton::MouseMoved(BPoint where, uint32, const BMessage*) {
-  if (!fTracking) return;
+  if (!fTracking)
+    return;
   SetPressed(Bounds().Contains(where));
 }
 
 void BButton::MouseUp(BPoint where) {
-  if (!fTracking) return;
+  if (!fTracking)
+    return;
   fTracking = false;
   SetPressed(false);
-  if (Bounds().Contains(where) && IsEnabled()) Invoke();
+  if (Bounds().Contains(where) && IsEnabled())
+    Invoke();
 }
 
 void BButton::KeyDown(const char* bytes, int32 numBytes) {
@@ -95,7 +100,8 @@ void BButton::SetEnabled(bool enabled) {
 }
 
 void BButton::MakeDefault(bool isDefault) {
-  if (isDefault == fDefault) return;
+  if (isDefault == fDefault)
+    return;
   fDefault = isDefault;
   Invalidate();
 }

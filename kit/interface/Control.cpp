@@ -26,38 +26,45 @@ BControl::~BControl() { delete fMessage; }
 
 void BControl::AttachedToWindow() {
   if (BView* parent = Parent()) {
-    if (parent->ViewColor() != B_TRANSPARENT_COLOR) SetViewColor(parent->ViewColor());
+    if (parent->ViewColor() != B_TRANSPARENT_COLOR)
+      SetViewColor(parent->ViewColor());
   }
 }
 
 void BControl::MakeFocus(bool focus) {
-  if (focus && !fEnabled) return;
+  if (focus && !fEnabled)
+    return;
   BView::MakeFocus(focus);
   Invalidate();
 }
 
 void BControl::SetLabel(const char* label) {
   std::string text = label ? label : "";
-  if (text == fLabel) return;
+  if (text == fLabel)
+    return;
   fLabel = text;
   Invalidate();
 }
 
 void BControl::SetValue(int32 value) {
-  if (value == fValue) return;
+  if (value == fValue)
+    return;
   fValue = value;
   Invalidate();
 }
 
 void BControl::SetEnabled(bool enabled) {
-  if (enabled == fEnabled) return;
+  if (enabled == fEnabled)
+    return;
   fEnabled = enabled;
-  if (!enabled && IsFocus()) MakeFocus(false);
+  if (!enabled && IsFocus())
+    MakeFocus(false);
   Invalidate();
 }
 
 void BControl::SetMessage(BMessage* message) {
-  if (message == fMessage) return;
+  if (message == fMessage)
+    return;
   delete fMessage;
   fMessage = message;
 }
@@ -72,7 +79,8 @@ status_t BControl::SetTarget(const BHandler* handler, const BLooper* looper) {
   }
   status_t result = B_OK;
   BMessenger messenger(handler, looper, &result);
-  if (result != B_OK) return result;
+  if (result != B_OK)
+    return result;
   fTarget = messenger;
   fTargetSet = true;
   return B_OK;
@@ -85,19 +93,26 @@ status_t BControl::SetTarget(BMessenger messenger) {
 }
 
 BHandler* BControl::Target(BLooper** looper) const {
-  if (fTargetSet) return fTarget.Target(looper);
-  if (looper) *looper = Window();
+  if (fTargetSet)
+    return fTarget.Target(looper);
+  if (looper)
+    *looper = Window();
   return Window();
 }
 
 status_t BControl::Invoke(BMessage* message) {
-  if (!fEnabled) return B_NOT_ALLOWED;
-  if (!message) message = fMessage;
-  if (!message) return B_BAD_VALUE;
+  if (!fEnabled)
+    return B_NOT_ALLOWED;
+  if (!message)
+    message = fMessage;
+  if (!message)
+    return B_BAD_VALUE;
   BMessage copy(*message);
   copy.AddInt64("when", NowMicroseconds());
   copy.AddPointer("source", this);
-  if (fTargetSet) return fTarget.SendMessage(&copy);
-  if (BWindow* window = Window()) return window->PostMessage(&copy);
+  if (fTargetSet)
+    return fTarget.SendMessage(&copy);
+  if (BWindow* window = Window())
+    return window->PostMessage(&copy);
   return B_BAD_VALUE;
 }

@@ -20,8 +20,8 @@ enum {
 class BControl : public BView {
  public:
   // Takes ownership of `message` (which may be null).
-  BControl(BRect frame, const char* name, const char* label, BMessage* message,
-           uint32 resizingMode, uint32 flags);
+  BControl(BRect frame, const char* name, const char* label, BMessage* message, uint32 resizingMode,
+           uint32 flags);
   ~BControl() override;
 
   // Takes the parent's view colour.

@@ -63,8 +63,7 @@ void ControlLook::DrawSunkenBevel(BView* view, BRect rect, bool enabled) {
     Bevel(view, rect, Disabled(kShadow), Disabled(kLight));
 }
 
-void ControlLook::DrawButton(BView* view, BRect rect, bool enabled, bool pressed,
-                             bool isDefault) {
+void ControlLook::DrawButton(BView* view, BRect rect, bool enabled, bool pressed, bool isDefault) {
   HighColorKeeper keep(view);
   rect = Whole(rect);
   rgb_color frame = enabled ? kDarkFrame : Disabled(kDarkFrame);
@@ -77,7 +76,8 @@ void ControlLook::DrawButton(BView* view, BRect rect, bool enabled, bool pressed
   view->StrokeRect(rect);
   rect.InsetBy(1, 1);
   rgb_color face = pressed ? Mix(kViewColor, kShadow, 0.5f) : Mix(kViewColor, kLight, 0.3f);
-  if (!enabled) face = kViewColor;
+  if (!enabled)
+    face = kViewColor;
   view->SetHighColor(face);
   view->FillRect(rect.InsetByCopy(1, 1));
   if (pressed)
@@ -143,10 +143,12 @@ float ControlLook::CenteredBaseline(const BFont& font, BRect rect) {
 
 void ControlLook::DrawLabel(BView* view, const char* text, BPoint baseline, bool enabled,
                             float width) {
-  if (!text || !*text) return;
+  if (!text || !*text)
+    return;
   HighColorKeeper keep(view);
   view->SetHighColor(TextColor(enabled));
   BPoint at(std::floor(baseline.x), std::floor(baseline.y));
-  if (width < 0) width = view->Bounds().right + 1 - at.x;
+  if (width < 0)
+    width = view->Bounds().right + 1 - at.x;
   view->DrawString(text, at, width);
 }

@@ -20,12 +20,16 @@ const BFont* be_bold_font = &kBoldFont;
 const BFont* be_fixed_font = &kFixedFont;
 
 status_t BFont::SetFamilyAndStyle(const char* family, const char* style) {
-  if (!family && !style) return B_BAD_VALUE;
-  if (family) CopyName(fFamily, family);
+  if (!family && !style)
+    return B_BAD_VALUE;
+  if (family)
+    CopyName(fFamily, family);
   uint16 face = 0;
   if (style) {
-    if (std::strstr(style, "Bold")) face |= B_BOLD_FACE;
-    if (std::strstr(style, "Oblique") || std::strstr(style, "Italic")) face |= B_ITALIC_FACE;
+    if (std::strstr(style, "Bold"))
+      face |= B_BOLD_FACE;
+    if (std::strstr(style, "Oblique") || std::strstr(style, "Italic"))
+      face |= B_ITALIC_FACE;
   }
   fFace = face ? face : uint16(B_REGULAR_FACE);
   CopyName(fStyle, style ? style : StyleForFace(fFace));
@@ -33,13 +37,16 @@ status_t BFont::SetFamilyAndStyle(const char* family, const char* style) {
 }
 
 void BFont::SetFamilyAndFace(const char* family, uint16 face) {
-  if (family) CopyName(fFamily, family);
+  if (family)
+    CopyName(fFamily, family);
   SetFace(face);
 }
 
 void BFont::GetFamilyAndStyle(font_family* family, font_style* style) const {
-  if (family) std::memcpy(*family, fFamily, sizeof fFamily);
-  if (style) std::memcpy(*style, fStyle, sizeof fStyle);
+  if (family)
+    std::memcpy(*family, fFamily, sizeof fFamily);
+  if (style)
+    std::memcpy(*style, fStyle, sizeof fStyle);
 }
 
 void BFont::SetFace(uint16 face) {
@@ -48,8 +55,10 @@ void BFont::SetFace(uint16 face) {
 }
 
 void BFont::SetSize(float size) {
-  if (!(size >= FontFace::kMinSize)) size = FontFace::kMinSize;
-  if (size > FontFace::kMaxSize) size = FontFace::kMaxSize;
+  if (!(size >= FontFace::kMinSize))
+    size = FontFace::kMinSize;
+  if (size > FontFace::kMaxSize)
+    size = FontFace::kMaxSize;
   fSize = size;
 }
 
@@ -63,12 +72,14 @@ float BFont::StringWidth(const char* text) const {
 
 float BFont::StringWidth(const char* text, int32 length) const {
   FontFace* face = RenderFace();
-  if (!text || length <= 0 || !face) return 0;
+  if (!text || length <= 0 || !face)
+    return 0;
   return face->StringWidth(text, strnlen(text, static_cast<size_t>(length)), fSize);
 }
 
 void BFont::GetHeight(font_height* height) const {
-  if (!height) return;
+  if (!height)
+    return;
   FontFace* face = RenderFace();
   FaceMetrics m = face ? face->Metrics(fSize) : FaceMetrics{};
   height->ascent = m.ascent;
@@ -77,7 +88,8 @@ void BFont::GetHeight(font_height* height) const {
 }
 
 void BFont::TruncateString(BString* text, uint32 mode, float width) const {
-  if (!text || StringWidth(text->String()) <= width) return;
+  if (!text || StringWidth(text->String()) <= width)
+    return;
   static const char kEllipsis[] = "\xE2\x80\xA6";
   const std::string all = text->String();
   float room = width - StringWidth(kEllipsis);
@@ -88,9 +100,11 @@ void BFont::TruncateString(BString* text, uint32 mode, float width) const {
     size_t start = all.size();
     while (start > 0) {
       size_t from = start - 1;
-      while (from > 0 && (static_cast<uint8>(all[from]) & 0xC0) == 0x80) from--;
+      while (from > 0 && (static_cast<uint8>(all[from]) & 0xC0) == 0x80)
+        from--;
       float w = StringWidth(all.c_str() + from, static_cast<int32>(start - from));
-      if (used + w > room) break;
+      if (used + w > room)
+        break;
       used += w;
       start = from;
     }
@@ -101,7 +115,8 @@ void BFont::TruncateString(BString* text, uint32 mode, float width) const {
       size_t next = pos;
       Utf8::Next(all.c_str(), all.size(), &next);
       float w = StringWidth(all.c_str() + pos, static_cast<int32>(next - pos));
-      if (used + w > room) break;
+      if (used + w > room)
+        break;
       used += w;
       pos = next;
     }

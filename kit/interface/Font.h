@@ -37,8 +37,10 @@ class BFont {
   template <size_t N>
   static constexpr void CopyName(char (&to)[N], const char* from) {
     size_t i = 0;
-    for (; from && from[i] && i + 1 < N; i++) to[i] = from[i];
-    for (; i < N; i++) to[i] = 0;
+    for (; from && from[i] && i + 1 < N; i++)
+      to[i] = from[i];
+    for (; i < N; i++)
+      to[i] = 0;
   }
 
  public:

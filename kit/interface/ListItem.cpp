@@ -16,5 +16,6 @@ void BListItem::Update(BView* owner, const BFont* font) {
   font_height h;
   (font ? *font : *be_plain_font).GetHeight(&h);
   SetHeight(std::ceil(h.ascent + h.descent + h.leading) + kRowMargin);
-  if (owner) SetWidth(owner->Bounds().Width());
+  if (owner)
+    SetWidth(owner->Bounds().Width());
 }

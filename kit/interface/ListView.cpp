@@ -22,8 +22,7 @@ int64 NowMicroseconds() {
 class DrawingStateKeeper {
  public:
   explicit DrawingStateKeeper(BView* view)
-      : fView(view), fHigh(view->HighColor()), fLow(view->LowColor()),
-        fMode(view->DrawingMode()) {
+      : fView(view), fHigh(view->HighColor()), fLow(view->LowColor()), fMode(view->DrawingMode()) {
     view->GetFont(&fFont);
   }
   ~DrawingStateKeeper() {
@@ -55,14 +54,16 @@ BListView::~BListView() = default;
 // --- rows -------------------------------------------------------------------
 
 bool BListView::AddItem(BListItem* item) {
-  if (!item) return false;
+  if (!item)
+    return false;
   BFont font;
   GetFont(&font);
   item->Update(this, &font);
   fItems.push_back(item);
   fTops.push_back(fBottom);
   fBottom += std::max(0.0f, item->Height());
-  if (Window() && fTops.back() <= Bounds().bottom) InvalidateItem(CountItems() - 1);
+  if (Window() && fTops.back() <= Bounds().bottom)
+    InvalidateItem(CountItems() - 1);
   if (!fScrollBarLags) {
     fScrollBarLags = true;
     ScrollStateLags();
@@ -71,8 +72,10 @@ bool BListView::AddItem(BListItem* item) {
 }
 
 bool BListView::AddItem(BListItem* item, int32 index) {
-  if (index == CountItems()) return AddItem(item);
-  if (!item || index < 0 || index > CountItems()) return false;
+  if (index == CountItems())
+    return AddItem(item);
+  if (!item || index < 0 || index > CountItems())
+    return false;
   BFont font;
   GetFont(&font);
   item->Update(this, &font);
@@ -80,7 +83,8 @@ bool BListView::AddItem(BListItem* item, int32 index) {
   fItems.insert(fItems.begin() + index, item);
   fTops.insert(fTops.begin() + index, 0.0);
   Relayout(at);
-  if (fSelected >= index) fSelected++;
+  if (fSelected >= index)
+    fSelected++;
   BRect bounds = Bounds();
   Invalidate(BRect(bounds.left, static_cast<float>(fTops[at]), bounds.right, bounds.bottom));
   UpdateScrollBar();
@@ -88,7 +92,8 @@ bool BListView::AddItem(BListItem* item, int32 index) {
 }
 
 BListItem* BListView::RemoveItem(int32 index) {
-  if (index < 0 || index >= CountItems()) return nullptr;
+  if (index < 0 || index >= CountItems())
+    return nullptr;
   size_t at = static_cast<size_t>(index);
   BListItem* item = fItems[at];
   float top = static_cast<float>(fTops[at]);
@@ -115,9 +120,11 @@ BListItem* BListView::RemoveItem(int32 index) {
 bool BListView::RemoveItem(BListItem* item) { return RemoveItem(IndexOf(item)) != nullptr; }
 
 void BListView::MakeEmpty() {
-  if (fItems.empty()) return;
+  if (fItems.empty())
+    return;
   bool hadSelection = fSelected >= 0;
-  if (hadSelection) fItems[static_cast<size_t>(fSelected)]->Deselect();
+  if (hadSelection)
+    fItems[static_cast<size_t>(fSelected)]->Deselect();
   fSelected = -1;
   fItems.clear();
   fTops.clear();
@@ -135,7 +142,8 @@ BListItem* BListView::ItemAt(int32 index) const {
 }
 
 int32 BListView::IndexOf(const BListItem* item) const {
-  if (!item) return -1;
+  if (!item)
+    return -1;
   auto it = std::find(fItems.begin(), fItems.end(), item);
   return it == fItems.end() ? -1 : static_cast<int32>(it - fItems.begin());
 }
@@ -147,16 +155,19 @@ int32 BListView::RowAt(double y) const {
 
 int32 BListView::IndexOf(BPoint point) const {
   int32 row = RowAt(point.y);
-  if (row < 0) return -1;
+  if (row < 0)
+    return -1;
   // Rows without height share their top with the next one: take the one
   // that covers the point.
   double top = fTops[static_cast<size_t>(row)];
-  if (point.y < top + fItems[static_cast<size_t>(row)]->Height()) return row;
+  if (point.y < top + fItems[static_cast<size_t>(row)]->Height())
+    return row;
   return -1;
 }
 
 BRect BListView::ItemFrame(int32 index) const {
-  if (index < 0 || index >= CountItems()) return BRect();
+  if (index < 0 || index >= CountItems())
+    return BRect();
   size_t at = static_cast<size_t>(index);
   double top = fTops[at];
   BRect bounds = Bounds();
@@ -166,7 +177,8 @@ BRect BListView::ItemFrame(int32 index) const {
 
 void BListView::InvalidateItem(int32 index) {
   BRect frame = ItemFrame(index);
-  if (frame.IsValid()) Invalidate(frame);
+  if (frame.IsValid())
+    Invalidate(frame);
 }
 
 float BListView::ContentHeight() const { return static_cast<float>(fBottom); }
@@ -181,7 +193,8 @@ void BListView::Relayout(size_t from) {
 }
 
 void BListView::UpdateScrollState() {
-  if (fScrollBarLags) UpdateScrollBar();
+  if (fScrollBarLags)
+    UpdateScrollBar();
 }
 
 void BListView::UpdateScrollBar() {
@@ -196,13 +209,15 @@ void BListView::UpdateScrollBar() {
     bar->SetProportion(content > 0 ? std::min(1.0f, visible / content) : 1.0f);
     bar->SetRange(0, max);
   }
-  if (bounds.top > max) ScrollTo(bounds.left, max);
+  if (bounds.top > max)
+    ScrollTo(bounds.left, max);
 }
 
 // --- selection --------------------------------------------------------------
 
 void BListView::Select(int32 index, bool) {
-  if (index < 0 || index >= CountItems() || index == fSelected) return;
+  if (index < 0 || index >= CountItems() || index == fSelected)
+    return;
   if (fSelected >= 0) {
     fItems[static_cast<size_t>(fSelected)]->Deselect();
     InvalidateItem(fSelected);
@@ -215,7 +230,8 @@ void BListView::Select(int32 index, bool) {
 }
 
 void BListView::DeselectAll() {
-  if (fSelected < 0) return;
+  if (fSelected < 0)
+    return;
   fItems[static_cast<size_t>(fSelected)]->Deselect();
   InvalidateItem(fSelected);
   fSelected = -1;
@@ -225,7 +241,8 @@ void BListView::DeselectAll() {
 
 void BListView::ScrollToSelection() {
   BRect frame = ItemFrame(fSelected);
-  if (!frame.IsValid()) return;
+  if (!frame.IsValid())
+    return;
   BRect bounds = Bounds();
   if (frame.top < bounds.top)
     ScrollTo(bounds.left, frame.top);
@@ -240,13 +257,15 @@ void BListView::SetSelectionMessage(BMessage* message) { fSelectionMessage.reset
 void BListView::SetInvocationMessage(BMessage* message) { fInvocationMessage.reset(message); }
 
 status_t BListView::Invoke() {
-  if (!fInvocationMessage) return B_ERROR;
+  if (!fInvocationMessage)
+    return B_ERROR;
   Send(fInvocationMessage.get(), fSelected);
   return B_OK;
 }
 
 void BListView::Send(const BMessage* message, int32 index) {
-  if (!message || !Window()) return;
+  if (!message || !Window())
+    return;
   BMessage copy(*message);
   copy.AddInt32("index", index);
   copy.AddInt64("when", NowMicroseconds());
@@ -256,12 +275,14 @@ void BListView::Send(const BMessage* message, int32 index) {
 
 int32 BListView::EnabledFrom(int32 index, int32 step) const {
   for (; index >= 0 && index < CountItems(); index += step)
-    if (fItems[static_cast<size_t>(index)]->IsEnabled()) return index;
+    if (fItems[static_cast<size_t>(index)]->IsEnabled())
+      return index;
   return -1;
 }
 
 void BListView::SelectAndShow(int32 index) {
-  if (index < 0) return;
+  if (index < 0)
+    return;
   Select(index);
   ScrollToSelection();
 }
@@ -274,8 +295,10 @@ void BListView::Draw(BRect update) {
     DrawingStateKeeper keep(this);
     for (int32 i = std::max<int32>(0, RowAt(update.top)); i < CountItems(); i++) {
       size_t at = static_cast<size_t>(i);
-      if (fTops[at] > update.bottom) break;
-      if (fItems[at]->Height() <= 0) continue;
+      if (fTops[at] > update.bottom)
+        break;
+      if (fItems[at]->Height() <= 0)
+        continue;
       fItems[at]->DrawItem(this, ItemFrame(i), true);
     }
     // Below the last row: the view colour.
@@ -297,8 +320,10 @@ void BListView::SetFont(const BFont* font, uint32 mask) {
   GetFont(&after);
   // Rows change the font while they draw; only a font set from outside the
   // drawing lays the rows out again.
-  if (fDrawing || after == before || fItems.empty()) return;
-  for (BListItem* item : fItems) item->Update(this, &after);
+  if (fDrawing || after == before || fItems.empty())
+    return;
+  for (BListItem* item : fItems)
+    item->Update(this, &after);
   Relayout(0);
   Invalidate();
   UpdateScrollBar();
@@ -307,11 +332,14 @@ void BListView::SetFont(const BFont* font, uint32 mask) {
 // --- input ------------------------------------------------------------------
 
 void BListView::MouseDown(BPoint where) {
-  if (Flags() & B_NAVIGABLE) MakeFocus(true);
+  if (Flags() & B_NAVIGABLE)
+    MakeFocus(true);
   int32 index = IndexOf(where);
-  if (index < 0 || !fItems[static_cast<size_t>(index)]->IsEnabled()) return;
+  if (index < 0 || !fItems[static_cast<size_t>(index)]->IsEnabled())
+    return;
   int32 clicks = 1;
-  if (Window() && Window()->CurrentMessage()) Window()->CurrentMessage()->FindInt32("clicks", &clicks);
+  if (Window() && Window()->CurrentMessage())
+    Window()->CurrentMessage()->FindInt32("clicks", &clicks);
   if (clicks >= 2 && index == fSelected) {
     Invoke();
     return;
@@ -363,7 +391,8 @@ void BListView::KeyDown(const char* bytes, int32 numBytes) {
       break;
     }
     case B_RETURN:
-      if (fSelected >= 0) Invoke();
+      if (fSelected >= 0)
+        Invoke();
       break;
     default:
       BView::KeyDown(bytes, numBytes);
@@ -391,7 +420,8 @@ void BListView::MakeFocus(bool focus) {
   bool was = IsFocus();
   BView::MakeFocus(focus);
   // A scroll view around the list shows the focus on its border.
-  if (IsFocus() != was && Parent()) Parent()->Invalidate();
+  if (IsFocus() != was && Parent())
+    Parent()->Invalidate();
 }
 
 void BListView::FrameResized(float, float) { UpdateScrollBar(); }

@@ -128,7 +128,7 @@ class BListView : public BView {
   std::vector<double> fTops;       // fTops[i]: top of row i; double keeps long lists exact
   double fBottom = 0;              // one past the last row's bottom
   int32 fSelected = -1;
-  bool fDrawing = false;  // inside Draw: the rows may change the font
+  bool fDrawing = false;        // inside Draw: the rows may change the font
   bool fScrollBarLags = false;  // rows were appended since UpdateScrollBar
   std::unique_ptr<BMessage> fSelectionMessage;
   std::unique_ptr<BMessage> fInvocationMessage;

@@ -20,10 +20,12 @@ BMenu::~BMenu() {
 bool BMenu::AddItem(BMenuItem* item) { return AddItem(item, CountItems()); }
 
 bool BMenu::AddItem(BMenuItem* item, int32 index) {
-  if (!item || item->fMenu || index < 0 || index > CountItems()) return false;
+  if (!item || item->fMenu || index < 0 || index > CountItems())
+    return false;
   fItems.insert(fItems.begin() + index, item);
   item->fMenu = this;
-  if (item->fMarked) ItemMarked(item);
+  if (item->fMarked)
+    ItemMarked(item);
   Changed();
   return true;
 }
@@ -31,7 +33,8 @@ bool BMenu::AddItem(BMenuItem* item, int32 index) {
 bool BMenu::AddSeparatorItem() { return AddItem(new BSeparatorItem); }
 
 BMenuItem* BMenu::RemoveItem(int32 index) {
-  if (index < 0 || index >= CountItems()) return nullptr;
+  if (index < 0 || index >= CountItems())
+    return nullptr;
   BMenuItem* item = fItems[static_cast<size_t>(index)];
   fItems.erase(fItems.begin() + index);
   item->fMenu = nullptr;
@@ -47,7 +50,8 @@ BMenuItem* BMenu::ItemAt(int32 index) const {
 
 int32 BMenu::IndexOf(const BMenuItem* item) const {
   for (size_t i = 0; i < fItems.size(); i++)
-    if (fItems[i] == item) return static_cast<int32>(i);
+    if (fItems[i] == item)
+      return static_cast<int32>(i);
   return -1;
 }
 
@@ -55,27 +59,32 @@ BMenuItem* BMenu::FindMarked() const { return ItemAt(FindMarkedIndex()); }
 
 int32 BMenu::FindMarkedIndex() const {
   for (size_t i = 0; i < fItems.size(); i++)
-    if (fItems[i]->IsMarked()) return static_cast<int32>(i);
+    if (fItems[i]->IsMarked())
+      return static_cast<int32>(i);
   return -1;
 }
 
 BMenuItem* BMenu::FindItem(const char* label) const {
-  if (!label) return nullptr;
+  if (!label)
+    return nullptr;
   for (BMenuItem* item : fItems)
-    if (!item->IsSeparator() && std::strcmp(item->Label(), label) == 0) return item;
+    if (!item->IsSeparator() && std::strcmp(item->Label(), label) == 0)
+      return item;
   return nullptr;
 }
 
 BMenuItem* BMenu::FindItem(uint32 command) const {
   for (BMenuItem* item : fItems)
-    if (item->Message() && item->Command() == command) return item;
+    if (item->Message() && item->Command() == command)
+      return item;
   return nullptr;
 }
 
 void BMenu::SetRadioMode(bool on) {
   fRadioMode = on;
   if (on) {
-    if (BMenuItem* first = FindMarked()) ItemMarked(first);
+    if (BMenuItem* first = FindMarked())
+      ItemMarked(first);
   }
   Changed();
 }
@@ -86,7 +95,8 @@ void BMenu::SetLabelFromMarked(bool on) {
 }
 
 void BMenu::SetFont(const BFont* font, uint32 mask) {
-  if (!font) return;
+  if (!font)
+    return;
   if (mask == B_FONT_ALL) {
     fFont = *font;
   } else {
@@ -96,22 +106,28 @@ void BMenu::SetFont(const BFont* font, uint32 mask) {
       font->GetFamilyAndStyle(&family, &style);
       fFont.SetFamilyAndStyle(family, style);
     }
-    if (mask & B_FONT_FACE) fFont.SetFace(font->Face());
-    if (mask & B_FONT_SIZE) fFont.SetSize(font->Size());
+    if (mask & B_FONT_FACE)
+      fFont.SetFace(font->Face());
+    if (mask & B_FONT_SIZE)
+      fFont.SetSize(font->Size());
   }
   Changed();
 }
 
 void BMenu::GetFont(BFont* font) const {
-  if (font) *font = fFont;
+  if (font)
+    *font = fFont;
 }
 
 void BMenu::ItemMarked(BMenuItem* item) {
-  if (!fRadioMode) return;
+  if (!fRadioMode)
+    return;
   for (BMenuItem* other : fItems)
-    if (other != item) other->fMarked = false;
+    if (other != item)
+      other->fMarked = false;
 }
 
 void BMenu::Changed() {
-  if (fField) fField->MenuChanged();
+  if (fField)
+    fField->MenuChanged();
 }

@@ -84,7 +84,8 @@ void BMenuField::Init(const char* label, BMenu* menu) {
   fDivider = fLabel.empty() ? 0 : std::ceil(StringWidth(fLabel.c_str())) + 5;
   fMenu = menu;
   fShownItem = std::make_unique<BMenuItem>("", nullptr);
-  if (fMenu) fMenu->fField = this;
+  if (fMenu)
+    fMenu->fField = this;
   SetViewColor(kGrey);
   SetLowColor(kGrey);
   UpdateShownLabel();
@@ -112,9 +113,11 @@ void BMenuField::SetDivider(float divider) {
 }
 
 void BMenuField::SetEnabled(bool enabled) {
-  if (enabled == fEnabled) return;
+  if (enabled == fEnabled)
+    return;
   fEnabled = enabled;
-  if (!enabled) Close();
+  if (!enabled)
+    Close();
   Invalidate();
 }
 
@@ -153,7 +156,8 @@ void BMenuField::UpdateShownLabel() {
 
 std::vector<kit::MenuEntry> BMenuField::Entries() const {
   std::vector<kit::MenuEntry> entries;
-  if (!fMenu) return entries;
+  if (!fMenu)
+    return entries;
   for (int32 i = 0; i < fMenu->CountItems(); i++) {
     BMenuItem* item = fMenu->ItemAt(i);
     kit::MenuEntry e;
@@ -171,12 +175,14 @@ std::vector<kit::MenuEntry> BMenuField::Entries() const {
 void BMenuField::MenuChanged() {
   UpdateShownLabel();
   Invalidate();
-  if (!fMenuWindow) return;
+  if (!fMenuWindow)
+    return;
   BFont font;
   fMenu->GetFont(&font);
   std::vector<kit::MenuEntry> entries = Entries();
   fGeometry = kit::MenuGeometry::Build(entries, font, fMenuFrame.Width());
-  if (!Pickable(fHighlight)) fHighlight = -1;
+  if (!Pickable(fHighlight))
+    fHighlight = -1;
   if (fMenuWindow->Lock()) {
     fMenuWindow->SetContents(entries, font);
     fMenuWindow->SetHighlight(fHighlight);
@@ -187,7 +193,8 @@ void BMenuField::MenuChanged() {
 // --- opening and closing ------------------------------------------------------
 
 void BMenuField::Open(bool byKeyboard) {
-  if (fMenuWindow || !fMenu || !fEnabled || !Window()) return;
+  if (fMenuWindow || !fMenu || !fEnabled || !Window())
+    return;
   BFont font;
   fMenu->GetFont(&font);
   std::vector<kit::MenuEntry> entries = Entries();
@@ -205,15 +212,18 @@ void BMenuField::Open(bool byKeyboard) {
     else
       y = std::max(screen.top, screen.bottom - h);
   }
-  if (x + w > screen.right) x = screen.right - w;
-  if (x < screen.left) x = screen.left;
+  if (x + w > screen.right)
+    x = screen.right - w;
+  if (x < screen.left)
+    x = screen.left;
   fMenuFrame = BRect(x, y, x + w, y + h);
 
   fHighlight = -1;
   if (byKeyboard) {
     int32 marked = fMenu->FindMarkedIndex();
     fHighlight = Pickable(marked) ? marked : -1;
-    if (fHighlight < 0) MoveHighlight(1);
+    if (fHighlight < 0)
+      MoveHighlight(1);
   }
   fSerial++;
   fMenuWindow = new MenuWindow(fMenuFrame, fMenu->Name(), BMessenger(this), fSerial);
@@ -222,24 +232,30 @@ void BMenuField::Open(bool byKeyboard) {
   fMenuWindow->Show();
   Window()->SetKeyGrab(this);
   fTracking = byKeyboard ? Tracking::kSticky : Tracking::kPressed;
-  if (byKeyboard) SetMouseEventMask(B_POINTER_EVENTS);
+  if (byKeyboard)
+    SetMouseEventMask(B_POINTER_EVENTS);
   Invalidate();
 }
 
 void BMenuField::Close(bool releaseMouse) {
   fTracking = Tracking::kClosed;
-  if (!fMenuWindow) return;
+  if (!fMenuWindow)
+    return;
   MenuWindow* menu = fMenuWindow;
   fMenuWindow = nullptr;
   fHighlight = -1;
   bool hadKeyboard = fMenuActive;
   fMenuActive = false;
-  if (menu->Lock()) menu->Quit();
+  if (menu->Lock())
+    menu->Quit();
   if (BWindow* window = Window()) {
-    if (window->KeyGrab() == this) window->SetKeyGrab(nullptr);
-    if (releaseMouse) SetMouseEventMask(0);
+    if (window->KeyGrab() == this)
+      window->SetKeyGrab(nullptr);
+    if (releaseMouse)
+      SetMouseEventMask(0);
     // The keyboard goes back to the window it was taken from.
-    if (hadKeyboard) window->Activate();
+    if (hadKeyboard)
+      window->Activate();
   }
   Invalidate();
 }
@@ -250,13 +266,15 @@ bool BMenuField::Pickable(int32 index) const {
 }
 
 int32 BMenuField::PickableAt(BPoint screen) const {
-  if (!fMenuWindow || !fMenuFrame.Contains(screen)) return -1;
+  if (!fMenuWindow || !fMenuFrame.Contains(screen))
+    return -1;
   int32 index = fGeometry.IndexAt(screen - fMenuFrame.LeftTop());
   return Pickable(index) ? index : -1;
 }
 
 void BMenuField::SetHighlight(int32 index) {
-  if (index == fHighlight || !fMenuWindow) return;
+  if (index == fHighlight || !fMenuWindow)
+    return;
   fHighlight = index;
   if (fMenuWindow->Lock()) {
     fMenuWindow->SetHighlight(index);
@@ -265,10 +283,12 @@ void BMenuField::SetHighlight(int32 index) {
 }
 
 void BMenuField::MoveHighlight(int32 step) {
-  if (!fMenu) return;
+  if (!fMenu)
+    return;
   int32 n = fMenu->CountItems();
   int32 i = fHighlight;
-  if (i < 0) i = step > 0 ? -1 : n;
+  if (i < 0)
+    i = step > 0 ? -1 : n;
   for (i += step; i >= 0 && i < n; i += step) {
     if (Pickable(i)) {
       if (fMenuWindow)
@@ -281,21 +301,25 @@ void BMenuField::MoveHighlight(int32 step) {
 }
 
 void BMenuField::Pick(int32 index) {
-  if (!Pickable(index)) return;
+  if (!Pickable(index))
+    return;
   BMenuItem* item = fMenu->ItemAt(index);
   Close();
-  if (fMenu->IsRadioMode()) item->SetMarked(true);
+  if (fMenu->IsRadioMode())
+    item->SetMarked(true);
   item->Invoke();
 }
 
 void BMenuField::Track(uint32 what, BPoint screen) {
-  if (fTracking == Tracking::kClosed) return;
+  if (fTracking == Tracking::kClosed)
+    return;
   bool onMenu = fMenuFrame.Contains(screen);
   bool onButton = MenuButtonFrame().Contains(ConvertFromScreen(screen));
   int32 index = PickableAt(screen);
   switch (what) {
     case B_MOUSE_MOVED:
-      if (onMenu || fTracking == Tracking::kPressed) SetHighlight(index);
+      if (onMenu || fTracking == Tracking::kPressed)
+        SetHighlight(index);
       break;
     case B_MOUSE_DOWN:
       if (onMenu) {
@@ -306,7 +330,8 @@ void BMenuField::Track(uint32 what, BPoint screen) {
       }
       break;
     case B_MOUSE_UP:
-      if (fTracking != Tracking::kPressed) break;
+      if (fTracking != Tracking::kPressed)
+        break;
       if (index >= 0) {
         Pick(index);
       } else if (onMenu || onButton) {
@@ -323,7 +348,8 @@ void BMenuField::Track(uint32 what, BPoint screen) {
 
 void BMenuField::AttachedToWindow() {
   rgb_color color = Parent() ? Parent()->ViewColor() : kGrey;
-  if (color == B_TRANSPARENT_COLOR) color = kGrey;
+  if (color == B_TRANSPARENT_COLOR)
+    color = kGrey;
   SetViewColor(color);
   SetLowColor(color);
 }
@@ -347,15 +373,19 @@ void BMenuField::CheckFocusSoon() {
 }
 
 void BMenuField::WindowActivated(bool active) {
-  if (!active && fMenuWindow) CheckFocusSoon();
-  if (IsFocus()) Invalidate();
+  if (!active && fMenuWindow)
+    CheckFocusSoon();
+  if (IsFocus())
+    Invalidate();
 }
 
 void BMenuField::MakeFocus(bool focus) {
   bool was = IsFocus();
   BView::MakeFocus(focus);
-  if (!IsFocus()) Close();
-  if (was != IsFocus()) Invalidate();
+  if (!IsFocus())
+    Close();
+  if (was != IsFocus())
+    Invalidate();
 }
 
 void BMenuField::Draw(BRect) {
@@ -373,7 +403,8 @@ void BMenuField::Draw(BRect) {
   }
 
   BRect r = MenuButtonFrame();
-  if (!r.IsValid() || r.Width() < 4) return;
+  if (!r.IsValid() || r.Width() < 4)
+    return;
   bool open = fMenuWindow != nullptr;
   rgb_color face = fEnabled ? kFace : ViewColor();
   SetHighColor(fEnabled ? kDark : kShadow);
@@ -415,21 +446,25 @@ void BMenuField::MouseDown(BPoint where) {
     Track(B_MOUSE_DOWN, ConvertToScreen(where));
     return;
   }
-  if (!fEnabled || !MenuButtonFrame().Contains(where)) return;
+  if (!fEnabled || !MenuButtonFrame().Contains(where))
+    return;
   Open(false);
 }
 
 void BMenuField::MouseMoved(BPoint where, uint32, const BMessage*) {
-  if (fMenuWindow) Track(B_MOUSE_MOVED, ConvertToScreen(where));
+  if (fMenuWindow)
+    Track(B_MOUSE_MOVED, ConvertToScreen(where));
 }
 
 void BMenuField::MouseUp(BPoint where) {
-  if (fMenuWindow) Track(B_MOUSE_UP, ConvertToScreen(where));
+  if (fMenuWindow)
+    Track(B_MOUSE_UP, ConvertToScreen(where));
 }
 
 void BMenuField::KeyDown(const char* bytes, int32 numBytes) {
   if (numBytes != 1) {
-    if (!fMenuWindow) BView::KeyDown(bytes, numBytes);
+    if (!fMenuWindow)
+      BView::KeyDown(bytes, numBytes);
     return;
   }
   char key = bytes[0];
@@ -449,7 +484,8 @@ void BMenuField::KeyDown(const char* bytes, int32 numBytes) {
       break;
     case B_ENTER:
     case B_SPACE:
-      if (Pickable(fHighlight)) Pick(fHighlight);
+      if (Pickable(fHighlight))
+        Pick(fHighlight);
       break;
     case B_ESCAPE:
     case B_TAB:
@@ -467,7 +503,8 @@ void BMenuField::MessageReceived(BMessage* message) {
     message->FindInt32("serial", &serial);
     message->FindInt32("what", &what);
     message->FindPoint("screen", &screen);
-    if (fMenuWindow && serial == fSerial) Track(static_cast<uint32>(what), screen);
+    if (fMenuWindow && serial == fSerial)
+      Track(static_cast<uint32>(what), screen);
     return;
   }
   int32 serial = -1;
@@ -477,7 +514,8 @@ void BMenuField::MessageReceived(BMessage* message) {
     case kit::kMenuKeyMessage: {
       const char* bytes = "";
       message->FindString("bytes", &bytes);
-      if (current) KeyDown(bytes, static_cast<int32>(std::string(bytes).size()));
+      if (current)
+        KeyDown(bytes, static_cast<int32>(std::string(bytes).size()));
       return;
     }
     case kit::kMenuActivatedMessage: {
@@ -485,12 +523,14 @@ void BMenuField::MessageReceived(BMessage* message) {
       message->FindBool("active", &active);
       if (current) {
         fMenuActive = active;
-        if (!active) CheckFocusSoon();
+        if (!active)
+          CheckFocusSoon();
       }
       return;
     }
     case kCheckFocusMessage:
-      if (current && !fMenuActive && Window() && !Window()->IsActive()) Close();
+      if (current && !fMenuActive && Window() && !Window()->IsActive())
+        Close();
       return;
   }
   BView::MessageReceived(message);

@@ -16,26 +16,32 @@ BMenuItem::~BMenuItem() { delete fMessage; }
 
 void BMenuItem::SetLabel(const char* label) {
   fLabel = label ? label : "";
-  if (fMenu) fMenu->Changed();
+  if (fMenu)
+    fMenu->Changed();
 }
 
 void BMenuItem::SetMarked(bool marked) {
-  if (marked == fMarked) return;
+  if (marked == fMarked)
+    return;
   fMarked = marked;
   if (fMenu) {
-    if (marked) fMenu->ItemMarked(this);
+    if (marked)
+      fMenu->ItemMarked(this);
     fMenu->Changed();
   }
 }
 
 void BMenuItem::SetEnabled(bool enabled) {
-  if (enabled == fEnabled) return;
+  if (enabled == fEnabled)
+    return;
   fEnabled = enabled;
-  if (fMenu) fMenu->Changed();
+  if (fMenu)
+    fMenu->Changed();
 }
 
 char BMenuItem::Shortcut(uint32* modifiers) const {
-  if (modifiers) *modifiers = fModifiers;
+  if (modifiers)
+    *modifiers = fModifiers;
   return fShortcut;
 }
 
@@ -45,7 +51,8 @@ void BMenuItem::SetShortcut(char shortcut, uint32 modifiers) {
 }
 
 void BMenuItem::SetMessage(BMessage* message) {
-  if (message == fMessage) return;
+  if (message == fMessage)
+    return;
   delete fMessage;
   fMessage = message;
 }
@@ -60,7 +67,8 @@ status_t BMenuItem::SetTarget(const BHandler* handler, const BLooper* looper) {
   }
   status_t status = B_OK;
   BMessenger target(handler, looper, &status);
-  if (status != B_OK) return status;
+  if (status != B_OK)
+    return status;
   fTarget = target;
   fHasTarget = true;
   return B_OK;
@@ -73,16 +81,20 @@ status_t BMenuItem::SetTarget(BMessenger messenger) {
 }
 
 BMessenger BMenuItem::Messenger() const {
-  if (fHasTarget) return fTarget;
+  if (fHasTarget)
+    return fTarget;
   BWindow* window = fMenu && fMenu->Field() ? fMenu->Field()->Window() : nullptr;
   return window ? BMessenger(nullptr, window) : BMessenger();
 }
 
 status_t BMenuItem::Invoke(BMessage* message) {
-  if (!message) message = fMessage;
-  if (!message) return B_BAD_VALUE;
+  if (!message)
+    message = fMessage;
+  if (!message)
+    return B_BAD_VALUE;
   BMessenger target = Messenger();
-  if (!target.IsValid()) return B_BAD_HANDLER;
+  if (!target.IsValid())
+    return B_BAD_HANDLER;
   BMessage copy(*message);
   int64 now = std::chrono::duration_cast<std::chrono::microseconds>(
                   std::chrono::steady_clock::now().time_since_epoch())

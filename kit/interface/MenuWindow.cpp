@@ -26,7 +26,8 @@ MenuGeometry MenuGeometry::Build(const std::vector<MenuEntry>& entries, const BF
     g.tops.push_back(y);
     g.bottoms.push_back(y + h - 1);
     y += h;
-    if (!e.separator) widest = std::max(widest, std::ceil(font.StringWidth(e.label.c_str())));
+    if (!e.separator)
+      widest = std::max(widest, std::ceil(font.StringWidth(e.label.c_str())));
   }
   g.height = y + 1 + kBorder - 1;
   g.width = std::max(std::ceil(minWidth), kTextLeft + widest + kTextRight);
@@ -34,9 +35,11 @@ MenuGeometry MenuGeometry::Build(const std::vector<MenuEntry>& entries, const BF
 }
 
 int32 MenuGeometry::IndexAt(BPoint where) const {
-  if (where.x < kBorder || where.x > width - kBorder) return -1;
+  if (where.x < kBorder || where.x > width - kBorder)
+    return -1;
   for (size_t i = 0; i < tops.size(); i++)
-    if (where.y >= tops[i] && where.y < bottoms[i] + 1) return static_cast<int32>(i);
+    if (where.y >= tops[i] && where.y < bottoms[i] + 1)
+      return static_cast<int32>(i);
   return -1;
 }
 
@@ -76,12 +79,14 @@ class MenuWindow::ItemsView : public BView {
     fEntries = entries;
     SetFont(&font);
     fGeometry = kit::MenuGeometry::Build(fEntries, font, Bounds().Width());
-    if (fHighlight >= static_cast<int32>(fEntries.size())) fHighlight = -1;
+    if (fHighlight >= static_cast<int32>(fEntries.size()))
+      fHighlight = -1;
     Invalidate();
   }
 
   void SetHighlight(int32 index) {
-    if (index == fHighlight) return;
+    if (index == fHighlight)
+      return;
     InvalidateRow(fHighlight);
     fHighlight = index;
     InvalidateRow(fHighlight);
@@ -113,8 +118,10 @@ class MenuWindow::ItemsView : public BView {
       FillRect(BRect(left, top, right, bottom));
       SetLowColor(back);
       SetHighColor(e.enabled ? kText : kDisabledText);
-      if (e.marked) DrawCheck(this, left + 5, top + std::floor((bottom - top) / 2) + 1);
-      DrawString(e.label.c_str(), BPoint(kit::MenuGeometry::kTextLeft, top + fGeometry.baselineOffset),
+      if (e.marked)
+        DrawCheck(this, left + 5, top + std::floor((bottom - top) / 2) + 1);
+      DrawString(e.label.c_str(),
+                 BPoint(kit::MenuGeometry::kTextLeft, top + fGeometry.baselineOffset),
                  right - 3 - kit::MenuGeometry::kTextLeft);
     }
   }
@@ -131,14 +138,16 @@ class MenuWindow::ItemsView : public BView {
 
  private:
   void InvalidateRow(int32 index) {
-    if (index < 0 || index >= static_cast<int32>(fGeometry.tops.size())) return;
+    if (index < 0 || index >= static_cast<int32>(fGeometry.tops.size()))
+      return;
     Invalidate(BRect(0, fGeometry.tops[static_cast<size_t>(index)], Bounds().right,
                      fGeometry.bottoms[static_cast<size_t>(index)]));
   }
 
   void Forward(uint32 what, BPoint where) {
     int32 buttons = 0;
-    if (BMessage* current = Window()->CurrentMessage()) current->FindInt32("buttons", &buttons);
+    if (BMessage* current = Window()->CurrentMessage())
+      current->FindInt32("buttons", &buttons);
     BMessage m(kit::kMenuMouseMessage);
     m.AddInt32("what", static_cast<int32>(what));
     m.AddPoint("screen", ConvertToScreen(where));
@@ -156,8 +165,8 @@ class MenuWindow::ItemsView : public BView {
 
 MenuWindow::MenuWindow(BRect frame, const char* title, BMessenger owner, int32 serial)
     : BWindow(frame, title, B_NO_BORDER_WINDOW_LOOK, B_FLOATING_ALL_WINDOW_FEEL,
-              B_NOT_MOVABLE | B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE |
-                  B_AVOID_FOCUS | B_WILL_ACCEPT_FIRST_CLICK),
+              B_NOT_MOVABLE | B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE | B_AVOID_FOCUS |
+                  B_WILL_ACCEPT_FIRST_CLICK),
       fOwner(owner),
       fSerial(serial) {
   fView = new ItemsView(Bounds(), owner, serial);

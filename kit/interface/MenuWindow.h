@@ -44,8 +44,8 @@ struct MenuGeometry {
 
   std::vector<float> tops;
   std::vector<float> bottoms;
-  float width = 0;   // right - left of the window's frame
-  float height = 0;  // bottom - top
+  float width = 0;           // right - left of the window's frame
+  float height = 0;          // bottom - top
   float baselineOffset = 0;  // from a row's top to its text baseline
 
   // At least `minWidth` wide.

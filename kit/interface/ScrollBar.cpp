@@ -43,13 +43,16 @@ BScrollBar::BScrollBar(BRect frame, const char* name, BView* target, float min, 
 BScrollBar::~BScrollBar() { Detach(); }
 
 void BScrollBar::SetTarget(BView* target) {
-  if (target == fTarget) return;
+  if (target == fTarget)
+    return;
   Detach();
-  if (target) Attach(target);
+  if (target)
+    Attach(target);
 }
 
 void BScrollBar::Attach(BView* target) {
-  if (BScrollBar* old = target->fScrollBars[fOrientation]) old->fTarget = nullptr;
+  if (BScrollBar* old = target->fScrollBars[fOrientation])
+    old->fTarget = nullptr;
   target->fScrollBars[fOrientation] = this;
   fTarget = target;
 }
@@ -62,21 +65,26 @@ void BScrollBar::Detach() {
 
 void BScrollBar::SetRange(float min, float max) {
   max = std::max(min, max);
-  if (min == fMin && max == fMax) return;
+  if (min == fMin && max == fMax)
+    return;
   fMin = min;
   fMax = max;
   Invalidate();
-  if (fValue < fMin || fValue > fMax) SetValue(fValue);
+  if (fValue < fMin || fValue > fMax)
+    SetValue(fValue);
 }
 
 void BScrollBar::CatchUp() const {
-  if (fTarget) fTarget->UpdateScrollState();
+  if (fTarget)
+    fTarget->UpdateScrollState();
 }
 
 void BScrollBar::GetRange(float* min, float* max) const {
   CatchUp();
-  if (min) *min = fMin;
-  if (max) *max = fMax;
+  if (min)
+    *min = fMin;
+  if (max)
+    *max = fMax;
 }
 
 float BScrollBar::Value() const {
@@ -92,14 +100,16 @@ float BScrollBar::Proportion() const {
 void BScrollBar::SetValue(float value) {
   CatchUp();
   value = std::clamp(std::round(value), fMin, fMax);
-  if (value == fValue) return;
+  if (value == fValue)
+    return;
   fValue = value;
   Invalidate();
   ValueChanged(value);
 }
 
 void BScrollBar::ValueChanged(float newValue) {
-  if (!fTarget) return;
+  if (!fTarget)
+    return;
   fScrolling = true;
   BRect bounds = fTarget->Bounds();
   if (fOrientation == B_VERTICAL)
@@ -110,14 +120,16 @@ void BScrollBar::ValueChanged(float newValue) {
 }
 
 void BScrollBar::TargetScrolled(float origin) {
-  if (fScrolling || origin == fValue) return;
+  if (fScrolling || origin == fValue)
+    return;
   fValue = origin;
   Invalidate();
 }
 
 void BScrollBar::SetProportion(float proportion) {
   proportion = std::clamp(proportion, 0.0f, 1.0f);
-  if (proportion == fProportion) return;
+  if (proportion == fProportion)
+    return;
   fProportion = proportion;
   Invalidate();
 }
@@ -129,8 +141,10 @@ void BScrollBar::SetSteps(float smallStep, float largeStep) {
 
 void BScrollBar::GetSteps(float* smallStep, float* largeStep) const {
   CatchUp();
-  if (smallStep) *smallStep = fSmallStep;
-  if (largeStep) *largeStep = fLargeStep;
+  if (smallStep)
+    *smallStep = fSmallStep;
+  if (largeStep)
+    *largeStep = fLargeStep;
 }
 
 // --- geometry ---------------------------------------------------------------
@@ -138,7 +152,8 @@ void BScrollBar::GetSteps(float* smallStep, float* largeStep) const {
 BRect BScrollBar::DecrementArrowFrame() const {
   BRect b = Bounds();
   float side = b.Width();
-  if (b.Height() < 2 * side + 1) return BRect(b.left, b.top, b.right, b.top + std::floor(b.Height() / 2));
+  if (b.Height() < 2 * side + 1)
+    return BRect(b.left, b.top, b.right, b.top + std::floor(b.Height() / 2));
   return BRect(b.left, b.top, b.right, b.top + side);
 }
 
@@ -146,7 +161,8 @@ BRect BScrollBar::IncrementArrowFrame() const {
   BRect b = Bounds();
   BRect up = DecrementArrowFrame();
   float side = b.Width();
-  if (b.Height() < 2 * side + 1) return BRect(b.left, up.bottom + 1, b.right, b.bottom);
+  if (b.Height() < 2 * side + 1)
+    return BRect(b.left, up.bottom + 1, b.right, b.bottom);
   return BRect(b.left, b.bottom - side, b.right, b.bottom);
 }
 
@@ -158,7 +174,8 @@ BRect BScrollBar::TroughFrame() const {
 BRect BScrollBar::ThumbFrame() const {
   CatchUp();
   BRect trough = TroughFrame();
-  if (fMax <= fMin || !trough.IsValid()) return BRect();
+  if (fMax <= fMin || !trough.IsValid())
+    return BRect();
   float room = trough.Height() + 1;
   float length = std::min(room, std::max(kMinThumb, std::round(room * fProportion)));
   float at = (std::clamp(fValue, fMin, fMax) - fMin) / (fMax - fMin);
@@ -170,7 +187,8 @@ float BScrollBar::ValueForThumbTop(float thumbTop) const {
   BRect trough = TroughFrame();
   BRect thumb = ThumbFrame();
   float travel = (trough.Height() + 1) - (thumb.Height() + 1);
-  if (travel <= 0) return fMin;
+  if (travel <= 0)
+    return fMin;
   return fMin + (thumbTop - trough.top) / travel * (fMax - fMin);
 }
 
@@ -212,13 +230,15 @@ void BScrollBar::Draw(BRect) {
   }
   SetHighColor(ControlLook::kDarkFrame);
   StrokeLine(bounds.LeftTop(), bounds.LeftBottom());
-  if (fOrientation != B_VERTICAL) return;
+  if (fOrientation != B_VERTICAL)
+    return;
   DrawArrow(DecrementArrowFrame(), true, fPressed == kDecrement);
   DrawArrow(IncrementArrowFrame(), false, fPressed == kIncrement);
   SetHighColor(ControlLook::kDarkFrame);
   StrokeLine(bounds.LeftTop(), bounds.LeftBottom());
   BRect thumb = ThumbFrame();
-  if (!thumb.IsValid()) return;
+  if (!thumb.IsValid())
+    return;
   BRect face(thumb.left + 1, thumb.top + 1, thumb.right, thumb.bottom - 1);
   SetHighColor(fPressed == kThumb ? kPressedFace : ControlLook::kViewColor);
   FillRect(face);
@@ -242,11 +262,15 @@ void BScrollBar::Draw(BRect) {
 // --- input ------------------------------------------------------------------
 
 BScrollBar::Part BScrollBar::PartAt(BPoint where) const {
-  if (DecrementArrowFrame().Contains(where)) return kDecrement;
-  if (IncrementArrowFrame().Contains(where)) return kIncrement;
+  if (DecrementArrowFrame().Contains(where))
+    return kDecrement;
+  if (IncrementArrowFrame().Contains(where))
+    return kIncrement;
   BRect thumb = ThumbFrame();
-  if (!TroughFrame().Contains(where)) return kNone;
-  if (thumb.Contains(where)) return kThumb;
+  if (!TroughFrame().Contains(where))
+    return kNone;
+  if (thumb.Contains(where))
+    return kThumb;
   return where.y < thumb.top ? kPageUp : kPageDown;
 }
 
@@ -254,20 +278,31 @@ bool BScrollBar::Step(Part part) {
   CatchUp();
   float before = fValue;
   switch (part) {
-    case kDecrement: SetValue(fValue - fSmallStep); break;
-    case kIncrement: SetValue(fValue + fSmallStep); break;
-    case kPageUp: SetValue(fValue - fLargeStep); break;
-    case kPageDown: SetValue(fValue + fLargeStep); break;
-    default: break;
+    case kDecrement:
+      SetValue(fValue - fSmallStep);
+      break;
+    case kIncrement:
+      SetValue(fValue + fSmallStep);
+      break;
+    case kPageUp:
+      SetValue(fValue - fLargeStep);
+      break;
+    case kPageDown:
+      SetValue(fValue + fLargeStep);
+      break;
+    default:
+      break;
   }
   return fValue != before;
 }
 
 void BScrollBar::MouseDown(BPoint where) {
   CatchUp();
-  if (fOrientation != B_VERTICAL || fMax <= fMin) return;
+  if (fOrientation != B_VERTICAL || fMax <= fMin)
+    return;
   Part part = PartAt(where);
-  if (part == kNone) return;
+  if (part == kNone)
+    return;
   fPressed = part;
   Invalidate();
   if (part == kThumb) {
@@ -275,32 +310,39 @@ void BScrollBar::MouseDown(BPoint where) {
     SetMouseEventMask(B_POINTER_EVENTS);
     return;
   }
-  if (!Step(part)) return;
+  if (!Step(part))
+    return;
   // Repeats while the button is held over the same part, as long as there is
   // further to go; a released button (even one still queued) ends it.
   using Clock = std::chrono::steady_clock;
   Clock::time_point next = Clock::now() + kRepeatDelay;
   for (;;) {
-    if (Window()) Window()->UpdateIfNeeded();
+    if (Window())
+      Window()->UpdateIfNeeded();
     std::this_thread::sleep_for(kPollInterval);
     BPoint at;
     uint32 buttons = 0;
     GetMouse(&at, &buttons, true);
-    if (!buttons) break;
-    if (Clock::now() < next) continue;
+    if (!buttons)
+      break;
+    if (Clock::now() < next)
+      continue;
     next = Clock::now() + kRepeatInterval;
-    if (PartAt(at) == part && !Step(part)) break;
+    if (PartAt(at) == part && !Step(part))
+      break;
   }
   fPressed = kNone;
   Invalidate();
 }
 
 void BScrollBar::MouseMoved(BPoint where, uint32, const BMessage*) {
-  if (fPressed == kThumb) SetValue(ValueForThumbTop(where.y - fGrabOffset));
+  if (fPressed == kThumb)
+    SetValue(ValueForThumbTop(where.y - fGrabOffset));
 }
 
 void BScrollBar::MouseUp(BPoint) {
-  if (fPressed == kNone) return;
+  if (fPressed == kNone)
+    return;
   fPressed = kNone;
   Invalidate();
 }
@@ -312,7 +354,8 @@ void BScrollBar::MessageReceived(BMessage* message) {
     message->FindFloat("be:wheel_delta_x", &dx);
     message->FindFloat("be:wheel_delta_y", &dy);
     float delta = fOrientation == B_VERTICAL ? dy : dx;
-    if (delta != 0 && fMax > fMin) SetValue(fValue + delta * kWheelSteps * fSmallStep);
+    if (delta != 0 && fMax > fMin)
+      SetValue(fValue + delta * kWheelSteps * fSmallStep);
     return;
   }
   BView::MessageReceived(message);

@@ -88,7 +88,7 @@ class BScrollBar : public BView {
   float fSmallStep = 1;
   float fLargeStep = 10;
   Part fPressed = kNone;
-  float fGrabOffset = 0;  // pointer to thumb top while dragging
+  float fGrabOffset = 0;    // pointer to thumb top while dragging
   bool fScrolling = false;  // inside ValueChanged: the target follows
 };
 

@@ -17,8 +17,10 @@ BRect BScrollView::FrameFor(BView* target, bool horizontal, bool vertical, borde
   BRect frame = target ? target->Frame() : BRect(0, 0, 0, 0);
   float b = BorderSize(border);
   frame.InsetBy(-b, -b);
-  if (vertical) frame.right += B_V_SCROLL_BAR_WIDTH;
-  if (horizontal) frame.bottom += B_H_SCROLL_BAR_HEIGHT;
+  if (vertical)
+    frame.right += B_V_SCROLL_BAR_WIDTH;
+  if (horizontal)
+    frame.bottom += B_H_SCROLL_BAR_HEIGHT;
   return frame;
 }
 
@@ -31,23 +33,25 @@ BScrollView::BScrollView(const char* name, BView* target, uint32 resizingMode, u
   SetViewColor(ControlLook::kViewColor);
   float b = BorderSize(border);
   BRect inside = Bounds().InsetByCopy(b, b);
-  if (vertical) inside.right -= B_V_SCROLL_BAR_WIDTH;
-  if (horizontal) inside.bottom -= B_H_SCROLL_BAR_HEIGHT;
+  if (vertical)
+    inside.right -= B_V_SCROLL_BAR_WIDTH;
+  if (horizontal)
+    inside.bottom -= B_H_SCROLL_BAR_HEIGHT;
   if (target) {
     target->RemoveSelf();
     target->MoveTo(inside.LeftTop());
     AddChild(target);
   }
   if (vertical) {
-    fVertical = new BScrollBar(BRect(inside.right + 1, inside.top,
-                                     inside.right + B_V_SCROLL_BAR_WIDTH, inside.bottom),
-                               "_VSB_", target, 0, 0, B_VERTICAL);
+    fVertical = new BScrollBar(
+        BRect(inside.right + 1, inside.top, inside.right + B_V_SCROLL_BAR_WIDTH, inside.bottom),
+        "_VSB_", target, 0, 0, B_VERTICAL);
     AddChild(fVertical);
   }
   if (horizontal) {
-    fHorizontal = new BScrollBar(BRect(inside.left, inside.bottom + 1, inside.right,
-                                       inside.bottom + B_H_SCROLL_BAR_HEIGHT),
-                                 "_HSB_", target, 0, 0, B_HORIZONTAL);
+    fHorizontal = new BScrollBar(
+        BRect(inside.left, inside.bottom + 1, inside.right, inside.bottom + B_H_SCROLL_BAR_HEIGHT),
+        "_HSB_", target, 0, 0, B_HORIZONTAL);
     AddChild(fHorizontal);
   }
 }

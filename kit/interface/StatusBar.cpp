@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr float kTextGap = 3;                // between the text line and the bar
-constexpr int64 kPresentInterval = 15000;    // microseconds between immediate draws
+constexpr float kTextGap = 3;              // between the text line and the bar
+constexpr int64 kPresentInterval = 15000;  // microseconds between immediate draws
 
 int64 NowMicroseconds() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -23,14 +23,16 @@ int64 NowMicroseconds() {
 
 BStatusBar::BStatusBar(BRect frame, const char* name, const char* label, const char* trailingLabel)
     : BView(frame, name, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW),
-      fLabel(label ? label : ""), fTrailingLabel(trailingLabel ? trailingLabel : "") {
+      fLabel(label ? label : ""),
+      fTrailingLabel(trailingLabel ? trailingLabel : "") {
   SetViewColor(B_TRANSPARENT_COLOR);
   FitHeight();
 }
 
 BView* BStatusBar::ViewBelow(BPoint where) const {
   BView* parent = Parent();
-  if (!parent) return nullptr;
+  if (!parent)
+    return nullptr;
   BView* found = nullptr;
   for (int32 i = parent->CountChildren() - 1; i >= 0 && !found; i--) {
     BView* sibling = parent->ChildAt(i);
@@ -39,7 +41,8 @@ BView* BStatusBar::ViewBelow(BPoint where) const {
       // Only views drawn before this one lie under it.
       for (int32 j = i - 1; j >= 0 && !found; j--) {
         BView* v = parent->ChildAt(j);
-        if (!v->IsHidden() && v->Frame().Contains(where)) found = v;
+        if (!v->IsHidden() && v->Frame().Contains(where))
+          found = v;
       }
       break;
     }
@@ -50,9 +53,11 @@ BView* BStatusBar::ViewBelow(BPoint where) const {
     BView* deeper = nullptr;
     for (int32 i = found->CountChildren() - 1; i >= 0 && !deeper; i--) {
       BView* child = found->ChildAt(i);
-      if (!child->IsHidden() && child->Frame().Contains(local)) deeper = child;
+      if (!child->IsHidden() && child->Frame().Contains(local))
+        deeper = child;
     }
-    if (!deeper) break;
+    if (!deeper)
+      break;
     where = local;
     found = deeper;
   }
@@ -61,15 +66,18 @@ BView* BStatusBar::ViewBelow(BPoint where) const {
 
 BView* BStatusBar::MouseTarget() const {
   BView* parent = Parent();
-  if (!fMouseTarget || !parent) return nullptr;
+  if (!fMouseTarget || !parent)
+    return nullptr;
   // Still in the parent's tree: searched without touching the pointer, which
   // may be stale if the view was deleted meanwhile.
   std::vector<BView*> stack{parent};
   while (!stack.empty()) {
     BView* v = stack.back();
     stack.pop_back();
-    if (v == fMouseTarget && v != parent) return v;
-    for (int32 i = 0; i < v->CountChildren(); i++) stack.push_back(v->ChildAt(i));
+    if (v == fMouseTarget && v != parent)
+      return v;
+    for (int32 i = 0; i < v->CountChildren(); i++)
+      stack.push_back(v->ChildAt(i));
   }
   return nullptr;
 }
@@ -90,7 +98,8 @@ void BStatusBar::MouseMoved(BPoint where, uint32, const BMessage* dragMessage) {
 }
 
 void BStatusBar::MouseUp(BPoint where) {
-  if (BView* target = MouseTarget()) target->MouseUp(target->ConvertFromWindow(ConvertToWindow(where)));
+  if (BView* target = MouseTarget())
+    target->MouseUp(target->ConvertFromWindow(ConvertToWindow(where)));
   fMouseTarget = nullptr;
 }
 
@@ -122,9 +131,11 @@ void BStatusBar::Draw(BRect) {
   BRect line(bounds.left, bounds.top, bounds.right, bounds.top + ControlLook::LineHeight(font) - 1);
   float baseline = ControlLook::CenteredBaseline(font, line);
   std::string left = fLabel;
-  if (!fText.empty()) left += (left.empty() ? "" : " ") + fText;
+  if (!fText.empty())
+    left += (left.empty() ? "" : " ") + fText;
   std::string right = fTrailingText;
-  if (!fTrailingLabel.empty()) right += (right.empty() ? "" : " ") + fTrailingLabel;
+  if (!fTrailingLabel.empty())
+    right += (right.empty() ? "" : " ") + fTrailingLabel;
   float rightWidth = std::min(std::ceil(StringWidth(right.c_str())), bounds.Width() + 1);
   float rightLeft = bounds.right + 1 - rightWidth;
   if (!right.empty())
@@ -136,10 +147,12 @@ void BStatusBar::Draw(BRect) {
   BRect bar = BarFrame();
   ControlLook::DrawTextBox(this, bar, true, ControlLook::kDocument);
   BRect inside = bar.InsetByCopy(2, 2);
-  if (!inside.IsValid() || fMax <= 0 || fValue <= 0) return;
+  if (!inside.IsValid() || fMax <= 0 || fValue <= 0)
+    return;
   float width = inside.Width() + 1;
   float filled = std::round(width * std::min(fValue / fMax, 1.0f));
-  if (filled < 1) return;
+  if (filled < 1)
+    return;
   rgb_color high = HighColor();
   SetHighColor(fBarColor);
   FillRect(BRect(inside.left, inside.top, inside.left + filled - 1, inside.bottom));
@@ -149,9 +162,11 @@ void BStatusBar::Draw(BRect) {
 void BStatusBar::Changed(bool atEnd) {
   Invalidate(BarFrame());
   BWindow* window = Window();
-  if (!window || window->IsHidden() || !window->IsLocked()) return;
+  if (!window || window->IsHidden() || !window->IsLocked())
+    return;
   int64 now = NowMicroseconds();
-  if (!atEnd && now - fLastPresent < kPresentInterval) return;
+  if (!atEnd && now - fLastPresent < kPresentInterval)
+    return;
   fLastPresent = now;
   window->UpdateIfNeeded();
 }
@@ -171,10 +186,13 @@ void BStatusBar::SetTo(float value, const char* text, const char* trailingText) 
     textChanged = true;
   }
   float clamped = std::clamp(value, 0.0f, std::max(fMax, 0.0f));
-  if (std::isnan(value)) clamped = fValue;
-  if (clamped == fValue && !textChanged) return;
+  if (std::isnan(value))
+    clamped = fValue;
+  if (clamped == fValue && !textChanged)
+    return;
   fValue = clamped;
-  if (textChanged) Invalidate();
+  if (textChanged)
+    Invalidate();
   Changed(fValue <= 0 || fValue >= fMax);
 }
 
@@ -188,14 +206,16 @@ void BStatusBar::Reset(const char* label, const char* trailingLabel) {
 }
 
 void BStatusBar::SetMaxValue(float max) {
-  if (std::isnan(max)) return;
+  if (std::isnan(max))
+    return;
   fMax = max;
   fValue = std::clamp(fValue, 0.0f, std::max(fMax, 0.0f));
   Invalidate(BarFrame());
 }
 
 void BStatusBar::SetBarHeight(float height) {
-  if (!(height >= 1)) return;
+  if (!(height >= 1))
+    return;
   Invalidate();
   fBarHeight = std::round(height);
   FitHeight();

@@ -68,7 +68,7 @@ class BStatusBar : public BView {
   float fValue = 0;
   float fBarHeight = 16;
   rgb_color fBarColor = {50, 150, 255, 255};
-  int64 fLastPresent = 0;  // microseconds, steady clock
+  int64 fLastPresent = 0;         // microseconds, steady clock
   BView* fMouseTarget = nullptr;  // gets the mouse from a press to its release
 };
 

@@ -26,7 +26,8 @@ void BStringItem::Update(BView* owner, const BFont* font) {
 }
 
 void BStringItem::DrawItem(BView* owner, BRect frame, bool complete) {
-  if (!owner) return;
+  if (!owner)
+    return;
   rgb_color background = IsSelected() ? ControlLook::kSelection : owner->ViewColor();
   if (IsSelected() || complete) {
     owner->SetHighColor(background);

@@ -12,18 +12,21 @@ BStringView::BStringView(BRect frame, const char* name, const char* text, uint32
 
 void BStringView::AttachedToWindow() {
   if (BView* parent = Parent()) {
-    if (parent->ViewColor() != B_TRANSPARENT_COLOR) SetViewColor(parent->ViewColor());
+    if (parent->ViewColor() != B_TRANSPARENT_COLOR)
+      SetViewColor(parent->ViewColor());
   }
 }
 
 void BStringView::Draw(BRect) {
-  if (fText.empty()) return;
+  if (fText.empty())
+    return;
   BRect bounds = Bounds();
   BFont font;
   GetFont(&font);
   float x = bounds.left;
   float space = bounds.Width() + 1 - StringWidth(fText.c_str());
-  if (fAlignment != B_ALIGN_LEFT && space > 0) x += fAlignment == B_ALIGN_RIGHT ? space : space / 2;
+  if (fAlignment != B_ALIGN_LEFT && space > 0)
+    x += fAlignment == B_ALIGN_RIGHT ? space : space / 2;
   x = std::floor(x);
   font_height h;
   font.GetHeight(&h);
@@ -37,13 +40,15 @@ void BStringView::SetFont(const BFont* font, uint32 mask) {
 
 void BStringView::SetText(const char* text) {
   std::string value = text ? text : "";
-  if (value == fText) return;
+  if (value == fText)
+    return;
   fText = value;
   Invalidate();
 }
 
 void BStringView::SetAlignment(alignment flag) {
-  if (flag == fAlignment) return;
+  if (flag == fAlignment)
+    return;
   fAlignment = flag;
   Invalidate();
 }

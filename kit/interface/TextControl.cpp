@@ -18,9 +18,11 @@ bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0
 
 // How many of the bytes fit in the room left, cut before a whole character.
 size_t FittingLength(const std::string& bytes, size_t room) {
-  if (bytes.size() <= room) return bytes.size();
+  if (bytes.size() <= room)
+    return bytes.size();
   size_t length = room;
-  while (length > 0 && IsContinuation(bytes[length])) length--;
+  while (length > 0 && IsContinuation(bytes[length]))
+    length--;
   return length;
 }
 
@@ -32,7 +34,8 @@ bool IsWordByte(char c) {
 
 int32 CurrentModifiers(BWindow* window) {
   int32 modifiers = 0;
-  if (window && window->CurrentMessage()) window->CurrentMessage()->FindInt32("modifiers", &modifiers);
+  if (window && window->CurrentMessage())
+    window->CurrentMessage()->FindInt32("modifiers", &modifiers);
   return modifiers;
 }
 
@@ -64,7 +67,8 @@ class BTextControl::TextBox : public BView {
                BPoint(o->TextX(0), baseline));
     if (focused && !o->HasSelection()) {
       float x = std::floor(o->TextX(o->fCaret));
-      if (x > bounds.right) x = bounds.right;
+      if (x > bounds.right)
+        x = bounds.right;
       SetHighColor(ControlLook::kText);
       StrokeLine(BPoint(x, bounds.top), BPoint(x, bounds.bottom));
     }
@@ -82,7 +86,8 @@ BTextControl::BTextControl(BRect frame, const char* name, const char* label, con
                            BMessage* message, uint32 resizingMode, uint32 flags)
     : BControl(frame, name, label, message, resizingMode, flags), fText(text ? text : "") {
   fCaret = fAnchor = fText.size();
-  if (label && *label) fDivider = std::ceil(StringWidth(label)) + 5;
+  if (label && *label)
+    fDivider = std::ceil(StringWidth(label)) + 5;
   fBox = new TextBox(this);
   AddChild(fBox);
   Layout();
@@ -101,7 +106,8 @@ void BTextControl::Layout() {
   BFont font;
   GetFont(&font);
   float height = NaturalHeight(font) - 1;
-  if (Frame().Height() != height) ResizeTo(std::max(Frame().Width(), 0.0f), height);
+  if (Frame().Height() != height)
+    ResizeTo(std::max(Frame().Width(), 0.0f), height);
   BRect box = TextBoxFrame().InsetByCopy(kFrame, kFrame);
   fBox->MoveTo(box.left, box.top);
   fBox->ResizeTo(std::max(box.Width(), 0.0f), std::max(box.Height(), 0.0f));
@@ -129,7 +135,8 @@ void BTextControl::SetDivider(float position) {
 }
 
 void BTextControl::SetEnabled(bool enabled) {
-  if (!enabled) fDragging = false;
+  if (!enabled)
+    fDragging = false;
   BControl::SetEnabled(enabled);
   Layout();
 }
@@ -146,20 +153,22 @@ void BTextControl::Draw(BRect) {
   if (*Label()) {
     BRect labelRect(bounds.left, bounds.top, bounds.left + fDivider - 1, bounds.bottom);
     float baseline = ControlLook::CenteredBaseline(font, labelRect);
-    ControlLook::DrawLabel(this, Label(), BPoint(bounds.left, baseline), IsEnabled(),
-                           fDivider - 1);
+    ControlLook::DrawLabel(this, Label(), BPoint(bounds.left, baseline), IsEnabled(), fDivider - 1);
   }
   BRect box = TextBoxFrame();
-  if (!box.IsValid()) return;
+  if (!box.IsValid())
+    return;
   ControlLook::DrawTextBox(this, box, IsEnabled(),
                            IsEnabled() ? ControlLook::kDocument : ControlLook::kDisabledDocument);
-  if (IsFocus() && IsEnabled()) ControlLook::DrawFocusFrame(this, box.InsetByCopy(1, 1));
+  if (IsFocus() && IsEnabled())
+    ControlLook::DrawFocusFrame(this, box.InsetByCopy(1, 1));
 }
 
 // --- focus and text ----------------------------------------------------------
 
 void BTextControl::MakeFocus(bool focus) {
-  if (focus && !IsEnabled()) return;
+  if (focus && !IsEnabled())
+    return;
   if (focus) {
     fAnchor = 0;
     fCaret = fText.size();
@@ -183,14 +192,16 @@ void BTextControl::SetText(const char* text) {
 
 size_t BTextControl::CharacterStart(size_t offset) const {
   offset = std::min(offset, fText.size());
-  while (offset > 0 && offset < fText.size() && IsContinuation(fText[offset])) offset--;
+  while (offset > 0 && offset < fText.size() && IsContinuation(fText[offset]))
+    offset--;
   return offset;
 }
 
 void BTextControl::Select(int32 start, int32 end) {
   size_t from = CharacterStart(static_cast<size_t>(std::max(start, 0)));
   size_t to = CharacterStart(static_cast<size_t>(std::max(end, 0)));
-  if (to < from) std::swap(from, to);
+  if (to < from)
+    std::swap(from, to);
   fAnchor = from;
   fCaret = to;
   KeepCaretVisible();
@@ -200,27 +211,34 @@ void BTextControl::Select(int32 start, int32 end) {
 void BTextControl::SelectAll() { Select(0, TextLength()); }
 
 void BTextControl::GetSelection(int32* start, int32* end) const {
-  if (start) *start = static_cast<int32>(std::min(fCaret, fAnchor));
-  if (end) *end = static_cast<int32>(std::max(fCaret, fAnchor));
+  if (start)
+    *start = static_cast<int32>(std::min(fCaret, fAnchor));
+  if (end)
+    *end = static_cast<int32>(std::max(fCaret, fAnchor));
 }
 
 size_t BTextControl::PreviousCharacter(size_t offset) const {
-  if (offset == 0) return 0;
+  if (offset == 0)
+    return 0;
   offset--;
-  while (offset > 0 && IsContinuation(fText[offset])) offset--;
+  while (offset > 0 && IsContinuation(fText[offset]))
+    offset--;
   return offset;
 }
 
 size_t BTextControl::NextCharacter(size_t offset) const {
-  if (offset >= fText.size()) return fText.size();
+  if (offset >= fText.size())
+    return fText.size();
   offset++;
-  while (offset < fText.size() && IsContinuation(fText[offset])) offset++;
+  while (offset < fText.size() && IsContinuation(fText[offset]))
+    offset++;
   return offset;
 }
 
 void BTextControl::MoveCaret(size_t offset, bool extend) {
   fCaret = offset;
-  if (!extend) fAnchor = offset;
+  if (!extend)
+    fAnchor = offset;
   KeepCaretVisible();
   InvalidateText();
 }
@@ -233,7 +251,8 @@ void BTextControl::DeleteSelection() {
 
 void BTextControl::SetMaxBytes(int32 max) {
   fMaxBytes = static_cast<size_t>(std::max(max, 0));
-  if (fText.size() > fMaxBytes) SetText(std::string(fText).c_str());
+  if (fText.size() > fMaxBytes)
+    SetText(std::string(fText).c_str());
 }
 
 void BTextControl::Insert(const std::string& bytes) {
@@ -247,29 +266,37 @@ void BTextControl::Insert(const std::string& bytes) {
 }
 
 size_t BTextControl::PreviousWord(size_t offset) const {
-  while (offset > 0 && !IsWordByte(fText[PreviousCharacter(offset)])) offset = PreviousCharacter(offset);
-  while (offset > 0 && IsWordByte(fText[PreviousCharacter(offset)])) offset = PreviousCharacter(offset);
+  while (offset > 0 && !IsWordByte(fText[PreviousCharacter(offset)]))
+    offset = PreviousCharacter(offset);
+  while (offset > 0 && IsWordByte(fText[PreviousCharacter(offset)]))
+    offset = PreviousCharacter(offset);
   return offset;
 }
 
 size_t BTextControl::NextWord(size_t offset) const {
-  while (offset < fText.size() && !IsWordByte(fText[offset])) offset = NextCharacter(offset);
-  while (offset < fText.size() && IsWordByte(fText[offset])) offset = NextCharacter(offset);
+  while (offset < fText.size() && !IsWordByte(fText[offset]))
+    offset = NextCharacter(offset);
+  while (offset < fText.size() && IsWordByte(fText[offset]))
+    offset = NextCharacter(offset);
   return offset;
 }
 
 void BTextControl::SelectWordAt(size_t offset) {
   offset = CharacterStart(offset);
-  if (fText.empty()) return;
-  if (offset >= fText.size()) offset = PreviousCharacter(fText.size());
+  if (fText.empty())
+    return;
+  if (offset >= fText.size())
+    offset = PreviousCharacter(fText.size());
   bool word = IsWordByte(fText[offset]);
   size_t from = offset, to = offset;
   while (from > 0) {
     size_t previous = PreviousCharacter(from);
-    if (IsWordByte(fText[previous]) != word) break;
+    if (IsWordByte(fText[previous]) != word)
+      break;
     from = previous;
   }
-  while (to < fText.size() && IsWordByte(fText[to]) == word) to = NextCharacter(to);
+  while (to < fText.size() && IsWordByte(fText[to]) == word)
+    to = NextCharacter(to);
   fAnchor = from;
   fCaret = to;
   KeepCaretVisible();
@@ -277,13 +304,15 @@ void BTextControl::SelectWordAt(size_t offset) {
 }
 
 void BTextControl::Copy() {
-  if (!HasSelection()) return;
+  if (!HasSelection())
+    return;
   size_t from = std::min(fCaret, fAnchor), to = std::max(fCaret, fAnchor);
   DisplayBackend::Default()->SetClipboardText(fText.substr(from, to - from));
 }
 
 void BTextControl::Cut() {
-  if (!HasSelection()) return;
+  if (!HasSelection())
+    return;
   Copy();
   DeleteSelection();
   KeepCaretVisible();
@@ -296,29 +325,48 @@ void BTextControl::Paste() {
   line.reserve(text.size());
   for (size_t i = 0; i < text.size(); i++) {
     char c = text[i];
-    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) continue;
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+      continue;
+    if (c == '\r' || c == '\n' || c == '\t')
+      c = ' ';
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+      continue;
     line += c;
   }
-  if (!line.empty()) Insert(line);
+  if (!line.empty())
+    Insert(line);
 }
 
 void BTextControl::KeyDown(const char* bytes, int32 numBytes) {
-  if (!IsEnabled() || numBytes <= 0) return;
+  if (!IsEnabled() || numBytes <= 0)
+    return;
   int32 modifiers = CurrentModifiers(Window());
   bool shift = modifiers & B_SHIFT_KEY;
   if (modifiers & (B_COMMAND_KEY | B_CONTROL_KEY)) {
     if (numBytes == 1) {
       switch (bytes[0]) {
-        case 'a': case 'A': SelectAll(); return;
-        case 'c': case 'C': Copy(); return;
-        case 'x': case 'X': Cut(); return;
-        case 'v': case 'V': Paste(); return;
-        default: break;
+        case 'a':
+        case 'A':
+          SelectAll();
+          return;
+        case 'c':
+        case 'C':
+          Copy();
+          return;
+        case 'x':
+        case 'X':
+          Cut();
+          return;
+        case 'v':
+        case 'V':
+          Paste();
+          return;
+        default:
+          break;
       }
     }
-    if (numBytes != 1 || static_cast<unsigned char>(bytes[0]) >= 0x20) return;
+    if (numBytes != 1 || static_cast<unsigned char>(bytes[0]) >= 0x20)
+      return;
   }
   if (numBytes == 1) {
     switch (bytes[0]) {
@@ -350,7 +398,8 @@ void BTextControl::KeyDown(const char* bytes, int32 numBytes) {
         MoveCaret(fText.size(), shift);
         return;
       case B_BACKSPACE:
-        if (!HasSelection()) fAnchor = PreviousCharacter(fCaret);
+        if (!HasSelection())
+          fAnchor = PreviousCharacter(fCaret);
         DeleteSelection();
         KeepCaretVisible();
         InvalidateText();
@@ -366,7 +415,8 @@ void BTextControl::KeyDown(const char* bytes, int32 numBytes) {
           Cut();
           return;
         }
-        if (!HasSelection()) fAnchor = NextCharacter(fCaret);
+        if (!HasSelection())
+          fAnchor = NextCharacter(fCaret);
         DeleteSelection();
         KeepCaretVisible();
         InvalidateText();
@@ -381,10 +431,12 @@ void BTextControl::KeyDown(const char* bytes, int32 numBytes) {
   }
   // A typed character (the window hands over whole characters).
   std::string typed(bytes, static_cast<size_t>(numBytes));
-  typed.erase(std::remove_if(typed.begin(), typed.end(),
-                             [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }),
-              typed.end());
-  if (!typed.empty()) Insert(typed);
+  typed.erase(
+      std::remove_if(typed.begin(), typed.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }),
+      typed.end());
+  if (!typed.empty())
+    Insert(typed);
 }
 
 // --- positions and the mouse ---------------------------------------------------
@@ -404,7 +456,8 @@ size_t BTextControl::OffsetAt(float x) const {
   while (offset < fText.size()) {
     size_t next = NextCharacter(offset);
     float right = TextX(next);
-    if (x < (left + right) / 2) return offset;
+    if (x < (left + right) / 2)
+      return offset;
     offset = next;
     left = right;
   }
@@ -412,29 +465,38 @@ size_t BTextControl::OffsetAt(float x) const {
 }
 
 void BTextControl::KeepCaretVisible() {
-  if (!fBox) return;
+  if (!fBox)
+    return;
   float width = fBox->Bounds().Width() + 1 - 2 * kPadding;
-  if (width <= 0) return;
+  if (width <= 0)
+    return;
   float caret = fBox->StringWidth(fText.c_str(), static_cast<int32>(fCaret));
   float total = fBox->StringWidth(fText.c_str());
-  if (caret - fScroll > width - 1) fScroll = std::ceil(caret - width + 1);
-  if (caret < fScroll) fScroll = std::floor(caret);
+  if (caret - fScroll > width - 1)
+    fScroll = std::ceil(caret - width + 1);
+  if (caret < fScroll)
+    fScroll = std::floor(caret);
   // No blank room after the text while some of it lies to the left.
-  if (fScroll > 0 && total - fScroll < width - 1) fScroll = std::max(0.0f, std::ceil(total - width + 1));
+  if (fScroll > 0 && total - fScroll < width - 1)
+    fScroll = std::max(0.0f, std::ceil(total - width + 1));
 }
 
 void BTextControl::MouseDown(BPoint) {
   // A click on the label focuses the text.
-  if (IsEnabled() && !IsFocus()) MakeFocus(true);
+  if (IsEnabled() && !IsFocus())
+    MakeFocus(true);
 }
 
 void BTextControl::BoxMouseDown(BPoint where) {
-  if (!IsEnabled()) return;
+  if (!IsEnabled())
+    return;
   int32 clicks = 1;
   BMessage* message = Window() ? Window()->CurrentMessage() : nullptr;
-  if (message) message->FindInt32("clicks", &clicks);
+  if (message)
+    message->FindInt32("clicks", &clicks);
   bool shift = CurrentModifiers(Window()) & B_SHIFT_KEY;
-  if (!IsFocus()) MakeFocus(true);
+  if (!IsFocus())
+    MakeFocus(true);
   size_t offset = OffsetAt(where.x);
   if (clicks == 2) {
     SelectWordAt(offset);
@@ -448,7 +510,8 @@ void BTextControl::BoxMouseDown(BPoint where) {
 }
 
 void BTextControl::BoxMouseMoved(BPoint where) {
-  if (!fDragging || !IsEnabled()) return;
+  if (!fDragging || !IsEnabled())
+    return;
   BRect bounds = fBox->Bounds();
   size_t offset = OffsetAt(where.x);
   // Past an edge the selection grows by one character a move, so that the
@@ -457,7 +520,8 @@ void BTextControl::BoxMouseMoved(BPoint where) {
     offset = NextCharacter(fCaret);
   else if (where.x < bounds.left && offset < fCaret)
     offset = PreviousCharacter(fCaret);
-  if (offset != fCaret) MoveCaret(offset, true);
+  if (offset != fCaret)
+    MoveCaret(offset, true);
 }
 
 void BTextControl::BoxMouseUp() { fDragging = false; }

@@ -20,7 +20,8 @@ void BTextView::SetText(const char* text) {
 }
 
 void BTextView::SetText(const char* text, int32 length) {
-  fText.assign(text ? text : "", text && length > 0 ? strnlen(text, static_cast<size_t>(length)) : 0);
+  fText.assign(text ? text : "",
+               text && length > 0 ? strnlen(text, static_cast<size_t>(length)) : 0);
   Relayout();
   Invalidate();
 }
@@ -32,7 +33,8 @@ void BTextView::SetTextRect(BRect rect) {
 }
 
 void BTextView::SetWordWrap(bool wrap) {
-  if (wrap == fWordWrap) return;
+  if (wrap == fWordWrap)
+    return;
   fWordWrap = wrap;
   Relayout();
   Invalidate();
@@ -45,8 +47,10 @@ void BTextView::SetFont(const BFont* font, uint32 mask) {
 }
 
 void BTextView::SetFontAndColor(const BFont* font, uint32 mask, const rgb_color* color) {
-  if (font) BView::SetFont(font, mask);
-  if (color) fTextColor = *color;
+  if (font)
+    BView::SetFont(font, mask);
+  if (color)
+    fTextColor = *color;
   Relayout();
   Invalidate();
 }
@@ -60,7 +64,8 @@ float BTextView::LineHeight() const {
 int32 BTextView::CountLines() const { return static_cast<int32>(fLines.size()); }
 
 std::string BTextView::LineText(int32 index) const {
-  if (index < 0 || index >= CountLines()) return std::string();
+  if (index < 0 || index >= CountLines())
+    return std::string();
   const Line& line = fLines[static_cast<size_t>(index)];
   return fText.substr(line.start, line.length);
 }
@@ -70,9 +75,11 @@ void BTextView::Relayout() {
   size_t start = 0;
   while (true) {
     size_t end = fText.find('\n', start);
-    if (end == std::string::npos) end = fText.size();
+    if (end == std::string::npos)
+      end = fText.size();
     WrapParagraph(start, end);
-    if (end >= fText.size()) break;
+    if (end >= fText.size())
+      break;
     start = end + 1;
   }
 }
@@ -93,14 +100,17 @@ void BTextView::WrapParagraph(size_t start, size_t end) {
     size_t pos = start;
     while (pos < end) {
       size_t next = pos + 1;
-      while (next < end && IsContinuation(fText[next])) next++;
+      while (next < end && IsContinuation(fText[next]))
+        next++;
       if (fText[pos] == ' ') {
-        while (next < end && fText[next] == ' ') next++;
+        while (next < end && fText[next] == ' ')
+          next++;
         lastBreak = next;
         pos = next;
         continue;
       }
-      if (StringWidth(fText.c_str() + start, static_cast<int32>(next - start)) > width) break;
+      if (StringWidth(fText.c_str() + start, static_cast<int32>(next - start)) > width)
+        break;
       fit = next;
       pos = next;
     }
@@ -109,7 +119,8 @@ void BTextView::WrapParagraph(size_t start, size_t end) {
       return;
     }
     size_t lineEnd = lastBreak > start ? lastBreak : (fit > start ? fit : pos + 1);
-    while (lineEnd < end && IsContinuation(fText[lineEnd])) lineEnd++;
+    while (lineEnd < end && IsContinuation(fText[lineEnd]))
+      lineEnd++;
     fLines.push_back({start, lineEnd - start});
     start = lineEnd;
   }
@@ -123,10 +134,12 @@ void BTextView::Draw(BRect updateRect) {
   SetHighColor(fTextColor);
   float top = fTextRect.top;
   for (const Line& line : fLines) {
-    if (top > updateRect.bottom) break;
+    if (top > updateRect.bottom)
+      break;
     if (top + lineHeight > updateRect.top && line.length > 0) {
       size_t length = line.length;
-      while (length > 0 && fText[line.start + length - 1] == ' ') length--;
+      while (length > 0 && fText[line.start + length - 1] == ' ')
+        length--;
       DrawString(fText.c_str() + line.start, static_cast<int32>(length),
                  BPoint(std::floor(fTextRect.left), top + std::round(h.ascent) - 1));
     }

@@ -12,14 +12,20 @@
 #include "Window.h"
 
 BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
-    : BHandler(name), fFrame(frame), fResizingMode(resizingMode), fFlags(flags),
+    : BHandler(name),
+      fFrame(frame),
+      fResizingMode(resizingMode),
+      fFlags(flags),
       fFont(*be_plain_font) {}
 
 BView::~BView() {
   for (BScrollBar*& bar : fScrollBars)
-    if (bar) bar->fTarget = nullptr;
-  if (fParent) RemoveSelf();
-  else if (fWindow) DetachTree();
+    if (bar)
+      bar->fTarget = nullptr;
+  if (fParent)
+    RemoveSelf();
+  else if (fWindow)
+    DetachTree();
   std::vector<BView*> children;
   children.swap(fChildren);
   for (BView* child : children) {
@@ -45,8 +51,10 @@ void BView::WindowActivated(bool) {}
 void BView::MessageReceived(BMessage* message) { BHandler::MessageReceived(message); }
 
 void BView::GetPreferredSize(float* width, float* height) {
-  if (width) *width = fFrame.Width();
-  if (height) *height = fFrame.Height();
+  if (width)
+    *width = fFrame.Width();
+  if (height)
+    *height = fFrame.Height();
 }
 
 void BView::ResizeToPreferred() {
@@ -56,13 +64,15 @@ void BView::ResizeToPreferred() {
 }
 
 void BView::MakeFocus(bool focus) {
-  if (fWindow) fWindow->SetFocus(this, focus);
+  if (fWindow)
+    fWindow->SetFocus(this, focus);
 }
 
 bool BView::IsFocus() const { return fWindow && fWindow->CurrentFocus() == this; }
 
 void BView::ScrollStateLags() {
-  if (fWindow) fWindow->ViewLags(this);
+  if (fWindow)
+    fWindow->ViewLags(this);
 }
 
 void BView::UpdateScrollState() {}
@@ -70,7 +80,8 @@ void BView::UpdateScrollState() {}
 // --- the tree ---------------------------------------------------------------
 
 void BView::AddChild(BView* child, BView* before) {
-  if (!child || child == this || child->fParent || child->fIsTopView) return;
+  if (!child || child == this || child->fParent || child->fIsTopView)
+    return;
   auto at = std::find(fChildren.begin(), fChildren.end(), before);
   fChildren.insert(at, child);
   child->fParent = this;
@@ -84,7 +95,8 @@ void BView::AddChild(BView* child, BView* before) {
 }
 
 bool BView::RemoveChild(BView* child) {
-  if (!child || child->fParent != this) return false;
+  if (!child || child->fParent != this)
+    return false;
   if (fWindow) {
     child->InvalidateInParent();
     child->DetachTree();
@@ -102,14 +114,16 @@ BView* BView::ChildAt(int32 index) const {
 }
 
 BView* BView::NextSibling() const {
-  if (!fParent) return nullptr;
+  if (!fParent)
+    return nullptr;
   auto& s = fParent->fChildren;
   auto it = std::find(s.begin(), s.end(), this);
   return it != s.end() && it + 1 != s.end() ? *(it + 1) : nullptr;
 }
 
 BView* BView::PreviousSibling() const {
-  if (!fParent) return nullptr;
+  if (!fParent)
+    return nullptr;
   auto& s = fParent->fChildren;
   auto it = std::find(s.begin(), s.end(), this);
   return it != s.end() && it != s.begin() ? *(it - 1) : nullptr;
@@ -118,33 +132,41 @@ BView* BView::PreviousSibling() const {
 BView* BView::Parent() const { return fParent && !fParent->fIsTopView ? fParent : nullptr; }
 
 BView* BView::FindView(const char* name) const {
-  if (!name) return nullptr;
-  if (std::strcmp(Name(), name) == 0 && !fIsTopView) return const_cast<BView*>(this);
+  if (!name)
+    return nullptr;
+  if (std::strcmp(Name(), name) == 0 && !fIsTopView)
+    return const_cast<BView*>(this);
   for (BView* child : fChildren)
-    if (BView* found = child->FindView(name)) return found;
+    if (BView* found = child->FindView(name))
+      return found;
   return nullptr;
 }
 
 void BView::AttachTree(BWindow* window) {
   fWindow = window;
   window->AddHandler(this);
-  for (BView* child : fChildren) child->AttachTree(window);
+  for (BView* child : fChildren)
+    child->AttachTree(window);
 }
 
 void BView::CallAttached() {
   AttachedToWindow();
-  for (BView* child : fChildren) child->CallAttached();
+  for (BView* child : fChildren)
+    child->CallAttached();
 }
 
 void BView::CallAllAttached() {
-  for (BView* child : fChildren) child->CallAllAttached();
+  for (BView* child : fChildren)
+    child->CallAllAttached();
   AllAttached();
 }
 
 void BView::DetachTree() {
-  if (!fWindow) return;
+  if (!fWindow)
+    return;
   DetachedFromWindow();
-  for (BView* child : fChildren) child->DetachTree();
+  for (BView* child : fChildren)
+    child->DetachTree();
   AllDetached();
   fWindow->ViewDetached(this);
   fWindow->RemoveHandler(this);
@@ -158,24 +180,31 @@ BRect BView::Bounds() const {
 }
 
 void BView::MoveTo(BPoint where) {
-  if (where == fFrame.LeftTop()) return;
+  if (where == fFrame.LeftTop())
+    return;
   InvalidateInParent();
   fFrame.OffsetTo(where);
   InvalidateInParent();
-  if (fWindow) fWindow->GeometryChanged();
-  if (fWindow && (fFlags & B_FRAME_EVENTS)) FrameMoved(where);
+  if (fWindow)
+    fWindow->GeometryChanged();
+  if (fWindow && (fFlags & B_FRAME_EVENTS))
+    FrameMoved(where);
 }
 
 void BView::ResizeTo(float width, float height) {
   float dw = width - fFrame.Width(), dh = height - fFrame.Height();
-  if (dw == 0 && dh == 0) return;
+  if (dw == 0 && dh == 0)
+    return;
   InvalidateInParent();
   fFrame.right = fFrame.left + width;
   fFrame.bottom = fFrame.top + height;
-  for (BView* child : fChildren) child->ApplyParentResize(dw, dh);
+  for (BView* child : fChildren)
+    child->ApplyParentResize(dw, dh);
   InvalidateInParent();
-  if (fWindow) fWindow->GeometryChanged();
-  if (fWindow && (fFlags & B_FRAME_EVENTS)) FrameResized(width, height);
+  if (fWindow)
+    fWindow->GeometryChanged();
+  if (fWindow && (fFlags & B_FRAME_EVENTS))
+    FrameResized(width, height);
 }
 
 // Moves and sizes the view after its parent grew by (dw, dh), as its
@@ -195,24 +224,35 @@ void BView::ApplyParentResize(float dw, float dh) {
     vCenter = (mode & B_FOLLOW_V_CENTER) == B_FOLLOW_V_CENTER;
   }
   BRect f = fFrame;
-  if (right && left) f.right += dw;
-  else if (right) f.OffsetBy(dw, 0);
-  else if (hCenter) f.OffsetBy(dw / 2, 0);
-  if (bottom && top) f.bottom += dh;
-  else if (bottom) f.OffsetBy(0, dh);
-  else if (vCenter) f.OffsetBy(0, dh / 2);
-  if (f.LeftTop() != fFrame.LeftTop()) MoveTo(f.LeftTop());
+  if (right && left)
+    f.right += dw;
+  else if (right)
+    f.OffsetBy(dw, 0);
+  else if (hCenter)
+    f.OffsetBy(dw / 2, 0);
+  if (bottom && top)
+    f.bottom += dh;
+  else if (bottom)
+    f.OffsetBy(0, dh);
+  else if (vCenter)
+    f.OffsetBy(0, dh / 2);
+  if (f.LeftTop() != fFrame.LeftTop())
+    MoveTo(f.LeftTop());
   if (f.Width() != fFrame.Width() || f.Height() != fFrame.Height())
     ResizeTo(f.Width(), f.Height());
 }
 
 void BView::ScrollTo(BPoint where) {
-  if (where == fOrigin) return;
+  if (where == fOrigin)
+    return;
   fOrigin = where;
-  if (fWindow) fWindow->GeometryChanged();
+  if (fWindow)
+    fWindow->GeometryChanged();
   Invalidate();
-  if (fScrollBars[B_HORIZONTAL]) fScrollBars[B_HORIZONTAL]->TargetScrolled(where.x);
-  if (fScrollBars[B_VERTICAL]) fScrollBars[B_VERTICAL]->TargetScrolled(where.y);
+  if (fScrollBars[B_HORIZONTAL])
+    fScrollBars[B_HORIZONTAL]->TargetScrolled(where.x);
+  if (fScrollBars[B_VERTICAL])
+    fScrollBars[B_VERTICAL]->TargetScrolled(where.y);
 }
 
 BScrollBar* BView::ScrollBar(orientation posture) const {
@@ -269,53 +309,64 @@ BRect BView::ConvertFromScreen(BRect r) const {
 }
 
 BRect BView::VisibleWindowRect() const {
-  if (!fWindow) return BRect();
+  if (!fWindow)
+    return BRect();
   BRect visible = fWindow->Bounds();
   for (const BView* v = this; v; v = v->fParent) {
-    if (v->fHidden) return BRect();
+    if (v->fHidden)
+      return BRect();
     BRect inWindow = v->fFrame;
-    if (v->fParent) inWindow.OffsetBy(v->fParent->WindowOffset());
+    if (v->fParent)
+      inWindow.OffsetBy(v->fParent->WindowOffset());
     visible = visible & inWindow;
   }
   return visible.IsValid() ? visible : BRect();
 }
 
 void BView::Show() {
-  if (!fHidden) return;
+  if (!fHidden)
+    return;
   fHidden = false;
-  if (fWindow) fWindow->GeometryChanged();
+  if (fWindow)
+    fWindow->GeometryChanged();
   InvalidateInParent();
 }
 
 void BView::Hide() {
-  if (fHidden) return;
+  if (fHidden)
+    return;
   InvalidateInParent();
   fHidden = true;
-  if (fWindow) fWindow->ViewHidden(this);
+  if (fWindow)
+    fWindow->ViewHidden(this);
 }
 
 bool BView::IsHidden() const {
   for (const BView* v = this; v; v = v->fParent)
-    if (v->fHidden) return true;
+    if (v->fHidden)
+      return true;
   return fWindow ? fWindow->IsHidden() : false;
 }
 
 bool BView::IsHidden(const BView* lookingFrom) const {
   for (const BView* v = this; v && v != lookingFrom; v = v->fParent)
-    if (v->fHidden) return true;
+    if (v->fHidden)
+      return true;
   return false;
 }
 
 // --- drawing state ----------------------------------------------------------
 
 void BView::SetViewColor(rgb_color color) {
-  if (color == fViewColor) return;
+  if (color == fViewColor)
+    return;
   fViewColor = color;
   Invalidate();
 }
 
 void BView::SetFont(const BFont* font, uint32 mask) {
-  if (!font) return;
+  if (!font)
+    return;
   if (mask == B_FONT_ALL) {
     fFont = *font;
     return;
@@ -326,12 +377,15 @@ void BView::SetFont(const BFont* font, uint32 mask) {
     font->GetFamilyAndStyle(&family, &style);
     fFont.SetFamilyAndStyle(family, style);
   }
-  if (mask & B_FONT_FACE) fFont.SetFace(font->Face());
-  if (mask & B_FONT_SIZE) fFont.SetSize(font->Size());
+  if (mask & B_FONT_FACE)
+    fFont.SetFace(font->Face());
+  if (mask & B_FONT_SIZE)
+    fFont.SetSize(font->Size());
 }
 
 void BView::GetFont(BFont* font) const {
-  if (font) *font = fFont;
+  if (font)
+    *font = fFont;
 }
 
 void BView::SetFontSize(float size) { fFont.SetSize(size); }
@@ -339,9 +393,11 @@ void BView::SetFontSize(float size) { fFont.SetSize(size); }
 // --- drawing ----------------------------------------------------------------
 
 Painter* BView::PreparePainter() {
-  if (!fWindow) return nullptr;
+  if (!fWindow)
+    return nullptr;
   Painter* p = fWindow->PainterFor(this);
-  if (!p) return nullptr;
+  if (!p)
+    return nullptr;
   p->SetHighColor(fHighColor);
   p->SetLowColor(fLowColor);
   p->SetDrawingMode(fDrawingMode);
@@ -349,15 +405,18 @@ Painter* BView::PreparePainter() {
 }
 
 void BView::FillRect(BRect rect, const pattern& pat) {
-  if (Painter* p = PreparePainter()) p->FillRect(rect, pat);
+  if (Painter* p = PreparePainter())
+    p->FillRect(rect, pat);
 }
 
 void BView::StrokeRect(BRect rect, const pattern& pat) {
-  if (Painter* p = PreparePainter()) p->StrokeRect(rect, pat);
+  if (Painter* p = PreparePainter())
+    p->StrokeRect(rect, pat);
 }
 
 void BView::StrokeLine(BPoint from, BPoint to, const pattern& pat) {
-  if (Painter* p = PreparePainter()) p->StrokeLine(from, to, pat);
+  if (Painter* p = PreparePainter())
+    p->StrokeLine(from, to, pat);
   fPen = to;
 }
 
@@ -393,15 +452,19 @@ void BView::DrawString(const char* text, BPoint where, float width, uint32 mode)
   BString shown(text);
   fFont.TruncateString(&shown, mode, width);
   Painter* p = PreparePainter();
-  if (p) p->PushClip(BRect(-1.0e6f, -1.0e6f, std::floor(where.x + width) - 1, 1.0e6f));
+  if (p)
+    p->PushClip(BRect(-1.0e6f, -1.0e6f, std::floor(where.x + width) - 1, 1.0e6f));
   DrawString(shown.String(), where);
-  if (p) p->PopClip();
+  if (p)
+    p->PopClip();
 }
 
 void BView::DrawBitmap(const BBitmap* bitmap, BPoint where) {
-  if (!bitmap || bitmap->InitCheck() != B_OK) return;
+  if (!bitmap || bitmap->InitCheck() != B_OK)
+    return;
   Painter* p = PreparePainter();
-  if (!p) return;
+  if (!p)
+    return;
   PixelSource source;
   source.bits = bitmap->Bits();
   source.width = bitmap->Bounds().IntegerWidth() + 1;
@@ -412,27 +475,34 @@ void BView::DrawBitmap(const BBitmap* bitmap, BPoint where) {
 }
 
 void BView::Flush() const {
-  if (fWindow) fWindow->FlushDrawing();
+  if (fWindow)
+    fWindow->FlushDrawing();
 }
 
 void BView::Invalidate() { Invalidate(Bounds()); }
 
 void BView::Invalidate(BRect rect) {
-  if (!fWindow || !rect.IsValid()) return;
+  if (!fWindow || !rect.IsValid())
+    return;
   BRect visible = VisibleWindowRect();
-  if (!visible.IsValid()) return;
+  if (!visible.IsValid())
+    return;
   BRect inWindow = ConvertToWindow(rect) & visible;
-  if (inWindow.IsValid()) fWindow->InvalidateWindowRect(inWindow);
+  if (inWindow.IsValid())
+    fWindow->InvalidateWindowRect(inWindow);
 }
 
 // Marks the area the view covers in its parent (its whole frame, so that the
 // parent repaints what the view leaves behind when it moves or goes away).
 void BView::InvalidateInParent() {
-  if (!fWindow || !fParent) return;
+  if (!fWindow || !fParent)
+    return;
   BRect visible = fParent->VisibleWindowRect();
-  if (!visible.IsValid()) return;
+  if (!visible.IsValid())
+    return;
   BRect inWindow = fFrame.OffsetByCopy(fParent->WindowOffset()) & visible;
-  if (inWindow.IsValid()) fWindow->InvalidateWindowRect(inWindow);
+  if (inWindow.IsValid())
+    fWindow->InvalidateWindowRect(inWindow);
 }
 
 // --- input ------------------------------------------------------------------
@@ -440,13 +510,17 @@ void BView::InvalidateInParent() {
 void BView::GetMouse(BPoint* location, uint32* buttons, bool checkQueue) {
   BPoint where;
   uint32 held = 0;
-  if (fWindow) fWindow->MouseState(&where, &held, checkQueue);
-  if (location) *location = ConvertFromWindow(where);
-  if (buttons) *buttons = held;
+  if (fWindow)
+    fWindow->MouseState(&where, &held, checkQueue);
+  if (location)
+    *location = ConvertFromWindow(where);
+  if (buttons)
+    *buttons = held;
 }
 
 status_t BView::SetMouseEventMask(uint32 mask, uint32) {
-  if (!fWindow) return B_ERROR;
+  if (!fWindow)
+    return B_ERROR;
   fWindow->SetMouseCapture(mask & B_POINTER_EVENTS ? this : nullptr, this);
   return B_OK;
 }

@@ -179,10 +179,14 @@ class BView : public BHandler {
 
   // Drawing state.
   void SetViewColor(rgb_color color);
-  void SetViewColor(uint8 r, uint8 g, uint8 b, uint8 a = 255) { SetViewColor(make_color(r, g, b, a)); }
+  void SetViewColor(uint8 r, uint8 g, uint8 b, uint8 a = 255) {
+    SetViewColor(make_color(r, g, b, a));
+  }
   rgb_color ViewColor() const { return fViewColor; }
   void SetHighColor(rgb_color color) { fHighColor = color; }
-  void SetHighColor(uint8 r, uint8 g, uint8 b, uint8 a = 255) { fHighColor = make_color(r, g, b, a); }
+  void SetHighColor(uint8 r, uint8 g, uint8 b, uint8 a = 255) {
+    fHighColor = make_color(r, g, b, a);
+  }
   rgb_color HighColor() const { return fHighColor; }
   void SetLowColor(rgb_color color) { fLowColor = color; }
   void SetLowColor(uint8 r, uint8 g, uint8 b, uint8 a = 255) { fLowColor = make_color(r, g, b, a); }
@@ -194,11 +198,16 @@ class BView : public BHandler {
   void GetFont(BFont* font) const;
   void SetFontSize(float size);
   float StringWidth(const char* text) const { return fFont.StringWidth(text); }
-  float StringWidth(const char* text, int32 length) const { return fFont.StringWidth(text, length); }
+  float StringWidth(const char* text, int32 length) const {
+    return fFont.StringWidth(text, length);
+  }
   void GetFontHeight(font_height* height) const { fFont.GetHeight(height); }
   void MovePenTo(BPoint where) { fPen = where; }
   void MovePenTo(float x, float y) { fPen.Set(x, y); }
-  void MovePenBy(float dx, float dy) { fPen.x += dx; fPen.y += dy; }
+  void MovePenBy(float dx, float dy) {
+    fPen.x += dx;
+    fPen.y += dy;
+  }
   BPoint PenLocation() const { return fPen; }
 
   // Drawing, in the view's coordinates.

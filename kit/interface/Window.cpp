@@ -76,7 +76,8 @@ BRect PixelAligned(BRect r) {
 void AddRect(std::vector<BRect>* list, BRect r, size_t limit) {
   for (size_t i = 0; i < list->size();) {
     BRect& d = (*list)[i];
-    if (d.Contains(r)) return;
+    if (d.Contains(r))
+      return;
     if (r.Contains(d) || r.Intersects(d)) {
       r = r | d;
       list->erase(list->begin() + static_cast<ptrdiff_t>(i));
@@ -88,14 +89,16 @@ void AddRect(std::vector<BRect>* list, BRect r, size_t limit) {
   list->push_back(r);
   if (list->size() > limit) {
     BRect all;
-    for (const BRect& d : *list) all = all | d;
+    for (const BRect& d : *list)
+      all = all | d;
     list->assign(1, all);
   }
 }
 
 bool IsAncestorOrSelf(const BView* ancestor, const BView* view) {
   for (const BView* v = view; v; v = v->Parent())
-    if (v == ancestor) return true;
+    if (v == ancestor)
+      return true;
   return false;
 }
 
@@ -118,7 +121,8 @@ class BWindow::Sink : public EventSink {
                  e.kind == DisplayEvent::kKeyDown || e.kind == DisplayEvent::kKeyUp ||
                  e.kind == DisplayEvent::kFilesDropped;
     if (input && fWindow->BlockedByModal(&modal)) {
-      if (e.kind == DisplayEvent::kMouseDown) fWindow->PostMessage(kMsgRaiseModal);
+      if (e.kind == DisplayEvent::kMouseDown)
+        fWindow->PostMessage(kMsgRaiseModal);
       return;
     }
     BMessage m;
@@ -133,7 +137,8 @@ class BWindow::Sink : public EventSink {
         m.AddPoint("where", FromDisplay(e.where));
         m.AddInt32("buttons", static_cast<int32>(e.buttons));
         m.AddInt32("modifiers", static_cast<int32>(e.modifiers));
-        if (e.kind == DisplayEvent::kMouseDown) m.AddInt32("clicks", std::max<int32>(1, e.clicks));
+        if (e.kind == DisplayEvent::kMouseDown)
+          m.AddInt32("clicks", std::max<int32>(1, e.clicks));
         break;
       case DisplayEvent::kWheel:
         m.what = B_MOUSE_WHEEL_CHANGED;
@@ -154,7 +159,8 @@ class BWindow::Sink : public EventSink {
         m.AddInt32("key", first);
         m.AddInt32("raw_char", first);
         m.AddInt32("modifiers", static_cast<int32>(e.modifiers));
-        if (e.repeat) m.AddInt32("be:key_repeat", 1);
+        if (e.repeat)
+          m.AddInt32("be:key_repeat", 1);
         break;
       }
       case DisplayEvent::kActivated:
@@ -203,8 +209,7 @@ struct BWindow::ModalRegistry {
 
 // --- life -------------------------------------------------------------------
 
-BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
-                 uint32 workspace)
+BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags, uint32 workspace)
     : BLooper(title) {
   fType = type;
   switch (type) {
@@ -229,8 +234,8 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
   Init(frame, title, flags, workspace);
 }
 
-BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel feel,
-                 uint32 flags, uint32 workspace)
+BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
+                 uint32 workspace)
     : BLooper(title) {
   fLook = look;
   fFeel = feel;
@@ -252,7 +257,8 @@ void BWindow::Init(BRect frame, const char* title, uint32 flags, uint32 workspac
   // A second launch of the program brings its windows forward.
   static const bool activatorSet = [] {
     kit::SetWindowActivator([](BWindow* window) {
-      if (window->LockWithTimeout(100000) != B_OK) return;
+      if (window->LockWithTimeout(100000) != B_OK)
+        return;
       window->Activate();
       window->Unlock();
     });
@@ -274,7 +280,8 @@ BWindow::~BWindow() {
 void BWindow::Quit() {
   kit::RemoveWindow(this);
   RegisterModal(false);
-  if (Thread() == kit::CurrentThread()) fQuitting = true;
+  if (Thread() == kit::CurrentThread())
+    fQuitting = true;
   BLooper::Quit();
 }
 
@@ -298,16 +305,22 @@ WindowSpec BWindow::DisplaySpec() const {
     spec.kind = WindowKind::kDialog;
   else
     spec.kind = WindowKind::kTitled;
-  if (spec.kind == WindowKind::kDialog) spec.owner = gDialogOwner;
-  if (fFlags & B_NOT_RESIZABLE) spec.flags |= kWindowNotResizable;
-  if (fFlags & B_NOT_ZOOMABLE) spec.flags |= kWindowNotZoomable;
-  if (fFlags & B_NOT_MINIMIZABLE) spec.flags |= kWindowNotMinimizable;
+  if (spec.kind == WindowKind::kDialog)
+    spec.owner = gDialogOwner;
+  if (fFlags & B_NOT_RESIZABLE)
+    spec.flags |= kWindowNotResizable;
+  if (fFlags & B_NOT_ZOOMABLE)
+    spec.flags |= kWindowNotZoomable;
+  if (fFlags & B_NOT_MINIMIZABLE)
+    spec.flags |= kWindowNotMinimizable;
   return spec;
 }
 
 void BWindow::CreateDisplayWindow() {
-  if (fDisplayWindow) return;
-  if (!fSink) fSink = std::make_unique<Sink>(this);
+  if (fDisplayWindow)
+    return;
+  if (!fSink)
+    fSink = std::make_unique<Sink>(this);
   WindowSpec spec = DisplaySpec();
   fDisplayWindow = DisplayBackend::Default()->CreateWindow(spec, fSink.get());
   display_window_id none = 0;
@@ -317,7 +330,8 @@ void BWindow::CreateDisplayWindow() {
 }
 
 void BWindow::DestroyDisplayWindow() {
-  if (!fDisplayWindow) return;
+  if (!fDisplayWindow)
+    return;
   DisplayBackend::Default()->DestroyWindow(fDisplayWindow);
   display_window_id self = fDisplayWindow;
   gDialogOwner.compare_exchange_strong(self, 0);
@@ -327,7 +341,8 @@ void BWindow::DestroyDisplayWindow() {
 // On the window's thread: draws everything, presents it, then shows the
 // native window, so that it never appears empty.
 void BWindow::ShowDisplayWindow() {
-  if (fHidden || !fDisplayWindow) return;
+  if (fHidden || !fDisplayWindow)
+    return;
   DrawPass();
   Flush();
   DisplayBackend::Default()->ShowWindow(fDisplayWindow, true);
@@ -350,7 +365,8 @@ void BWindow::Show() {
       PostMessage(kMsgShowDisplay);
     }
   }
-  if (locked) Unlock();
+  if (locked)
+    Unlock();
 }
 
 void BWindow::Hide() {
@@ -359,9 +375,11 @@ void BWindow::Hide() {
     fHidden = true;
     RegisterModal(false);
     fMouseCapture = nullptr;
-    if (fDisplayWindow) DisplayBackend::Default()->ShowWindow(fDisplayWindow, false);
+    if (fDisplayWindow)
+      DisplayBackend::Default()->ShowWindow(fDisplayWindow, false);
   }
-  if (locked) Unlock();
+  if (locked)
+    Unlock();
 }
 
 void BWindow::Activate(bool active) {
@@ -371,19 +389,23 @@ void BWindow::Activate(bool active) {
 
 void BWindow::SetTitle(const char* title) {
   fTitle = title ? title : "";
-  if (fDisplayWindow) DisplayBackend::Default()->SetTitle(fDisplayWindow, fTitle.c_str());
+  if (fDisplayWindow)
+    DisplayBackend::Default()->SetTitle(fDisplayWindow, fTitle.c_str());
 }
 
 void BWindow::MoveTo(BPoint where) {
-  if (where == fFrame.LeftTop()) return;
+  if (where == fFrame.LeftTop())
+    return;
   fFrame.OffsetTo(where);
-  if (fDisplayWindow) DisplayBackend::Default()->MoveWindow(fDisplayWindow, ToDisplay(where));
+  if (fDisplayWindow)
+    DisplayBackend::Default()->MoveWindow(fDisplayWindow, ToDisplay(where));
 }
 
 void BWindow::ResizeTo(float width, float height) {
   width = std::max(0.0f, width);
   height = std::max(0.0f, height);
-  if (width == fFrame.Width() && height == fFrame.Height()) return;
+  if (width == fFrame.Width() && height == fFrame.Height())
+    return;
   fFrame.right = fFrame.left + width;
   fFrame.bottom = fFrame.top + height;
   AllocateBuffer();
@@ -427,7 +449,8 @@ BView* BWindow::ChildAt(int32 index) const { return fTopView->ChildAt(index); }
 
 BView* BWindow::FindView(const char* name) const {
   for (BView* child : fTopView->fChildren)
-    if (BView* found = child->FindView(name)) return found;
+    if (BView* found = child->FindView(name))
+      return found;
   return nullptr;
 }
 
@@ -446,18 +469,26 @@ void BWindow::UpdateLaggingViews() {
 
 void BWindow::ViewDetached(BView* view) {
   fLagging.erase(std::remove(fLagging.begin(), fLagging.end(), view), fLagging.end());
-  if (fFocus == view) fFocus = nullptr;
-  if (fKeyGrab == view) fKeyGrab = nullptr;
-  if (fMouseView == view) fMouseView = nullptr;
-  if (fMouseCapture == view) fMouseCapture = nullptr;
+  if (fFocus == view)
+    fFocus = nullptr;
+  if (fKeyGrab == view)
+    fKeyGrab = nullptr;
+  if (fMouseView == view)
+    fMouseView = nullptr;
+  if (fMouseCapture == view)
+    fMouseCapture = nullptr;
   fPainterView = nullptr;
 }
 
 void BWindow::ViewHidden(BView* view) {
-  if (fFocus && IsAncestorOrSelf(view, fFocus)) fFocus = nullptr;
-  if (fKeyGrab && IsAncestorOrSelf(view, fKeyGrab)) fKeyGrab = nullptr;
-  if (fMouseView && IsAncestorOrSelf(view, fMouseView)) fMouseView = nullptr;
-  if (fMouseCapture && IsAncestorOrSelf(view, fMouseCapture)) fMouseCapture = nullptr;
+  if (fFocus && IsAncestorOrSelf(view, fFocus))
+    fFocus = nullptr;
+  if (fKeyGrab && IsAncestorOrSelf(view, fKeyGrab))
+    fKeyGrab = nullptr;
+  if (fMouseView && IsAncestorOrSelf(view, fMouseView))
+    fMouseView = nullptr;
+  if (fMouseCapture && IsAncestorOrSelf(view, fMouseCapture))
+    fMouseCapture = nullptr;
   fPainterView = nullptr;
 }
 
@@ -465,7 +496,8 @@ void BWindow::ViewHidden(BView* view) {
 
 void BWindow::InvalidateWindowRect(BRect rect) {
   rect = PixelAligned(rect) & Bounds();
-  if (!rect.IsValid()) return;
+  if (!rect.IsValid())
+    return;
   AddRect(&fDirty, rect, kMaxDirtyRects);
   // On the window's thread the pass follows the message anyway; from another
   // thread (holding the lock) a message makes the window draw.
@@ -477,7 +509,8 @@ void BWindow::InvalidateWindowRect(BRect rect) {
 
 void BWindow::DrawPass() {
   UpdateLaggingViews();
-  if (fDirty.empty()) return;
+  if (fDirty.empty())
+    return;
   if (fHidden) {
     fDirty.clear();  // Show redraws everything
     return;
@@ -497,11 +530,12 @@ void BWindow::DrawPass() {
 // Fills the view's visible part within `clip` (window coordinates, already
 // within the ancestors) with its view colour, draws it, then its children.
 void BWindow::DrawView(BView* view, BRect clip) {
-  if (view->fHidden) return;
-  BRect frame = view->fParent ? view->fFrame.OffsetByCopy(view->fParent->WindowOffset())
-                              : Bounds();
+  if (view->fHidden)
+    return;
+  BRect frame = view->fParent ? view->fFrame.OffsetByCopy(view->fParent->WindowOffset()) : Bounds();
   BRect visible = frame & clip;
-  if (!visible.IsValid()) return;
+  if (!visible.IsValid())
+    return;
   SetPainterClip(view, visible);
   BPoint offset = view->WindowOffset();
   BRect local = visible.OffsetByCopy(-offset.x, -offset.y);
@@ -510,17 +544,20 @@ void BWindow::DrawView(BView* view, BRect clip) {
     fPainter->SetHighColor(view->fViewColor);
     fPainter->FillRect(local, B_SOLID_HIGH);
   }
-  if (view->fFlags & B_WILL_DRAW) view->Draw(local);
+  if (view->fFlags & B_WILL_DRAW)
+    view->Draw(local);
   // Draw may change the tree; draw the children as they are now.
   std::vector<BView*> children = view->fChildren;
   for (BView* child : children) {
-    if (child->fParent != view) continue;
+    if (child->fParent != view)
+      continue;
     DrawView(child, visible);
   }
 }
 
 void BWindow::SetPainterClip(BView* view, BRect visible) {
-  while (fPainter->ClipDepth() > 0) fPainter->PopClip();
+  while (fPainter->ClipDepth() > 0)
+    fPainter->PopClip();
   BPoint offset = view->WindowOffset();
   fPainter->SetOrigin(offset);
   fPainter->PushClip(visible.OffsetByCopy(-offset.x, -offset.y));
@@ -529,40 +566,48 @@ void BWindow::SetPainterClip(BView* view, BRect visible) {
 }
 
 Painter* BWindow::PainterFor(BView* view) {
-  if (!fPainter) return nullptr;
+  if (!fPainter)
+    return nullptr;
   if (view != fPainterView) {
     BRect visible = view->VisibleWindowRect();
-    if (fInPass) visible = visible & fPassRect;
+    if (fInPass)
+      visible = visible & fPassRect;
     if (!visible.IsValid()) {
       fPainterView = view;
       fPainterEmpty = true;
       return nullptr;
     }
     SetPainterClip(view, visible);
-    if (!fInPass) AddRect(&fDamage, PixelAligned(visible), kMaxDamageRects);
+    if (!fInPass)
+      AddRect(&fDamage, PixelAligned(visible), kMaxDamageRects);
   }
   return fPainterEmpty ? nullptr : fPainter.get();
 }
 
 void BWindow::Flush() {
-  if (fDamage.empty()) return;
+  if (fDamage.empty())
+    return;
   std::vector<BRect> damage;
   damage.swap(fDamage);
-  if (!fDisplayWindow || fHidden) return;
-  for (BRect& r : damage) r = ToDisplay(r);
+  if (!fDisplayWindow || fHidden)
+    return;
+  for (BRect& r : damage)
+    r = ToDisplay(r);
   DisplayBackend* display = DisplayBackend::Default();
-  display->Present(fDisplayWindow, fBuffer.data(), fBufferWidth, fBufferHeight,
-                   fBufferWidth * 4, damage.data(), static_cast<int32>(damage.size()));
+  display->Present(fDisplayWindow, fBuffer.data(), fBufferWidth, fBufferHeight, fBufferWidth * 4,
+                   damage.data(), static_cast<int32>(damage.size()));
 }
 
 void BWindow::FlushDrawing() {
-  if (fInPass) return;  // the pass presents when it ends
+  if (fInPass)
+    return;  // the pass presents when it ends
   Flush();
   fPainterView = nullptr;
 }
 
 void BWindow::UpdateIfNeeded() {
-  if (fInPass || !IsLocked()) return;  // not from inside a Draw
+  if (fInPass || !IsLocked())
+    return;  // not from inside a Draw
   DrawPass();
   Flush();
 }
@@ -576,7 +621,8 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target) {
       // Input for a window under a modal one is dropped; a click brings the
       // modal window forward.
       fMouseCapture = nullptr;
-      if (message->what == B_MOUSE_DOWN) DisplayBackend::Default()->ActivateWindow(modal);
+      if (message->what == B_MOUSE_DOWN)
+        DisplayBackend::Default()->ActivateWindow(modal);
     } else {
       switch (message->what) {
         case B_MOUSE_DOWN:
@@ -612,7 +658,8 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target) {
           ShowDisplayWindow();
           break;
         case kMsgRaiseModal:
-          if (BlockedByModal(&modal)) DisplayBackend::Default()->ActivateWindow(modal);
+          if (BlockedByModal(&modal))
+            DisplayBackend::Default()->ActivateWindow(modal);
           break;
         default:
           BLooper::DispatchMessage(message, target);
@@ -622,7 +669,8 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target) {
   } else {
     BLooper::DispatchMessage(message, target);
   }
-  if (fQuitting) return;  // the window goes away after this message
+  if (fQuitting)
+    return;  // the window goes away after this message
   DrawPass();
   Flush();
   fPainterView = nullptr;  // drawing in the next message is damage again
@@ -636,7 +684,8 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target) {
 BView* BWindow::ViewAt(BView* view, BPoint where) const {
   for (auto it = view->fChildren.rbegin(); it != view->fChildren.rend(); ++it) {
     BView* child = *it;
-    if (child->fHidden) continue;
+    if (child->fHidden)
+      continue;
     if (child->fFrame.OffsetByCopy(view->WindowOffset()).Contains(where))
       return ViewAt(child, where);
   }
@@ -742,7 +791,8 @@ void BWindow::RouteKey(BMessage* message) {
       NavigateFocus(modifiers & B_SHIFT_KEY))
     return;
   BView* focus = fFocus;
-  if (!focus) return;
+  if (!focus)
+    return;
   if (message->what == B_KEY_DOWN)
     focus->KeyDown(bytes, length);
   else
@@ -756,11 +806,14 @@ bool BWindow::NavigateFocus(bool backwards) {
   while (!stack.empty()) {
     BView* v = stack.back();
     stack.pop_back();
-    if (v->fHidden) continue;
-    if (v->fFlags & B_NAVIGABLE) views.push_back(v);
+    if (v->fHidden)
+      continue;
+    if (v->fFlags & B_NAVIGABLE)
+      views.push_back(v);
     stack.insert(stack.end(), v->fChildren.rbegin(), v->fChildren.rend());
   }
-  if (views.empty()) return false;
+  if (views.empty())
+    return false;
   auto it = std::find(views.begin(), views.end(), fFocus);
   size_t n = views.size();
   size_t next;
@@ -773,7 +826,8 @@ bool BWindow::NavigateFocus(bool backwards) {
   // A view may refuse the focus (a disabled control): go on to the next.
   for (size_t tries = 0; tries < n; tries++) {
     views[next]->MakeFocus(true);
-    if (fFocus == views[next]) return true;
+    if (fFocus == views[next])
+      return true;
     next = backwards ? (next + n - 1) % n : (next + 1) % n;
   }
   return true;
@@ -781,10 +835,12 @@ bool BWindow::NavigateFocus(bool backwards) {
 
 void BWindow::SetFocus(BView* view, bool focus) {
   if (focus) {
-    if (fFocus == view) return;
+    if (fFocus == view)
+      return;
     // The view losing the focus is told while it still has it, so that it
     // sees the change and erases its mark.
-    if (BView* old = fFocus) old->MakeFocus(false);
+    if (BView* old = fFocus)
+      old->MakeFocus(false);
     fFocus = view;
   } else if (fFocus == view) {
     fFocus = nullptr;
@@ -808,7 +864,8 @@ void BWindow::MouseState(BPoint* where, uint32* buttons, bool checkQueue) {
         std::lock_guard<std::mutex> l(core->mutex);
         for (auto it = core->queue.begin(); it != core->queue.end(); ++it) {
           BMessage* m = it->message.get();
-          if (!m || it->handler != -1) continue;
+          if (!m || it->handler != -1)
+            continue;
           if (m->what == B_MOUSE_MOVED) {
             taken = std::move(it->message);
             core->queue.erase(it);
@@ -839,7 +896,8 @@ void BWindow::HandleActivation(bool active) {
   if (active && fDisplayWindow && fLook != B_NO_BORDER_WINDOW_LOOK && !IsDialog())
     gDialogOwner = fDisplayWindow;
   display_window_id modal = 0;
-  if (active && BlockedByModal(&modal)) DisplayBackend::Default()->ActivateWindow(modal);
+  if (active && BlockedByModal(&modal))
+    DisplayBackend::Default()->ActivateWindow(modal);
   WindowActivated(active);
   std::vector<BView*> stack(fTopView->fChildren.begin(), fTopView->fChildren.end());
   while (!stack.empty()) {
@@ -853,13 +911,15 @@ void BWindow::HandleActivation(bool active) {
 // --- modal windows ------------------------------------------------------------
 
 void BWindow::RegisterModal(bool shown) {
-  if (fFeel != B_MODAL_APP_WINDOW_FEEL && fFeel != B_MODAL_ALL_WINDOW_FEEL) return;
+  if (fFeel != B_MODAL_APP_WINDOW_FEEL && fFeel != B_MODAL_ALL_WINDOW_FEEL)
+    return;
   ModalRegistry& r = ModalRegistry::Get();
   std::lock_guard<std::mutex> l(r.lock);
   r.shown.erase(std::remove_if(r.shown.begin(), r.shown.end(),
                                [&](const ModalRegistry::Entry& e) { return e.window == this; }),
                 r.shown.end());
-  if (shown && !fHidden) r.shown.push_back({this, fDisplayWindow});
+  if (shown && !fHidden)
+    r.shown.push_back({this, fDisplayWindow});
 }
 
 bool BWindow::IsDialog() const {
@@ -868,10 +928,12 @@ bool BWindow::IsDialog() const {
 }
 
 bool BWindow::BlockedByModal(display_window_id* modal) const {
-  if (fLook == B_NO_BORDER_WINDOW_LOOK) return false;  // pop-ups such as menus
+  if (fLook == B_NO_BORDER_WINDOW_LOOK)
+    return false;  // pop-ups such as menus
   ModalRegistry& r = ModalRegistry::Get();
   std::lock_guard<std::mutex> l(r.lock);
-  if (r.shown.empty() || r.shown.back().window == this) return false;
+  if (r.shown.empty() || r.shown.back().window == this)
+    return false;
   *modal = r.shown.back().display;
   return true;
 }

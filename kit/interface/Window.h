@@ -236,7 +236,7 @@ class BWindow : public BLooper {
   BView* fTopView = nullptr;  // owned; covers the window, holds its views
   BView* fFocus = nullptr;
   BView* fKeyGrab = nullptr;
-  BView* fMouseView = nullptr;    // the view that had the last mouse move
+  BView* fMouseView = nullptr;     // the view that had the last mouse move
   BView* fMouseCapture = nullptr;  // the view holding the mouse
   bool fCaptureInside = false;
   BPoint fLastMouse;
@@ -249,12 +249,12 @@ class BWindow : public BLooper {
   int32 fBufferHeight = 0;
   std::unique_ptr<Painter> fPainter;
   BView* fPainterView = nullptr;  // the view the painter's clip is set for
-  bool fPainterEmpty = false;      // ...and nothing of it can be drawn
+  bool fPainterEmpty = false;     // ...and nothing of it can be drawn
   bool fInPass = false;
-  BRect fPassRect;                 // the rectangle being redrawn, in the pass
-  std::vector<BRect> fDirty;       // invalidated, window coordinates
-  std::vector<BRect> fDamage;      // drawn, not yet presented
-  std::vector<BView*> fLagging;    // views whose scrolling state lags (see BView)
+  BRect fPassRect;               // the rectangle being redrawn, in the pass
+  std::vector<BRect> fDirty;     // invalidated, window coordinates
+  std::vector<BRect> fDamage;    // drawn, not yet presented
+  std::vector<BView*> fLagging;  // views whose scrolling state lags (see BView)
 };
 
 #endif

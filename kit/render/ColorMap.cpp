@@ -25,12 +25,15 @@ uint8 NearestIn(const rgb_color* list, int r, int g, int b) {
     }
   };
   const int step = (r + g + b) * 31 / (3 * 255);
-  for (int i = std::max(0, step - 1); i <= std::min(31, step + 2); i++) consider(i);
+  for (int i = std::max(0, step - 1); i <= std::min(31, step + 2); i++)
+    consider(i);
   const int lr = r / 51, lg = g / 51, lb = b / 51;
   for (int cr = lr; cr <= std::min(lr + 1, 5); cr++)
     for (int cg = lg; cg <= std::min(lg + 1, 5); cg++)
-      for (int cb = lb; cb <= std::min(lb + 1, 5); cb++) consider(32 + 36 * cr + 6 * cg + cb);
-  for (int i = kPanelGrey; i <= kShadowGrey; i++) consider(i);
+      for (int cb = lb; cb <= std::min(lb + 1, 5); cb++)
+        consider(32 + 36 * cr + 6 * cg + cb);
+  for (int i = kPanelGrey; i <= kShadowGrey; i++)
+    consider(i);
   return static_cast<uint8>(best);
 }
 
@@ -50,9 +53,8 @@ struct Tables {
     for (int r = 0; r < 6; r++)
       for (int g = 0; g < 6; g++)
         for (int b = 0; b < 6; b++)
-          list[32 + 36 * r + 6 * g + b] =
-              make_color(static_cast<uint8>(51 * r), static_cast<uint8>(51 * g),
-                         static_cast<uint8>(51 * b));
+          list[32 + 36 * r + 6 * g + b] = make_color(
+              static_cast<uint8>(51 * r), static_cast<uint8>(51 * g), static_cast<uint8>(51 * b));
     list[kPanelGrey] = make_color(216, 216, 216);
     list[kBlueGrey] = make_color(164, 181, 197);
     list[kSelectionYellow] = make_color(255, 203, 0);
@@ -64,8 +66,8 @@ struct Tables {
 
     for (int key = 0; key < 32768; key++) {
       int r = (key >> 10) & 31, g = (key >> 5) & 31, b = key & 31;
-      map.index_map[key] = NearestIn(list, (r << 3) | (r >> 2), (g << 3) | (g >> 2),
-                                     (b << 3) | (b >> 2));
+      map.index_map[key] =
+          NearestIn(list, (r << 3) | (r >> 2), (g << 3) | (g >> 2), (b << 3) | (b >> 2));
     }
     for (int i = 0; i < 256; i++) {
       const rgb_color& c = list[i];
@@ -73,7 +75,8 @@ struct Tables {
           i == 255 ? 255 : NearestIn(list, 255 - c.red, 255 - c.green, 255 - c.blue);
       words[i] = (uint32(i == 255 ? 0 : 255) << 24) | (uint32(c.red) << 16) |
                  (uint32(c.green) << 8) | c.blue;
-      if (i < 255) exact[i] = (uint64(words[i] & 0xFFFFFF) << 8) | uint64(i);
+      if (i < 255)
+        exact[i] = (uint64(words[i] & 0xFFFFFF) << 8) | uint64(i);
     }
     std::sort(exact, exact + 255);
   }
@@ -95,7 +98,8 @@ uint8 IndexFor(rgb_color color) {
   uint64 key = ((uint64(color.red) << 16) | (uint64(color.green) << 8) | color.blue) << 8;
   const uint64* end = t.exact + 255;
   const uint64* it = std::lower_bound(t.exact, end, key);
-  if (it != end && (*it >> 8) == (key >> 8)) return static_cast<uint8>(*it & 0xFF);
+  if (it != end && (*it >> 8) == (key >> 8))
+    return static_cast<uint8>(*it & 0xFF);
   return FastIndex(color);
 }
 

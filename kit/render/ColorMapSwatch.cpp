@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
     std::printf("%3d  (%3d, %3d, %3d)%s\n", i, c.red, c.green, c.blue,
                 i == B_TRANSPARENT_MAGIC_CMAP8 ? "  transparent" : "");
   }
-  if (argc < 2) return 0;
+  if (argc < 2)
+    return 0;
 
   constexpr int kCellW = 44, kCellH = 30;
   const int width = 16 * kCellW, height = 16 * kCellH;

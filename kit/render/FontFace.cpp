@@ -23,7 +23,8 @@ FontFace::FontFace(FT_LibraryRec_* library, std::mutex* libraryLock, const std::
   FT_Face face = nullptr;
   {
     std::lock_guard<std::mutex> lock(*fLibraryLock);
-    if (FT_New_Face(library, path.c_str(), index, &face) != 0) return;
+    if (FT_New_Face(library, path.c_str(), index, &face) != 0)
+      return;
   }
   if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
     std::lock_guard<std::mutex> lock(*fLibraryLock);
@@ -47,13 +48,16 @@ FontFace::~FontFace() {
 }
 
 int32 FontFace::SizeKey(float size) {
-  if (!(size >= kMinSize)) size = kMinSize;  // also catches NaN
-  if (size > kMaxSize) size = kMaxSize;
+  if (!(size >= kMinSize))
+    size = kMinSize;  // also catches NaN
+  if (size > kMaxSize)
+    size = kMaxSize;
   return static_cast<int32>(std::lround(size * 64));
 }
 
 bool FontFace::HasGlyph(uint32 codePoint) {
-  if (!fFace) return false;
+  if (!fFace)
+    return false;
   std::lock_guard<std::mutex> lock(fFaceLock);
   return FT_Get_Char_Index(fFace, codePoint) != 0;
 }
@@ -61,7 +65,8 @@ bool FontFace::HasGlyph(uint32 codePoint) {
 Glyph* FontFace::Render(uint32 codePoint, int32 sizeKey) {
   auto glyph = std::make_unique<Glyph>();
   FontFace* other = nullptr;
-  if (fFallback && codePoint >= 0x20 && !HasGlyph(codePoint)) other = fFallback(codePoint);
+  if (fFallback && codePoint >= 0x20 && !HasGlyph(codePoint))
+    other = fFallback(codePoint);
   if (other && other != this) {
     *glyph = *other->GetGlyph(codePoint, sizeKey / 64.0f);
   } else if (fFace) {
@@ -82,8 +87,7 @@ Glyph* FontFace::Render(uint32 codePoint, int32 sizeKey) {
         glyph->coverage.resize(static_cast<size_t>(glyph->width) * glyph->height);
         for (int32 y = 0; y < glyph->height; y++) {
           const unsigned char* row = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
-          std::memcpy(&glyph->coverage[static_cast<size_t>(y) * glyph->width], row,
-                      glyph->width);
+          std::memcpy(&glyph->coverage[static_cast<size_t>(y) * glyph->width], row, glyph->width);
         }
       }
     }
@@ -94,8 +98,7 @@ Glyph* FontFace::Render(uint32 codePoint, int32 sizeKey) {
   return it->second.get();
 }
 
-void FontFace::GetGlyphs(const uint32* codePoints, size_t count, float size,
-                         const Glyph** glyphs) {
+void FontFace::GetGlyphs(const uint32* codePoints, size_t count, float size, const Glyph** glyphs) {
   int32 sizeKey = SizeKey(size);
   bool missing = false;
   {
@@ -106,9 +109,11 @@ void FontFace::GetGlyphs(const uint32* codePoints, size_t count, float size,
       missing |= glyphs[i] == nullptr;
     }
   }
-  if (!missing) return;
+  if (!missing)
+    return;
   for (size_t i = 0; i < count; i++) {
-    if (!glyphs[i]) glyphs[i] = Render(codePoints[i], sizeKey);
+    if (!glyphs[i])
+      glyphs[i] = Render(codePoints[i], sizeKey);
   }
 }
 
@@ -126,16 +131,20 @@ float FontFace::StringWidth(const char* text, size_t length, float size) {
   size_t pos = 0;
   while (pos < length) {
     size_t n = 0;
-    while (n < kChunk && pos < length) codes[n++] = Utf8::Next(text, length, &pos);
+    while (n < kChunk && pos < length)
+      codes[n++] = Utf8::Next(text, length, &pos);
     GetGlyphs(codes, n, size, glyphs);
-    for (size_t i = 0; i < n; i++) width += glyphs[i]->advance;
+    for (size_t i = 0; i < n; i++)
+      width += glyphs[i]->advance;
   }
   return width;
 }
 
 FaceMetrics FontFace::Metrics(float size) const {
-  if (!(size >= kMinSize)) size = kMinSize;
-  if (size > kMaxSize) size = kMaxSize;
+  if (!(size >= kMinSize))
+    size = kMinSize;
+  if (size > kMaxSize)
+    size = kMaxSize;
   FaceMetrics m;
   float scale = size / static_cast<float>(fUnitsPerEm);
   m.ascent = fAscender * scale;

@@ -87,7 +87,7 @@ class FontFace {
   int32 fAscender = 0;
   int32 fDescender = 0;
   int32 fLineHeight = 0;
-  std::mutex fFaceLock;                // guards fFace while a glyph renders
+  std::mutex fFaceLock;                  // guards fFace while a glyph renders
   mutable std::shared_mutex fCacheLock;  // guards fCache
   std::unordered_map<uint64, std::unique_ptr<Glyph>> fCache;
 };

@@ -25,17 +25,21 @@ FontLibrary& FontLibrary::Default() {
 
 FontLibrary::FontLibrary() {
   FT_Library ft = nullptr;
-  if (FT_Init_FreeType(&ft) == 0) fFreeType = ft;
+  if (FT_Init_FreeType(&ft) == 0)
+    fFreeType = ft;
   FcInit();
 }
 
 FontFace* FontLibrary::FaceForFile(const std::string& path, int index) {
   for (auto& face : fFaces) {
-    if (face->Path() == path) return face.get();
+    if (face->Path() == path)
+      return face.get();
   }
-  if (!fFreeType) return nullptr;
+  if (!fFreeType)
+    return nullptr;
   auto face = std::make_unique<FontFace>(fFreeType, &fFreeTypeLock, path, index);
-  if (face->InitCheck() != B_OK) return nullptr;
+  if (face->InitCheck() != B_OK)
+    return nullptr;
   const FontFace* self = face.get();
   face->SetFallback([this, self](uint32 c) { return Fallback(self, c); });
   fFaces.push_back(std::move(face));
@@ -46,7 +50,8 @@ FontFace* FontLibrary::Find(const char* family, bool bold, bool italic) {
   std::string name = family ? family : "";
   std::lock_guard<std::mutex> lock(fLock);
   for (const Entry& e : fEntries) {
-    if (e.bold == bold && e.italic == italic && e.family == name) return e.face;
+    if (e.bold == bold && e.italic == italic && e.family == name)
+      return e.face;
   }
 
   FontFace* found = nullptr;
@@ -68,7 +73,8 @@ FontFace* FontLibrary::Find(const char* family, bool bold, bool italic) {
     }
     FcPatternDestroy(pattern);
   }
-  if (!found && !fFaces.empty()) found = fFaces.front().get();
+  if (!found && !fFaces.empty())
+    found = fFaces.front().get();
   fEntries.push_back({name, bold, italic, found});
   return found;
 }
@@ -76,7 +82,8 @@ FontFace* FontLibrary::Find(const char* family, bool bold, bool italic) {
 FontFace* FontLibrary::Fallback(const FontFace* missing, uint32 codePoint) {
   std::lock_guard<std::mutex> lock(fLock);
   auto cached = fFallbacks.find({missing, codePoint});
-  if (cached != fFallbacks.end()) return cached->second;
+  if (cached != fFallbacks.end())
+    return cached->second;
 
   FontFace* found = nullptr;
   bool bold = missing->Style().find("Bold") != std::string::npos;
@@ -100,11 +107,15 @@ FontFace* FontLibrary::Fallback(const FontFace* missing, uint32 codePoint) {
       FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
       found = FaceForFile(reinterpret_cast<const char*>(file), index);
     }
-    if (fonts) FcFontSetDestroy(fonts);
+    if (fonts)
+      FcFontSetDestroy(fonts);
   }
-  if (wanted) FcCharSetDestroy(wanted);
-  if (pattern) FcPatternDestroy(pattern);
-  if (found == missing) found = nullptr;
+  if (wanted)
+    FcCharSetDestroy(wanted);
+  if (pattern)
+    FcPatternDestroy(pattern);
+  if (found == missing)
+    found = nullptr;
   fFallbacks[{missing, codePoint}] = found;
   return found;
 }

@@ -37,7 +37,7 @@ class FontLibrary {
     FontFace* face;
   };
 
-  std::mutex fLock;         // guards the tables below and fontconfig calls
+  std::mutex fLock;          // guards the tables below and fontconfig calls
   std::mutex fFreeTypeLock;  // guards the FreeType library object
   struct FT_LibraryRec_* fFreeType = nullptr;
   std::vector<Entry> fEntries;

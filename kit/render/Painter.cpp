@@ -20,14 +20,16 @@ constexpr uint32 Word(rgb_color c) {
 // A coordinate to a pixel index, rounding to the nearest; kept within a range
 // that cannot overflow.
 int32 Pixel(float v) {
-  if (std::isnan(v)) return 0;
+  if (std::isnan(v))
+    return 0;
   v = std::clamp(v, -1.0e8f, 1.0e8f);
   return static_cast<int32>(std::floor(v + 0.5f));
 }
 
 bool Solid(const pattern& p, uint8 value) {
   for (uint8 b : p.data)
-    if (b != value) return false;
+    if (b != value)
+      return false;
   return true;
 }
 
@@ -41,7 +43,8 @@ inline void FillWords(uint32* to, int32 n, uint32 word) {
     std::memcpy(to + i, &four, 16);
     std::memcpy(to + i + 4, &four, 16);
   }
-  for (; i < n; i++) to[i] = word;
+  for (; i < n; i++)
+    to[i] = word;
 }
 
 inline uint32 Div255(uint32 x) { return (x + 1 + (x >> 8)) >> 8; }
@@ -67,7 +70,10 @@ void Painter::SetTextRecorder(std::function<void(const DrawnText&)> recorder) {
 }
 
 Painter::Painter(uint32* bits, int32 width, int32 height, int32 bytesPerRow, int32 scale)
-    : fBits(bits), fWidth(width), fHeight(height), fBytesPerRow(bytesPerRow),
+    : fBits(bits),
+      fWidth(width),
+      fHeight(height),
+      fBytesPerRow(bytesPerRow),
       fScale(std::clamp(scale, 1, 8)) {
   assert(bytesPerRow >= width * 4);
   fClips.push_back({0, 0, width - 1, height - 1});
@@ -79,37 +85,44 @@ Painter::Box Painter::Intersect(const Box& a, const Box& b) {
 }
 
 Painter::Box Painter::ToPixels(BRect r) const {
-  if (!r.IsValid()) return {0, 0, -1, -1};
+  if (!r.IsValid())
+    return {0, 0, -1, -1};
   Box b{Pixel(r.left + fOrigin.x), Pixel(r.top + fOrigin.y), Pixel(r.right + fOrigin.x),
         Pixel(r.bottom + fOrigin.y)};
-  if (b.Empty()) return {0, 0, -1, -1};
+  if (b.Empty())
+    return {0, 0, -1, -1};
   return Scaled(b.left, b.top, b.right, b.bottom);
 }
 
 void Painter::PushClip(BRect local) { fClips.push_back(Intersect(Clip(), ToPixels(local))); }
 
 void Painter::PopClip() {
-  if (fClips.size() > 1) fClips.pop_back();
+  if (fClips.size() > 1)
+    fClips.pop_back();
 }
 
 BRect Painter::ClipRect() const {
   Box c = Clip();
-  if (c.Empty()) return BRect();
+  if (c.Empty())
+    return BRect();
   return BRect(c.left, c.top, c.right, c.bottom);
 }
 
 void Painter::FillBox(Box box, const pattern& p) {
   box = Intersect(box, Clip());
-  if (box.Empty()) return;
+  if (box.Empty())
+    return;
   bool over = fMode == B_OP_OVER;
   uint32 high = Word(fHigh), low = Word(fLow);
   int32 count = box.right - box.left + 1;
   if (Solid(p, 0xFF) || (Solid(p, 0) && !over)) {
     uint32 word = Solid(p, 0xFF) ? high : low;
-    for (int32 y = box.top; y <= box.bottom; y++) FillWords(Row(y) + box.left, count, word);
+    for (int32 y = box.top; y <= box.bottom; y++)
+      FillWords(Row(y) + box.left, count, word);
     return;
   }
-  if (over && Solid(p, 0)) return;
+  if (over && Solid(p, 0))
+    return;
   for (int32 y = box.top; y <= box.bottom; y++) {
     uint32* row = Row(y);
     uint8 bits = p.data[(y / fScale) & 7];
@@ -127,13 +140,16 @@ void Painter::FillRect(BRect rect, const pattern& p) { FillBox(ToPixels(rect), p
 
 void Painter::StrokeRect(BRect rect, const pattern& p) {
   Box b = ToPixels(rect);
-  if (b.Empty() || Intersect(b, Clip()).Empty()) return;
+  if (b.Empty() || Intersect(b, Clip()).Empty())
+    return;
   const int32 s = fScale;
   FillBox({b.left, b.top, b.right, b.top + s - 1}, p);
-  if (b.bottom > b.top + s - 1) FillBox({b.left, b.bottom - s + 1, b.right, b.bottom}, p);
+  if (b.bottom > b.top + s - 1)
+    FillBox({b.left, b.bottom - s + 1, b.right, b.bottom}, p);
   if (b.bottom - b.top + 1 > 2 * s) {
     FillBox({b.left, b.top + s, b.left + s - 1, b.bottom - s}, p);
-    if (b.right > b.left + s - 1) FillBox({b.right - s + 1, b.top + s, b.right, b.bottom - s}, p);
+    if (b.right > b.left + s - 1)
+      FillBox({b.right - s + 1, b.top + s, b.right, b.bottom - s}, p);
   }
 }
 
@@ -146,11 +162,13 @@ void Painter::StrokeLine(BPoint from, BPoint to, const pattern& p) {
   }
   // The clip in coordinate pixels, covering every buffer pixel of it.
   Box pixels = Clip();
-  if (pixels.Empty()) return;
+  if (pixels.Empty())
+    return;
   Box clip{pixels.left / fScale, pixels.top / fScale, pixels.right / fScale,
            pixels.bottom / fScale};
   Box bounds{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
-  if (Intersect(bounds, clip).Empty()) return;
+  if (Intersect(bounds, clip).Empty())
+    return;
   Box near{clip.left - 1, clip.top - 1, clip.right + 1, clip.bottom + 1};
   auto inside = [&](int32 x, int32 y) {
     return x >= near.left && x <= near.right && y >= near.top && y <= near.bottom;
@@ -164,7 +182,8 @@ void Painter::StrokeLine(BPoint from, BPoint to, const pattern& p) {
     const double q4[4] = {ax - near.left, near.right - ax, ay - near.top, near.bottom - ay};
     for (int i = 0; i < 4; i++) {
       if (p4[i] == 0) {
-        if (q4[i] < 0) return;
+        if (q4[i] < 0)
+          return;
         continue;
       }
       double t = q4[i] / p4[i];
@@ -172,7 +191,8 @@ void Painter::StrokeLine(BPoint from, BPoint to, const pattern& p) {
         t0 = std::max(t0, t);
       else
         t1 = std::min(t1, t);
-      if (t0 > t1) return;
+      if (t0 > t1)
+        return;
     }
     x1 = static_cast<int32>(std::lround(ax + t1 * ddx));
     y1 = static_cast<int32>(std::lround(ay + t1 * ddy));
@@ -190,18 +210,27 @@ void Painter::StrokeLine(BPoint from, BPoint to, const pattern& p) {
       Box block = Intersect(Scaled(x0, y0, x0, y0), pixels);
       uint32 word = isHigh ? high : low;
       for (int32 y = block.top; y <= block.bottom; y++)
-        for (int32 x = block.left; x <= block.right; x++) Row(y)[x] = word;
+        for (int32 x = block.left; x <= block.right; x++)
+          Row(y)[x] = word;
     }
-    if (x0 == x1 && y0 == y1) break;
+    if (x0 == x1 && y0 == y1)
+      break;
     int64 e2 = 2 * err;
-    if (e2 >= dy) { err += dy; x0 += sx; }
-    if (e2 <= dx) { err += dx; y0 += sy; }
+    if (e2 >= dy) {
+      err += dy;
+      x0 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y0 += sy;
+    }
   }
 }
 
 float Painter::DrawString(const char* text, size_t length, BPoint baseline, FontFace* face,
                           float size) {
-  if (!text || !face) return 0;
+  if (!text || !face)
+    return 0;
   constexpr size_t kChunk = 64;
   uint32 codes[kChunk];
   const Glyph* glyphs[kChunk];
@@ -217,7 +246,8 @@ float Painter::DrawString(const char* text, size_t length, BPoint baseline, Font
   size_t pos = 0;
   while (pos < length) {
     size_t n = 0;
-    while (n < kChunk && pos < length) codes[n++] = Utf8::Next(text, length, &pos);
+    while (n < kChunk && pos < length)
+      codes[n++] = Utf8::Next(text, length, &pos);
     face->GetGlyphs(codes, n, size * scale, glyphs);
     for (size_t i = 0; i < n; i++) {
       const Glyph& g = *glyphs[i];
@@ -225,42 +255,47 @@ float Painter::DrawString(const char* text, size_t length, BPoint baseline, Font
       int32 gy = baseY + 1 - g.top;  // letters stand on the baseline row
       advance += g.advance;
       Box box = Intersect({gx, gy, gx + g.width - 1, gy + g.height - 1}, clip);
-      if (box.Empty()) continue;
+      if (box.Empty())
+        continue;
       if (recording)
-        inked = inked.Empty() ? box
-                              : Box{std::min(inked.left, box.left), std::min(inked.top, box.top),
-                                    std::max(inked.right, box.right),
-                                    std::max(inked.bottom, box.bottom)};
+        inked = inked.Empty()
+                    ? box
+                    : Box{std::min(inked.left, box.left), std::min(inked.top, box.top),
+                          std::max(inked.right, box.right), std::max(inked.bottom, box.bottom)};
       for (int32 y = box.top; y <= box.bottom; y++) {
         uint32* row = Row(y);
         const uint8* cov = g.coverage.data() + static_cast<size_t>(y - gy) * g.width;
         for (int32 x = box.left; x <= box.right; x++) {
           uint32 a = cov[x - gx];
-          if (a == 0) continue;
+          if (a == 0)
+            continue;
           row[x] = a == 255 ? high : Blend(row[x], high, a);
         }
       }
     }
   }
   if (recording) {
-    DrawnText drawn{std::string(text, length),
-                    inked.Empty() ? BRect() : BRect(inked.left, inked.top, inked.right, inked.bottom),
-                    fBits};
+    DrawnText drawn{
+        std::string(text, length),
+        inked.Empty() ? BRect() : BRect(inked.left, inked.top, inked.right, inked.bottom), fBits};
     std::lock_guard<std::mutex> lock(gRecorderLock);
-    if (gRecorder) gRecorder(drawn);
+    if (gRecorder)
+      gRecorder(drawn);
   }
   return advance / scale;
 }
 
 void Painter::DrawBitmap(const PixelSource& src, BPoint leftTop) {
-  if (!src.bits || src.width <= 0 || src.height <= 0) return;
+  if (!src.bits || src.width <= 0 || src.height <= 0)
+    return;
   int32 x0 = Pixel(leftTop.x + fOrigin.x), y0 = Pixel(leftTop.y + fOrigin.y);
   if (fScale > 1) {
     DrawScaledBitmap(src, x0, y0);
     return;
   }
   Box box = Intersect({x0, y0, x0 + src.width - 1, y0 + src.height - 1}, Clip());
-  if (box.Empty()) return;
+  if (box.Empty())
+    return;
   bool over = fMode == B_OP_OVER;
   const uint8* base = static_cast<const uint8*>(src.bits);
   const uint32* palette = ColorMap::PixelWords();
@@ -271,7 +306,8 @@ void Painter::DrawBitmap(const PixelSource& src, BPoint leftTop) {
       case B_CMAP8:
         for (int32 x = box.left; x <= box.right; x++) {
           uint8 index = srow[x - x0];
-          if (over && index == B_TRANSPARENT_MAGIC_CMAP8) continue;
+          if (over && index == B_TRANSPARENT_MAGIC_CMAP8)
+            continue;
           row[x] = palette[index] | 0xFF000000u;
         }
         break;
@@ -281,8 +317,8 @@ void Painter::DrawBitmap(const PixelSource& src, BPoint leftTop) {
         for (int32 x = box.left; x <= box.right; x++, s += 4) {
           uint32 word;
           std::memcpy(&word, s, 4);
-          if (over && (src.space == B_RGB32 ? word == B_TRANSPARENT_MAGIC_RGBA32
-                                            : (word >> 24) == 0))
+          if (over &&
+              (src.space == B_RGB32 ? word == B_TRANSPARENT_MAGIC_RGBA32 : (word >> 24) == 0))
             continue;
           row[x] = word | 0xFF000000u;
         }
@@ -298,10 +334,12 @@ void Painter::DrawBitmap(const PixelSource& src, BPoint leftTop) {
 // by distance; transparent pixels (in B_OP_OVER) weigh as alpha 0, so edges
 // blend with what is already there instead of darkening.
 void Painter::DrawScaledBitmap(const PixelSource& src, int32 x0, int32 y0) {
-  if (src.space != B_CMAP8 && src.space != B_RGB32 && src.space != B_RGBA32) return;
+  if (src.space != B_CMAP8 && src.space != B_RGB32 && src.space != B_RGBA32)
+    return;
   Box target = Scaled(x0, y0, x0 + src.width - 1, y0 + src.height - 1);
   Box box = Intersect(target, Clip());
-  if (box.Empty()) return;
+  if (box.Empty())
+    return;
   bool over = fMode == B_OP_OVER;
   const uint8* base = static_cast<const uint8*>(src.bits);
   const uint32* palette = ColorMap::PixelWords();
@@ -339,7 +377,8 @@ void Painter::DrawScaledBitmap(const PixelSource& src, int32 x0, int32 y0) {
         b += w * (word & 0xFF);
         a += w;
       }
-      if (a < 0.5f) continue;
+      if (a < 0.5f)
+        continue;
       uint32 word = 0xFF000000u | (uint32(std::lround(r / a)) << 16) |
                     (uint32(std::lround(g / a)) << 8) | uint32(std::lround(b / a));
       uint32 alpha = static_cast<uint32>(std::lround(a));

@@ -88,8 +88,7 @@ class Painter {
   // baseline's row: the bottom row of an "E" is baseline.y, and a glyph
   // without side bearing starts at column baseline.x. `size` is in
   // coordinates, as is the advance.
-  float DrawString(const char* text, size_t length, BPoint baseline, FontFace* face,
-                   float size);
+  float DrawString(const char* text, size_t length, BPoint baseline, FontFace* face, float size);
   // For tests: while set, every painter hands each string it draws to the
   // recorder, on the drawing thread. Null stops it.
   static void SetTextRecorder(std::function<void(const DrawnText&)> recorder);

@@ -11,7 +11,7 @@
 class BEntry;
 
 class BDirectory : public BNode {
-public:
+ public:
   BDirectory() = default;
   explicit BDirectory(const char* path);
   explicit BDirectory(const entry_ref* ref);
@@ -41,7 +41,7 @@ public:
   // The folder's canonical absolute path ("" when not set).
   const std::string& PathName() const { return fPath; }
 
-private:
+ private:
   bool NextName(std::string* name);
 
   std::string fPath;

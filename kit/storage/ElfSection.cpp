@@ -12,7 +12,8 @@ constexpr uint64 kMaxSections = 1 << 20;
 
 uint64 Get(const uint8* p, size_t n) {
   uint64 v = 0;
-  for (size_t i = 0; i < n; i++) v |= static_cast<uint64>(p[i]) << (8 * i);
+  for (size_t i = 0; i < n; i++)
+    v |= static_cast<uint64>(p[i]) << (8 * i);
   return v;
 }
 
@@ -42,21 +43,27 @@ bool LooksLikeElf(const uint8* bytes, size_t size) {
 status_t ReadElfSection(const ReadAtFunction& readAt, off_t fileSize, const char* name,
                         size_t maxSize, std::vector<uint8>* bytes) {
   bytes->clear();
-  if (fileSize < 0) return B_BAD_DATA;
+  if (fileSize < 0)
+    return B_BAD_DATA;
   const uint64 end = static_cast<uint64>(fileSize);
   uint8 header[64];
-  if (end < 52 || !ReadExact(readAt, 0, header, end < 64 ? 52 : 64)) return B_BAD_DATA;
-  if (!LooksLikeElf(header, 4) || header[5] != 1) return B_BAD_DATA;
+  if (end < 52 || !ReadExact(readAt, 0, header, end < 64 ? 52 : 64))
+    return B_BAD_DATA;
+  if (!LooksLikeElf(header, 4) || header[5] != 1)
+    return B_BAD_DATA;
   const Layout* layout = header[4] == 1 ? &kElf32 : header[4] == 2 ? &kElf64 : nullptr;
-  if (layout == nullptr || end < layout->headerSize) return B_BAD_DATA;
+  if (layout == nullptr || end < layout->headerSize)
+    return B_BAD_DATA;
   const Layout& l = *layout;
 
   uint64 shoff = Get(header + l.shoff, l.shoffSize);
   uint64 entrySize = Get(header + l.shentsize, 2);
   uint64 count = Get(header + l.shnum, 2);
   uint64 nameIndex = Get(header + l.shstrndx, 2);
-  if (shoff == 0) return B_NAME_NOT_FOUND;  // no section headers at all
-  if (entrySize < l.minEntry || entrySize > 4096 || shoff > end) return B_BAD_DATA;
+  if (shoff == 0)
+    return B_NAME_NOT_FOUND;  // no section headers at all
+  if (entrySize < l.minEntry || entrySize > 4096 || shoff > end)
+    return B_BAD_DATA;
 
   auto readSection = [&](uint64 index, Section* s) {
     uint8 raw[64];
@@ -73,15 +80,21 @@ status_t ReadElfSection(const ReadAtFunction& readAt, off_t fileSize, const char
 
   Section first;
   if (count == 0 || nameIndex == 0xffff) {
-    if (!readSection(0, &first)) return B_BAD_DATA;
-    if (count == 0) count = first.size;
-    if (nameIndex == 0xffff) nameIndex = first.link;
+    if (!readSection(0, &first))
+      return B_BAD_DATA;
+    if (count == 0)
+      count = first.size;
+    if (nameIndex == 0xffff)
+      nameIndex = first.link;
   }
-  if (count == 0 || count > kMaxSections || nameIndex >= count) return B_BAD_DATA;
-  if ((end - shoff) / entrySize < count) return B_BAD_DATA;
+  if (count == 0 || count > kMaxSections || nameIndex >= count)
+    return B_BAD_DATA;
+  if ((end - shoff) / entrySize < count)
+    return B_BAD_DATA;
 
   Section names;
-  if (!readSection(nameIndex, &names) || names.type == kNoBits) return B_BAD_DATA;
+  if (!readSection(nameIndex, &names) || names.type == kNoBits)
+    return B_BAD_DATA;
   if (names.offset > end || names.size > end - names.offset || names.size > maxSize)
     return B_BAD_DATA;
   std::string table(static_cast<size_t>(names.size), '\0');
@@ -91,11 +104,15 @@ status_t ReadElfSection(const ReadAtFunction& readAt, off_t fileSize, const char
   const size_t wanted = std::strlen(name);
   for (uint64 i = 1; i < count; i++) {
     Section s;
-    if (!readSection(i, &s)) return B_BAD_DATA;
-    if (s.name >= table.size()) continue;
+    if (!readSection(i, &s))
+      return B_BAD_DATA;
+    if (s.name >= table.size())
+      continue;
     size_t nul = table.find('\0', s.name);
-    if (nul == std::string::npos) return B_BAD_DATA;
-    if (nul - s.name != wanted || table.compare(s.name, wanted, name) != 0) continue;
+    if (nul == std::string::npos)
+      return B_BAD_DATA;
+    if (nul - s.name != wanted || table.compare(s.name, wanted, name) != 0)
+      continue;
     if (s.type == kNoBits || s.offset > end || s.size > end - s.offset || s.size > maxSize)
       return B_BAD_DATA;
     bytes->resize(static_cast<size_t>(s.size));

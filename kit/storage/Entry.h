@@ -15,7 +15,7 @@ class BDirectory;
 class BPath;
 
 class BEntry {
-public:
+ public:
   BEntry() = default;
   explicit BEntry(const char* path, bool traverse = false);
   explicit BEntry(const entry_ref* ref, bool traverse = false);
@@ -45,7 +45,7 @@ public:
   bool operator==(const BEntry& other) const;
   bool operator!=(const BEntry& other) const { return !(*this == other); }
 
-private:
+ private:
   std::string fPath;
   status_t fStatus = B_NO_INIT;
 };

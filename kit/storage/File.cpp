@@ -1,8 +1,8 @@
 #include "File.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "Entry.h"
 
@@ -16,17 +16,29 @@ status_t BFile::SetTo(const char* path, uint32 openMode) {
   Unset();
   int flags;
   switch (openMode & 3) {
-    case B_READ_ONLY: flags = O_RDONLY; break;
-    case B_WRITE_ONLY: flags = O_WRONLY; break;
-    case B_READ_WRITE: flags = O_RDWR; break;
-    default: return Fail(B_BAD_VALUE);
+    case B_READ_ONLY:
+      flags = O_RDONLY;
+      break;
+    case B_WRITE_ONLY:
+      flags = O_WRONLY;
+      break;
+    case B_READ_WRITE:
+      flags = O_RDWR;
+      break;
+    default:
+      return Fail(B_BAD_VALUE);
   }
-  if (openMode & B_CREATE_FILE) flags |= O_CREAT;
-  if ((openMode & B_CREATE_FILE) && (openMode & B_FAIL_IF_EXISTS)) flags |= O_EXCL;
-  if (openMode & B_ERASE_FILE) flags |= O_TRUNC;
-  if (openMode & B_OPEN_AT_END) flags |= O_APPEND;
+  if (openMode & B_CREATE_FILE)
+    flags |= O_CREAT;
+  if ((openMode & B_CREATE_FILE) && (openMode & B_FAIL_IF_EXISTS))
+    flags |= O_EXCL;
+  if (openMode & B_ERASE_FILE)
+    flags |= O_TRUNC;
+  if (openMode & B_OPEN_AT_END)
+    flags |= O_APPEND;
   status_t status = OpenNode(path, flags);
-  if (status != B_OK) return status;
+  if (status != B_OK)
+    return status;
   struct stat st;
   if (GetStat(&st) == B_OK && S_ISDIR(st.st_mode)) {
     return Fail(B_IS_A_DIRECTORY);
@@ -56,96 +68,119 @@ void BFile::Unset() {
   fMode = 0;
 }
 
-bool BFile::IsReadable() const {
-  return InitCheck() == B_OK && (fMode & 3) != B_WRITE_ONLY;
-}
+bool BFile::IsReadable() const { return InitCheck() == B_OK && (fMode & 3) != B_WRITE_ONLY; }
 
-bool BFile::IsWritable() const {
-  return InitCheck() == B_OK && (fMode & 3) != B_READ_ONLY;
-}
+bool BFile::IsWritable() const { return InitCheck() == B_OK && (fMode & 3) != B_READ_ONLY; }
 
 ssize_t BFile::Read(void* buffer, size_t size) {
-  if (InitCheck() != B_OK) return InitCheck();
-  if (buffer == nullptr && size > 0) return B_BAD_VALUE;
+  if (InitCheck() != B_OK)
+    return InitCheck();
+  if (buffer == nullptr && size > 0)
+    return B_BAD_VALUE;
   size_t done = 0;
   while (done < size) {
     ssize_t n = read(Descriptor(), static_cast<char*>(buffer) + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return StatusFromErrno(errno);
-    if (n == 0) break;
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      return StatusFromErrno(errno);
+    if (n == 0)
+      break;
     done += static_cast<size_t>(n);
   }
   return static_cast<ssize_t>(done);
 }
 
 ssize_t BFile::Write(const void* buffer, size_t size) {
-  if (InitCheck() != B_OK) return InitCheck();
-  if (buffer == nullptr && size > 0) return B_BAD_VALUE;
+  if (InitCheck() != B_OK)
+    return InitCheck();
+  if (buffer == nullptr && size > 0)
+    return B_BAD_VALUE;
   size_t done = 0;
   while (done < size) {
     ssize_t n = write(Descriptor(), static_cast<const char*>(buffer) + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return StatusFromErrno(errno);
-    if (n == 0) return B_IO_ERROR;
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      return StatusFromErrno(errno);
+    if (n == 0)
+      return B_IO_ERROR;
     done += static_cast<size_t>(n);
   }
   return static_cast<ssize_t>(done);
 }
 
 ssize_t BFile::ReadAt(off_t position, void* buffer, size_t size) {
-  if (InitCheck() != B_OK) return InitCheck();
-  if (position < 0 || (buffer == nullptr && size > 0)) return B_BAD_VALUE;
+  if (InitCheck() != B_OK)
+    return InitCheck();
+  if (position < 0 || (buffer == nullptr && size > 0))
+    return B_BAD_VALUE;
   size_t done = 0;
   while (done < size) {
     ssize_t n = pread(Descriptor(), static_cast<char*>(buffer) + done, size - done,
                       position + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return StatusFromErrno(errno);
-    if (n == 0) break;
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      return StatusFromErrno(errno);
+    if (n == 0)
+      break;
     done += static_cast<size_t>(n);
   }
   return static_cast<ssize_t>(done);
 }
 
 ssize_t BFile::WriteAt(off_t position, const void* buffer, size_t size) {
-  if (InitCheck() != B_OK) return InitCheck();
-  if (position < 0 || (buffer == nullptr && size > 0)) return B_BAD_VALUE;
+  if (InitCheck() != B_OK)
+    return InitCheck();
+  if (position < 0 || (buffer == nullptr && size > 0))
+    return B_BAD_VALUE;
   size_t done = 0;
   while (done < size) {
     ssize_t n = pwrite(Descriptor(), static_cast<const char*>(buffer) + done, size - done,
                        position + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return StatusFromErrno(errno);
-    if (n == 0) return B_IO_ERROR;
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      return StatusFromErrno(errno);
+    if (n == 0)
+      return B_IO_ERROR;
     done += static_cast<size_t>(n);
   }
   return static_cast<ssize_t>(done);
 }
 
 off_t BFile::Seek(off_t position, uint32 seekMode) {
-  if (InitCheck() != B_OK) return InitCheck();
-  if (seekMode != SEEK_SET && seekMode != SEEK_CUR && seekMode != SEEK_END) return B_BAD_VALUE;
+  if (InitCheck() != B_OK)
+    return InitCheck();
+  if (seekMode != SEEK_SET && seekMode != SEEK_CUR && seekMode != SEEK_END)
+    return B_BAD_VALUE;
   off_t at = lseek(Descriptor(), position, static_cast<int>(seekMode));
   return at < 0 ? StatusFromErrno(errno) : at;
 }
 
 off_t BFile::Position() const {
-  if (InitCheck() != B_OK) return InitCheck();
+  if (InitCheck() != B_OK)
+    return InitCheck();
   off_t at = lseek(Descriptor(), 0, SEEK_CUR);
   return at < 0 ? StatusFromErrno(errno) : at;
 }
 
 status_t BFile::SetSize(off_t size) {
-  if (InitCheck() != B_OK) return InitCheck();
-  if (size < 0) return B_BAD_VALUE;
+  if (InitCheck() != B_OK)
+    return InitCheck();
+  if (size < 0)
+    return B_BAD_VALUE;
   return ftruncate(Descriptor(), size) == 0 ? B_OK : StatusFromErrno(errno);
 }
 
 status_t BFile::GetSize(off_t* size) const {
-  if (size == nullptr) return B_BAD_VALUE;
+  if (size == nullptr)
+    return B_BAD_VALUE;
   struct stat st;
   status_t status = GetStat(&st);
-  if (status != B_OK) return status;
+  if (status != B_OK)
+    return status;
   *size = st.st_size;
   return B_OK;
 }

@@ -10,7 +10,7 @@
 #include "Node.h"
 
 class BFile : public BNode, public BPositionIO {
-public:
+ public:
   BFile() = default;
   BFile(const char* path, uint32 openMode);
   BFile(const entry_ref* ref, uint32 openMode);
@@ -38,7 +38,7 @@ public:
   status_t SetSize(off_t size) override;
   status_t GetSize(off_t* size) const override;
 
-private:
+ private:
   uint32 fMode = 0;
 };
 

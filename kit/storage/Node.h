@@ -28,7 +28,7 @@
 class BEntry;
 
 class BNode {
-public:
+ public:
   BNode() = default;
   explicit BNode(const char* path);
   explicit BNode(const entry_ref* ref);
@@ -61,7 +61,7 @@ public:
   status_t GetAttrInfo(const char* name, attr_info* info) const;
   status_t RemoveAttr(const char* name);
 
-protected:
+ protected:
   // Opens `path` with the given open(2) flags; used by the subclasses.
   status_t OpenNode(const char* path, int flags);
   int Descriptor() const { return fFd; }
@@ -71,7 +71,7 @@ protected:
     return fStatus = status;
   }
 
-private:
+ private:
   status_t ReadValue(const char* name, std::string* value) const;
 
   int fFd = -1;

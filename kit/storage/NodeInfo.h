@@ -15,7 +15,7 @@ enum icon_size {
 };
 
 class BNodeInfo {
-public:
+ public:
   BNodeInfo() = default;
   // The node is not owned; it must stay open while this object is used.
   explicit BNodeInfo(BNode* node);
@@ -39,7 +39,7 @@ public:
   static status_t GetTrackerIcon(const entry_ref* ref, BBitmap* icon,
                                  icon_size which = B_LARGE_ICON);
 
-private:
+ private:
   BNode* fNode = nullptr;
   status_t fStatus = B_NO_INIT;
 };

@@ -14,7 +14,7 @@ class BDirectory;
 class BEntry;
 
 class BPath {
-public:
+ public:
   BPath() = default;
   BPath(const char* path, const char* leaf = nullptr, bool normalize = false);
   BPath(const BDirectory* dir, const char* leaf, bool normalize = false);
@@ -42,7 +42,7 @@ public:
   bool operator==(const char* path) const;
   bool operator!=(const BPath& other) const { return !(*this == other); }
 
-private:
+ private:
   std::string fPath;
   status_t fStatus = B_NO_INIT;
 };

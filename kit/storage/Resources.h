@@ -14,7 +14,7 @@
 class BFile;
 
 class BResources {
-public:
+ public:
   BResources() = default;
   explicit BResources(BFile* file);
   BResources(const BResources&) = delete;
@@ -45,7 +45,7 @@ public:
   bool GetResourceInfo(type_code type, int32 index, int32* id, const char** name,
                        size_t* size) const;
 
-private:
+ private:
   const kit_storage::ResourceEntry* Find(type_code type, int32 id) const;
   const kit_storage::ResourceEntry* Find(type_code type, const char* name) const;
 

@@ -8,7 +8,7 @@
 #include "SupportDefs.h"
 
 enum : size_t {
-  B_FILE_NAME_LENGTH = 256,   // a leaf name and its NUL
+  B_FILE_NAME_LENGTH = 256,  // a leaf name and its NUL
   B_PATH_NAME_LENGTH = 1024,
   B_ATTR_NAME_LENGTH = 256,
   B_MIME_TYPE_LENGTH = 256,

@@ -4,8 +4,8 @@
 #ifndef KIT_SUPPORT_DATAIO_H
 #define KIT_SUPPORT_DATAIO_H
 
-#include <cstdio>
 #include <sys/types.h>
+#include <cstdio>
 
 #include "SupportDefs.h"
 
@@ -31,7 +31,7 @@ class BPositionIO : public BDataIO {
   virtual status_t GetSize(off_t* size) const;
 };
 
-#include "MemoryIO.h"
 #include "MallocIO.h"
+#include "MemoryIO.h"
 
 #endif

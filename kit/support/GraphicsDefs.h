@@ -10,7 +10,12 @@ struct rgb_color {
   uint8 blue = 0;
   uint8 alpha = 255;
 
-  void set_to(uint8 r, uint8 g, uint8 b, uint8 a = 255) { red = r; green = g; blue = b; alpha = a; }
+  void set_to(uint8 r, uint8 g, uint8 b, uint8 a = 255) {
+    red = r;
+    green = g;
+    blue = b;
+    alpha = a;
+  }
   constexpr bool operator==(const rgb_color& o) const {
     return red == o.red && green == o.green && blue == o.blue && alpha == o.alpha;
   }
@@ -24,9 +29,9 @@ constexpr rgb_color B_TRANSPARENT_COLOR = {0x77, 0x74, 0x77, 0x00};
 
 enum color_space : uint32 {
   B_NO_COLOR_SPACE = 0x0000,
-  B_CMAP8 = 0x0004,    // one index into the system colour map per pixel
-  B_RGB32 = 0x0008,    // bytes blue, green, red, unused
-  B_RGBA32 = 0x2008,   // bytes blue, green, red, alpha
+  B_CMAP8 = 0x0004,   // one index into the system colour map per pixel
+  B_RGB32 = 0x0008,   // bytes blue, green, red, unused
+  B_RGBA32 = 0x2008,  // bytes blue, green, red, alpha
 };
 
 // Palette index of a transparent pixel in B_CMAP8 data.
@@ -36,7 +41,7 @@ constexpr uint32 B_TRANSPARENT_MAGIC_RGBA32 = 0x77747700;
 
 enum drawing_mode {
   B_OP_COPY,
-  B_OP_OVER,    // like COPY, but transparent source pixels are skipped
+  B_OP_OVER,  // like COPY, but transparent source pixels are skipped
   B_OP_ERASE,
   B_OP_INVERT,
   B_OP_ADD,

@@ -23,8 +23,8 @@ class BMemoryIO : public BPositionIO {
  private:
   char* fData = nullptr;  // null when read-only
   const char* fReadData = nullptr;
-  size_t fCapacity = 0;   // the buffer's length
-  size_t fLength = 0;     // the stream's size, at most fCapacity
+  size_t fCapacity = 0;  // the buffer's length
+  size_t fLength = 0;    // the stream's size, at most fCapacity
   off_t fPosition = 0;
 };
 

@@ -18,7 +18,12 @@ struct BRect {
   constexpr BRect(BPoint leftTop, BPoint rightBottom)
       : left(leftTop.x), top(leftTop.y), right(rightBottom.x), bottom(rightBottom.y) {}
 
-  void Set(float l, float t, float r, float b) { left = l; top = t; right = r; bottom = b; }
+  void Set(float l, float t, float r, float b) {
+    left = l;
+    top = t;
+    right = r;
+    bottom = b;
+  }
 
   constexpr float Width() const { return right - left; }
   constexpr float Height() const { return bottom - top; }
@@ -38,8 +43,8 @@ struct BRect {
     return r.left >= left && r.right <= right && r.top >= top && r.bottom <= bottom;
   }
   constexpr bool Intersects(const BRect& r) const {
-    return IsValid() && r.IsValid() && r.left <= right && r.right >= left &&
-           r.top <= bottom && r.bottom >= top;
+    return IsValid() && r.IsValid() && r.left <= right && r.right >= left && r.top <= bottom &&
+           r.bottom >= top;
   }
 
   // Intersection; invalid when the two do not meet.
@@ -49,8 +54,10 @@ struct BRect {
   }
   // Smallest rectangle holding both; an invalid side is ignored.
   BRect operator|(const BRect& r) const {
-    if (!IsValid()) return r;
-    if (!r.IsValid()) return *this;
+    if (!IsValid())
+      return r;
+    if (!r.IsValid())
+      return *this;
     return {std::min(left, r.left), std::min(top, r.top), std::max(right, r.right),
             std::max(bottom, r.bottom)};
   }
@@ -59,15 +66,36 @@ struct BRect {
   }
   constexpr bool operator!=(const BRect& r) const { return !(*this == r); }
 
-  BRect& InsetBy(float dx, float dy) { left += dx; right -= dx; top += dy; bottom -= dy; return *this; }
-  BRect& OffsetBy(float dx, float dy) { left += dx; right += dx; top += dy; bottom += dy; return *this; }
+  BRect& InsetBy(float dx, float dy) {
+    left += dx;
+    right -= dx;
+    top += dy;
+    bottom -= dy;
+    return *this;
+  }
+  BRect& OffsetBy(float dx, float dy) {
+    left += dx;
+    right += dx;
+    top += dy;
+    bottom += dy;
+    return *this;
+  }
   BRect& OffsetBy(BPoint d) { return OffsetBy(d.x, d.y); }
   BRect& OffsetTo(float x, float y) { return OffsetBy(x - left, y - top); }
   BRect& OffsetTo(BPoint p) { return OffsetTo(p.x, p.y); }
-  BRect InsetByCopy(float dx, float dy) const { BRect r = *this; return r.InsetBy(dx, dy); }
-  BRect OffsetByCopy(float dx, float dy) const { BRect r = *this; return r.OffsetBy(dx, dy); }
+  BRect InsetByCopy(float dx, float dy) const {
+    BRect r = *this;
+    return r.InsetBy(dx, dy);
+  }
+  BRect OffsetByCopy(float dx, float dy) const {
+    BRect r = *this;
+    return r.OffsetBy(dx, dy);
+  }
   BRect OffsetByCopy(BPoint d) const { return OffsetByCopy(d.x, d.y); }
-  BRect OffsetToCopy(float x, float y) const { BRect r = *this; return r.OffsetTo(x, y); }
+  BRect OffsetToCopy(float x, float y) const {
+    BRect r = *this;
+    return r.OffsetTo(x, y);
+  }
 };
 
 #endif

@@ -11,8 +11,10 @@ const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
 
 // Length of text, reading no more than maxLength bytes (a negative limit means none).
 size_t BoundedLength(const char* text, int32 maxLength) {
-  if (text == nullptr || maxLength == 0) return 0;
-  if (maxLength < 0) return std::strlen(text);
+  if (text == nullptr || maxLength == 0)
+    return 0;
+  if (maxLength < 0)
+    return std::strlen(text);
   const void* nul = std::memchr(text, '\0', static_cast<size_t>(maxLength));
   return nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - text)
                         : static_cast<size_t>(maxLength);
@@ -62,7 +64,8 @@ BString& BString::Append(const BString& other) {
 }
 
 BString& BString::Append(char c, int32 count) {
-  if (count > 0) fText.append(static_cast<size_t>(count), c);
+  if (count > 0)
+    fText.append(static_cast<size_t>(count), c);
   return *this;
 }
 
@@ -87,13 +90,16 @@ BString& BString::operator<<(double value) {
 }
 
 BString& BString::Truncate(int32 newLength) {
-  if (newLength < 0) newLength = 0;
-  if (newLength < Length()) fText.resize(static_cast<size_t>(newLength));
+  if (newLength < 0)
+    newLength = 0;
+  if (newLength < Length())
+    fText.resize(static_cast<size_t>(newLength));
   return *this;
 }
 
 BString& BString::ReplaceAll(const char* search, const char* replacement) {
-  if (search == nullptr || *search == '\0') return *this;
+  if (search == nullptr || *search == '\0')
+    return *this;
   std::string from(search), to(OrEmpty(replacement)), result;
   size_t start = 0;
   for (size_t hit; (hit = fText.find(from, start)) != std::string::npos; start = hit + from.size())

@@ -2,9 +2,9 @@
 #ifndef KIT_SUPPORT_SUPPORTDEFS_H
 #define KIT_SUPPORT_SUPPORTDEFS_H
 
+#include <sys/types.h>
 #include <cstddef>
 #include <cstdint>
-#include <sys/types.h>
 
 typedef int8_t int8;
 typedef uint8_t uint8;

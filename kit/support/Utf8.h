@@ -21,11 +21,17 @@ inline uint32_t Next(const char* text, size_t length, size_t* pos) {
     *pos = i + 1;
     return c;
   } else if ((c & 0xE0) == 0xC0) {
-    extra = 1; c &= 0x1F; minimum = 0x80;
+    extra = 1;
+    c &= 0x1F;
+    minimum = 0x80;
   } else if ((c & 0xF0) == 0xE0) {
-    extra = 2; c &= 0x0F; minimum = 0x800;
+    extra = 2;
+    c &= 0x0F;
+    minimum = 0x800;
   } else if ((c & 0xF8) == 0xF0) {
-    extra = 3; c &= 0x07; minimum = 0x10000;
+    extra = 3;
+    c &= 0x07;
+    minimum = 0x10000;
   } else {
     *pos = i + 1;
     return kReplacement;

@@ -1,8 +1,8 @@
 #include "WindowTesting.h"
 
 #include <chrono>
-#include <mutex>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -41,64 +41,80 @@ bool WaitUntil(BWindow* window, const std::function<bool()>& done, int timeoutMs
       ok = done();
       window->Unlock();
     }
-    if (ok) return true;
-    if (waited >= timeoutMs) return false;
+    if (ok)
+      return true;
+    if (waited >= timeoutMs)
+      return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 }
 
 bool ShowAndWait(BWindow* window) {
-  if (!window) return false;
+  if (!window)
+    return false;
   window->Show();
   return kit::WaitForIdle();
 }
 
 void Click(BWindow* window, BPoint where, uint32 buttons, int32 clicks, uint32 modifiers) {
-  if (MemoryDisplay* d = Display()) d->Click(Id(window), At(where), buttons, clicks, modifiers);
+  if (MemoryDisplay* d = Display())
+    d->Click(Id(window), At(where), buttons, clicks, modifiers);
 }
 
 void DoubleClick(BWindow* window, BPoint where) {
-  if (MemoryDisplay* d = Display()) d->DoubleClick(Id(window), At(where));
+  if (MemoryDisplay* d = Display())
+    d->DoubleClick(Id(window), At(where));
 }
 
 void Drag(BWindow* window, BPoint from, BPoint to, int32 steps) {
-  if (MemoryDisplay* d = Display()) d->Drag(Id(window), At(from), At(to), steps);
+  if (MemoryDisplay* d = Display())
+    d->Drag(Id(window), At(from), At(to), steps);
 }
 
 void MoveMouse(BWindow* window, BPoint where, uint32 buttons) {
-  if (MemoryDisplay* d = Display()) d->MoveMouse(Id(window), At(where), buttons);
+  if (MemoryDisplay* d = Display())
+    d->MoveMouse(Id(window), At(where), buttons);
 }
 
 void Wheel(BWindow* window, BPoint where, float deltaY) {
-  if (MemoryDisplay* d = Display()) d->Wheel(Id(window), At(where), deltaY);
+  if (MemoryDisplay* d = Display())
+    d->Wheel(Id(window), At(where), deltaY);
 }
 
 void TypeText(BWindow* window, const char* text, uint32 modifiers) {
-  if (MemoryDisplay* d = Display()) d->TypeText(Id(window), text, modifiers);
+  if (MemoryDisplay* d = Display())
+    d->TypeText(Id(window), text, modifiers);
 }
 
 void PressKey(BWindow* window, uint32 key, uint32 modifiers) {
-  if (MemoryDisplay* d = Display()) d->PressKey(Id(window), key, modifiers);
+  if (MemoryDisplay* d = Display())
+    d->PressKey(Id(window), key, modifiers);
 }
 
 void RequestClose(BWindow* window) {
-  if (MemoryDisplay* d = Display()) d->RequestClose(Id(window));
+  if (MemoryDisplay* d = Display())
+    d->RequestClose(Id(window));
 }
 
 void DropFiles(BWindow* window, const std::vector<std::string>& paths, BPoint where) {
-  if (MemoryDisplay* d = Display()) d->DropFiles(Id(window), paths, At(where));
+  if (MemoryDisplay* d = Display())
+    d->DropFiles(Id(window), paths, At(where));
 }
 
 std::vector<uint32> Pixels(BWindow* window, int32* width, int32* height) {
-  if (MemoryDisplay* d = Display()) return d->Pixels(Id(window), width, height);
-  if (width) *width = 0;
-  if (height) *height = 0;
+  if (MemoryDisplay* d = Display())
+    return d->Pixels(Id(window), width, height);
+  if (width)
+    *width = 0;
+  if (height)
+    *height = 0;
   return {};
 }
 
 rgb_color PixelAt(BWindow* window, int32 x, int32 y) {
   uint32 word = 0;
-  if (MemoryDisplay* d = Display()) word = d->PixelAt(Id(window), x, y);
+  if (MemoryDisplay* d = Display())
+    word = d->PixelAt(Id(window), x, y);
   return make_color(static_cast<uint8>(word >> 16), static_cast<uint8>(word >> 8),
                     static_cast<uint8>(word), static_cast<uint8>(word >> 24));
 }
@@ -113,10 +129,12 @@ std::vector<DrawnText> DrawnTexts(BWindow* window) {
   std::vector<DrawnText> texts;
   Painter::SetTextRecorder([&](const DrawnText& drawn) {
     std::lock_guard<std::mutex> l(lock);
-    if (drawn.box.IsValid()) texts.push_back(drawn);
+    if (drawn.box.IsValid())
+      texts.push_back(drawn);
   });
   if (window->Lock()) {
-    for (int32 i = 0; i < window->CountChildren(); i++) window->ChildAt(i)->Invalidate();
+    for (int32 i = 0; i < window->CountChildren(); i++)
+      window->ChildAt(i)->Invalidate();
     window->Unlock();
   }
   WaitForIdle();

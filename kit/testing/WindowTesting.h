@@ -42,8 +42,8 @@ bool ShowAndWait(BWindow* window);
 // after timeoutMs. For windows on a real display, whose input arrives on its own.
 bool WaitUntil(BWindow* window, const std::function<bool()>& done, int timeoutMs = 5000);
 
-void Click(BWindow* window, BPoint where, uint32 buttons = B_PRIMARY_MOUSE_BUTTON,
-           int32 clicks = 1, uint32 modifiers = 0);
+void Click(BWindow* window, BPoint where, uint32 buttons = B_PRIMARY_MOUSE_BUTTON, int32 clicks = 1,
+           uint32 modifiers = 0);
 void DoubleClick(BWindow* window, BPoint where);
 // Pressed at `from`, moved in `steps` steps, released at `to`.
 void Drag(BWindow* window, BPoint from, BPoint to, int32 steps = 4);

@@ -16,7 +16,8 @@ BFilePanel::BFilePanel(file_panel_mode mode, BMessenger* target, const entry_ref
 }
 
 BFilePanel::~BFilePanel() {
-  if (LockWindow()) fWindow->Quit();
+  if (LockWindow())
+    fWindow->Quit();
 }
 
 bool BFilePanel::LockWindow() const { return fWindowMessenger.LockTarget(); }
@@ -24,19 +25,22 @@ bool BFilePanel::LockWindow() const { return fWindowMessenger.LockTarget(); }
 void BFilePanel::UnlockWindow() const { fWindow->Unlock(); }
 
 void BFilePanel::Show() {
-  if (!LockWindow()) return;
+  if (!LockWindow())
+    return;
   fWindow->ShowPanel();
   UnlockWindow();
 }
 
 void BFilePanel::Hide() {
-  if (!LockWindow()) return;
+  if (!LockWindow())
+    return;
   fWindow->Hide();
   UnlockWindow();
 }
 
 bool BFilePanel::IsShowing() const {
-  if (!LockWindow()) return false;
+  if (!LockWindow())
+    return false;
   bool showing = !fWindow->IsHidden();
   UnlockWindow();
   return showing;
@@ -45,60 +49,70 @@ bool BFilePanel::IsShowing() const {
 BWindow* BFilePanel::Window() const { return fWindow; }
 
 void BFilePanel::SetSaveText(const char* text) {
-  if (!LockWindow()) return;
+  if (!LockWindow())
+    return;
   fWindow->SetSaveText(text);
   UnlockWindow();
 }
 
 void BFilePanel::SetTarget(BMessenger target) {
-  if (!LockWindow()) return;
+  if (!LockWindow())
+    return;
   fWindow->SetTarget(target);
   UnlockWindow();
 }
 
 BMessenger BFilePanel::Messenger() const {
-  if (!LockWindow()) return BMessenger();
+  if (!LockWindow())
+    return BMessenger();
   BMessenger target = fWindow->Target();
   UnlockWindow();
   return target;
 }
 
 void BFilePanel::SetMessage(BMessage* message) {
-  if (!LockWindow()) return;
+  if (!LockWindow())
+    return;
   fWindow->SetMessage(message);
   UnlockWindow();
 }
 
 void BFilePanel::SetPanelDirectory(const char* path) {
-  if (!path || !LockWindow()) return;
+  if (!path || !LockWindow())
+    return;
   fWindow->SetFolder(path);
   UnlockWindow();
 }
 
 void BFilePanel::SetPanelDirectory(const entry_ref* ref) {
-  if (ref && ref->IsSet()) SetPanelDirectory(ref->path.c_str());
+  if (ref && ref->IsSet())
+    SetPanelDirectory(ref->path.c_str());
 }
 
 void BFilePanel::GetPanelDirectory(entry_ref* ref) const {
-  if (!ref || !LockWindow()) return;
+  if (!ref || !LockWindow())
+    return;
   *ref = entry_ref(fWindow->Folder());
   UnlockWindow();
 }
 
 void BFilePanel::Refresh() {
-  if (!LockWindow()) return;
+  if (!LockWindow())
+    return;
   fWindow->Refresh();
   UnlockWindow();
 }
 
 void BFilePanel::SetHideWhenDone(bool hide) {
-  if (!LockWindow()) return;
+  if (!LockWindow())
+    return;
   fWindow->SetHideWhenDone(hide);
   UnlockWindow();
 }
 
 bool BFilePanel::HidesWhenDone() const {
-  if (!LockWindow()) return false;
+  if (!LockWindow())
+    return false;
   bool hide = fWindow->HidesWhenDone();
   UnlockWindow();
   return hide;

@@ -48,8 +48,7 @@ enum file_panel_mode {
 class BRefFilter {
  public:
   virtual ~BRefFilter() = default;
-  virtual bool Filter(const entry_ref* ref, BNode* node, struct stat* st,
-                      const char* mimeType) = 0;
+  virtual bool Filter(const entry_ref* ref, BNode* node, struct stat* st, const char* mimeType) = 0;
 };
 
 class BFilePanel {

@@ -46,13 +46,15 @@ bool IsFolder(const std::string& path) {
 
 std::string ParentOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos || slash == 0) return "/";
+  if (slash == std::string::npos || slash == 0)
+    return "/";
   return path.substr(0, slash);
 }
 
 BRect CentredFrame() {
   BRect screen = BScreen().Frame();
-  if (!screen.IsValid()) screen = BRect(0, 0, 1023, 767);
+  if (!screen.IsValid())
+    screen = BRect(0, 0, 1023, 767);
   float left = std::floor(screen.left + (screen.Width() + 1 - kWidth) / 2);
   float top = std::floor(screen.top + (screen.Height() + 1 - kHeight) / 2);
   return BRect(left, top, left + kWidth - 1, top + kHeight - 1);
@@ -61,8 +63,8 @@ BRect CentredFrame() {
 }  // namespace
 
 FilePanelWindow::FilePanelWindow(file_panel_mode mode, const BMessenger& target,
-                                 const std::string& folder, BMessage* message,
-                                 BRefFilter* filter, bool modal, bool hideWhenDone)
+                                 const std::string& folder, BMessage* message, BRefFilter* filter,
+                                 bool modal, bool hideWhenDone)
     : BWindow(CentredFrame(), mode == B_SAVE_PANEL ? "Save" : "Open", B_MODAL_WINDOW_LOOK,
               modal ? B_MODAL_APP_WINDOW_FEEL : B_NORMAL_WINDOW_FEEL,
               B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE),
@@ -82,9 +84,8 @@ FilePanelWindow::FilePanelWindow(file_panel_mode mode, const BMessenger& target,
                               kMargin + buttonHeight - 1),
                         "parent", "Parent folder", new BMessage(kMsgParent));
   back->AddChild(fParent);
-  fPath = new BStringView(BRect(kMargin, kMargin, fParent->Frame().left - 10,
-                                kMargin + buttonHeight - 1),
-                          "path", "");
+  fPath = new BStringView(
+      BRect(kMargin, kMargin, fParent->Frame().left - 10, kMargin + buttonHeight - 1), "path", "");
   back->AddChild(fPath);
 
   float nameHeight = BTextControl::NaturalHeight(font);
@@ -117,9 +118,9 @@ FilePanelWindow::FilePanelWindow(file_panel_mode mode, const BMessenger& target,
 // --- names and folders ------------------------------------------------------
 
 bool FilePanelWindow::ResolveName(const std::string& current, const std::string& typed,
-                                  const std::string& home, std::string* folder,
-                                  std::string* leaf) {
-  if (typed.empty()) return false;
+                                  const std::string& home, std::string* folder, std::string* leaf) {
+  if (typed.empty())
+    return false;
   std::string path = typed;
   if (path == "~" || path.compare(0, 2, "~/") == 0)
     path = home + "/" + path.substr(path.size() > 1 ? 2 : 1);
@@ -131,16 +132,20 @@ bool FilePanelWindow::ResolveName(const std::string& current, const std::string&
   size_t start = 0;
   while (start <= path.size()) {
     size_t slash = path.find('/', start);
-    if (slash == std::string::npos) slash = path.size();
+    if (slash == std::string::npos)
+      slash = path.size();
     std::string part = path.substr(start, slash - start);
     start = slash + 1;
     if (part.empty() || part == ".") {
-      if (part == "." && start > path.size()) namesFolder = true;
+      if (part == "." && start > path.size())
+        namesFolder = true;
       continue;
     }
     if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-      if (start > path.size()) namesFolder = true;
+      if (!parts.empty())
+        parts.pop_back();
+      if (start > path.size())
+        namesFolder = true;
       continue;
     }
     parts.push_back(part);
@@ -151,8 +156,10 @@ bool FilePanelWindow::ResolveName(const std::string& current, const std::string&
     parts.pop_back();
   }
   folder->clear();
-  for (const std::string& part : parts) *folder += "/" + part;
-  if (folder->empty()) *folder = "/";
+  for (const std::string& part : parts)
+    *folder += "/" + part;
+  if (folder->empty())
+    *folder = "/";
   return true;
 }
 
@@ -160,9 +167,11 @@ bool FilePanelWindow::ReadFolder(const std::string& path, BRefFilter* filter,
                                  std::vector<FolderEntry>* entries) {
   entries->clear();
   DIR* dir = opendir(path.c_str());
-  if (!dir) return false;
+  if (!dir)
+    return false;
   while (dirent* d = readdir(dir)) {
-    if (d->d_name[0] == '.') continue;  // ".", ".." and hidden entries
+    if (d->d_name[0] == '.')
+      continue;  // ".", ".." and hidden entries
     std::string full = Join(path, d->d_name);
     struct stat st;
     bool known = stat(full.c_str(), &st) == 0 || lstat(full.c_str(), &st) == 0;
@@ -175,16 +184,20 @@ bool FilePanelWindow::ReadFolder(const std::string& path, BRefFilter* filter,
       char type[B_MIME_TYPE_LENGTH] = "";
       if (node.InitCheck() == B_OK) {
         BNodeInfo info(&node);
-        if (info.GetType(type) != B_OK) type[0] = 0;
+        if (info.GetType(type) != B_OK)
+          type[0] = 0;
       }
-      if (!known) std::memset(&st, 0, sizeof st);
-      if (!filter->Filter(&ref, &node, &st, type)) continue;
+      if (!known)
+        std::memset(&st, 0, sizeof st);
+      if (!filter->Filter(&ref, &node, &st, type))
+        continue;
     }
     entries->push_back(std::move(e));
   }
   closedir(dir);
   std::sort(entries->begin(), entries->end(), [](const FolderEntry& a, const FolderEntry& b) {
-    if (a.folder != b.folder) return a.folder;
+    if (a.folder != b.folder)
+      return a.folder;
     int c = strcasecmp(a.name.c_str(), b.name.c_str());
     return c != 0 ? c < 0 : a.name < b.name;
   });
@@ -193,8 +206,10 @@ bool FilePanelWindow::ReadFolder(const std::string& path, BRefFilter* filter,
 
 std::string FilePanelWindow::HomeFolder() {
   const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return home;
-  if (passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') return pw->pw_dir;
+  if (home && home[0] == '/')
+    return home;
+  if (passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
+    return pw->pw_dir;
   return "/";
 }
 
@@ -237,14 +252,15 @@ void FilePanelWindow::ShowPanel() {
 // --- commands -----------------------------------------------------------------
 
 void FilePanelWindow::Message(const std::string& text) {
-  auto* alert = new BAlert("Save", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL,
-                           B_WARNING_ALERT);
+  auto* alert =
+      new BAlert("Save", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
   alert->Go();
 }
 
 void FilePanelWindow::Save() {
   std::string folder, leaf;
-  if (!ResolveName(fFolder, fName->Text(), HomeFolder(), &folder, &leaf)) return;
+  if (!ResolveName(fFolder, fName->Text(), HomeFolder(), &folder, &leaf))
+    return;
   if (leaf.empty() || IsFolder(Join(folder, leaf))) {
     // A folder was named: open it.
     std::string target = leaf.empty() ? folder : Join(folder, leaf);
@@ -271,7 +287,8 @@ void FilePanelWindow::Save() {
                        "\". Do you want to replace it?";
     auto* alert = new BAlert("Replace", text.c_str(), "Cancel", "Replace", nullptr,
                              B_WIDTH_AS_USUAL, B_WARNING_ALERT);
-    if (alert->Go() != 1) return;
+    if (alert->Go() != 1)
+      return;
   }
   BMessage answer = fMessage ? *fMessage : BMessage(B_SAVE_REQUESTED);
   entry_ref directory(folder);
@@ -280,16 +297,19 @@ void FilePanelWindow::Save() {
   answer.AddRef("directory", &directory);
   answer.AddString("name", leaf.c_str());
   fTarget.SendMessage(&answer);
-  if (folder != fFolder) SetFolder(folder);
+  if (folder != fFolder)
+    SetFolder(folder);
   fName->SetText(leaf.c_str());
-  if (fHideWhenDone) Hide();
+  if (fHideWhenDone)
+    Hide();
 }
 
 void FilePanelWindow::Cancel() { Hide(); }
 
 void FilePanelWindow::OpenRow(int32 index) {
   const FolderEntry* e = fList->EntryAt(index);
-  if (!e) return;
+  if (!e)
+    return;
   if (e->folder) {
     SetFolder(Join(fFolder, e->name));
     return;
@@ -326,14 +346,16 @@ void FilePanelWindow::MessageReceived(BMessage* message) {
       SetFolder(ParentOf(fFolder));
       std::string name = from.substr(from.find_last_of('/') + 1);
       for (int32 i = 0; i < fList->CountEntries(); i++)
-        if (fList->EntryAt(i)->folder && fList->EntryAt(i)->name == name) fList->Select(i);
+        if (fList->EntryAt(i)->folder && fList->EntryAt(i)->name == name)
+          fList->Select(i);
       return;
     }
     case kMsgFolderListSelected: {
       int32 index = -1;
       message->FindInt32("index", &index);
       const FolderEntry* e = fList->EntryAt(index);
-      if (e && !e->folder) fName->SetText(e->name.c_str());
+      if (e && !e->folder)
+        fName->SetText(e->name.c_str());
       return;
     }
     case kMsgFolderListOpened: {

@@ -81,37 +81,44 @@ BRect FolderListView::ThumbFrame() const {
   BRect bar = BarArea().InsetByCopy(1, 1);
   int32 count = CountEntries();
   int32 visible = VisibleRows();
-  if (count <= visible) return bar;
+  if (count <= visible)
+    return bar;
   float length = bar.Height() + 1;
   float thumb = std::max(kMinThumb, std::floor(length * static_cast<float>(visible) / count));
   float travel = length - thumb;
-  float top = bar.top + std::floor(travel * static_cast<float>(fTop) / static_cast<float>(MaxTop()));
+  float top =
+      bar.top + std::floor(travel * static_cast<float>(fTop) / static_cast<float>(MaxTop()));
   return BRect(bar.left, top, bar.right, top + thumb - 1);
 }
 
 void FolderListView::ScrollToRow(int32 row) {
   row = std::clamp(row, 0, MaxTop());
-  if (row == fTop) return;
+  if (row == fTop)
+    return;
   fTop = row;
   Invalidate();
 }
 
 void FolderListView::Select(int32 index) {
-  if (index < -1 || index >= CountEntries()) return;
+  if (index < -1 || index >= CountEntries())
+    return;
   if (index >= 0) {
     if (index < fTop)
       ScrollToRow(index);
     else if (index >= fTop + VisibleRows())
       ScrollToRow(index - VisibleRows() + 1);
   }
-  if (index == fSelected) return;
+  if (index == fSelected)
+    return;
   fSelected = index;
   Invalidate();
-  if (index >= 0) Post(kMsgFolderListSelected, index);
+  if (index >= 0)
+    Post(kMsgFolderListSelected, index);
 }
 
 void FolderListView::Post(uint32 what, int32 index) {
-  if (!Window()) return;
+  if (!Window())
+    return;
   BMessage message(what);
   message.AddInt32("index", index);
   Window()->PostMessage(&message);
@@ -132,8 +139,10 @@ void FolderListView::Draw(BRect updateRect) {
   int32 last = std::min(CountEntries() - 1, fTop + VisibleRows());
   for (int32 i = first; i <= last; i++) {
     BRect row = RowFrame(i) & area;
-    if (!row.IsValid()) continue;
-    if (row.top > updateRect.bottom) break;
+    if (!row.IsValid())
+      continue;
+    if (row.top > updateRect.bottom)
+      break;
     DrawRow(i, RowFrame(i));
   }
   if (fEntries.empty() && !fEmptyText.empty()) {
@@ -199,11 +208,14 @@ void FolderListView::DrawRow(int32 index, BRect frame) {
 }
 
 void FolderListView::MouseDown(BPoint where) {
-  if (!IsFocus()) MakeFocus(true);
+  if (!IsFocus())
+    MakeFocus(true);
   int32 clicks = 1;
-  if (BMessage* m = Window()->CurrentMessage()) m->FindInt32("clicks", &clicks);
+  if (BMessage* m = Window()->CurrentMessage())
+    m->FindInt32("clicks", &clicks);
   if (BarArea().Contains(where)) {
-    if (CountEntries() <= VisibleRows()) return;
+    if (CountEntries() <= VisibleRows())
+      return;
     BRect thumb = ThumbFrame();
     if (thumb.Contains(where)) {
       fDraggingThumb = true;
@@ -217,20 +229,25 @@ void FolderListView::MouseDown(BPoint where) {
     return;
   }
   BRect area = RowsArea();
-  if (!area.Contains(where)) return;
+  if (!area.Contains(where))
+    return;
   int32 row = fTop + static_cast<int32>((where.y - area.top) / fRowHeight);
-  if (row >= CountEntries()) return;
+  if (row >= CountEntries())
+    return;
   bool again = row == fSelected;
   Select(row);
-  if (clicks >= 2 && again) Post(kMsgFolderListOpened, row);
+  if (clicks >= 2 && again)
+    Post(kMsgFolderListOpened, row);
 }
 
 void FolderListView::MouseMoved(BPoint where, uint32, const BMessage*) {
-  if (!fDraggingThumb) return;
+  if (!fDraggingThumb)
+    return;
   BRect bar = BarArea().InsetByCopy(1, 1);
   BRect thumb = ThumbFrame();
   float travel = (bar.Height() + 1) - (thumb.Height() + 1);
-  if (travel <= 0) return;
+  if (travel <= 0)
+    return;
   float top = std::clamp(where.y - fDragOffset, bar.top, bar.top + travel);
   ScrollToRow(static_cast<int32>(std::lround((top - bar.top) / travel * MaxTop())));
 }
@@ -238,9 +255,11 @@ void FolderListView::MouseMoved(BPoint where, uint32, const BMessage*) {
 void FolderListView::MouseUp(BPoint) { fDraggingThumb = false; }
 
 void FolderListView::KeyDown(const char* bytes, int32 numBytes) {
-  if (numBytes != 1) return BView::KeyDown(bytes, numBytes);
+  if (numBytes != 1)
+    return BView::KeyDown(bytes, numBytes);
   int32 count = CountEntries();
-  if (count == 0) return;
+  if (count == 0)
+    return;
   int32 page = std::max(1, VisibleRows() - 1);
   switch (bytes[0]) {
     case B_UP_ARROW:
@@ -262,7 +281,8 @@ void FolderListView::KeyDown(const char* bytes, int32 numBytes) {
       Select(count - 1);
       return;
     case B_RETURN:
-      if (fSelected >= 0) Post(kMsgFolderListOpened, fSelected);
+      if (fSelected >= 0)
+        Post(kMsgFolderListOpened, fSelected);
       return;
     default:
       break;
@@ -272,7 +292,8 @@ void FolderListView::KeyDown(const char* bytes, int32 numBytes) {
     // The next row starting with that letter, wrapping around.
     for (int32 step = 1; step <= count; step++) {
       int32 i = (std::max(0, fSelected) + step) % count;
-      if (fSelected < 0) i = step - 1;
+      if (fSelected < 0)
+        i = step - 1;
       const std::string& name = fEntries[static_cast<size_t>(i)].name;
       if (!name.empty() && std::tolower(static_cast<unsigned char>(name[0])) == std::tolower(c)) {
         Select(i);

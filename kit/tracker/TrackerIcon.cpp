@@ -22,15 +22,19 @@ status_t BNodeInfo::GetTrackerIcon(const entry_ref* ref, BBitmap* icon, icon_siz
       return B_BAD_VALUE;
   }
   BRect bounds = icon->Bounds();
-  if (bounds.IntegerWidth() + 1 != side || bounds.IntegerHeight() + 1 != side) return B_BAD_VALUE;
+  if (bounds.IntegerWidth() + 1 != side || bounds.IntegerHeight() + 1 != side)
+    return B_BAD_VALUE;
 
   BResources resources;
   status_t status = resources.SetTo(ref->path.c_str());
-  if (status != B_OK) return status;
+  if (status != B_OK)
+    return status;
   size_t size = 0;
   const void* data = resources.LoadResource(type, name, &size);
-  if (data == nullptr) return B_NAME_NOT_FOUND;
-  if (size != static_cast<size_t>(side * side)) return B_BAD_DATA;
+  if (data == nullptr)
+    return B_NAME_NOT_FOUND;
+  if (size != static_cast<size_t>(side * side))
+    return B_BAD_DATA;
   icon->SetBits(data, static_cast<int32>(size), 0, B_CMAP8);
   return B_OK;
 }

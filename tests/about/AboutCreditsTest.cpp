@@ -14,7 +14,8 @@ std::vector<std::string> Lines(const std::string& text) {
   for (;;) {
     size_t end = text.find('\n', start);
     lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) return lines;
+    if (end == std::string::npos)
+      return lines;
     start = end + 1;
   }
 }

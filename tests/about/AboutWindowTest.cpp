@@ -63,8 +63,10 @@ bool Gone(BWindow* window) {
     WaitForIdle();
     bool found = false;
     for (int32 i = 0; BWindow* w = kit::WindowAt(i); i++)
-      if (w == window) found = true;
-    if (!found) return true;
+      if (w == window)
+        found = true;
+    if (!found)
+      return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
@@ -116,10 +118,8 @@ TEST(AboutWindow, ViewsHaveTheirFramesFontsAndSettings) {
     const char* name;
     BRect frame;
   } cases[] = {
-      {"AboutView", BRect(0, 0, 340, 250)},
-      {"applicationNameSV", BRect(60, 1, 280, 27)},
-      {"versionNumberSV", BRect(65, 1, 335, 27)},
-      {"copyrightStringSV", BRect(60, 27, 280, 41)},
+      {"AboutView", BRect(0, 0, 340, 250)},       {"applicationNameSV", BRect(60, 1, 280, 27)},
+      {"versionNumberSV", BRect(65, 1, 335, 27)}, {"copyrightStringSV", BRect(60, 27, 280, 41)},
       {"textTV", BRect(60, 55, 330, 242)},
   };
   for (const Case& c : cases) {
@@ -195,7 +195,8 @@ TEST(AboutWindow, VersionViewFollowsTheNameFivePixelsAfterItsEnd) {
 void ExpectBandAndIconRow(BWindow* window, int32 y, bool iconRow) {
   for (int32 x = 0; x <= 60; x++) {
     rgb_color want = x <= 33 ? kBand : kGrey;
-    if (iconRow && x >= 37 && x <= 52) want = PaletteColor(17);
+    if (iconRow && x >= 37 && x <= 52)
+      want = PaletteColor(17);
     rgb_color got = PixelAt(window, x, y);
     ASSERT_TRUE(Same(got, want)) << "(" << x << ", " << y << ") " << Text(got) << " want "
                                  << Text(want);
@@ -208,8 +209,10 @@ TEST(AboutWindow, ShowsTheBandAndTheExecutablesIconDrawnOver) {
     auto* window = new AboutWindow("About");
     ASSERT_TRUE(kit::testing::ShowAndWait(window));
     EXPECT_EQ(window->Frame().LeftTop(), BPoint(341, 258)) << round;
-    for (int32 y : {0, 9, 42, 100, 250}) ExpectBandAndIconRow(window, y, false);
-    for (int32 y : {10, 25, 41}) ExpectBandAndIconRow(window, y, true);
+    for (int32 y : {0, 9, 42, 100, 250})
+      ExpectBandAndIconRow(window, y, false);
+    for (int32 y : {10, 25, 41})
+      ExpectBandAndIconRow(window, y, true);
     kit::testing::RequestClose(window);
     ASSERT_TRUE(Gone(window)) << round;
   }
@@ -242,7 +245,8 @@ TEST(AboutWindow, EscapeEnterAndCtrlWCloseTheBoxOtherKeysDoNot) {
     } else {
       WaitForIdle();
       bool open = false;
-      for (int32 i = 0; BWindow* w = kit::WindowAt(i); i++) open |= w == window;
+      for (int32 i = 0; BWindow* w = kit::WindowAt(i); i++)
+        open |= w == window;
       EXPECT_TRUE(open) << "key " << c.key;
     }
   }
@@ -288,12 +292,14 @@ TEST(AboutView, StartsTransparentAndTakesIconsOfAnyColourSpace) {
   window->AddChild(view);
   ASSERT_TRUE(kit::testing::ShowAndWait(window));
   // Nothing copied yet: only the band and the view colour.
-  for (int32 y : {10, 25, 41}) ExpectBandAndIconRow(window, y, false);
+  for (int32 y : {10, 25, 41})
+    ExpectBandAndIconRow(window, y, false);
 
   // A red 32-bit icon is converted into the view's palette bitmap.
   BBitmap red(BRect(0, 0, 31, 31), B_RGB32);
   auto* bits = static_cast<uint32*>(red.Bits());
-  for (int32 i = 0; i < 32 * 32; i++) bits[i] = 0xffff0000;
+  for (int32 i = 0; i < 32 * 32; i++)
+    bits[i] = 0xffff0000;
   window->Lock();
   view->SetIcon(&red);
   window->Unlock();

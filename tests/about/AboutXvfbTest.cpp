@@ -26,7 +26,8 @@ bool WindowPosition(const std::string& id, int* x, int* y) {
   std::string shell = Shell("xdotool getwindowgeometry --shell " + id);
   size_t at = shell.find("X=");
   size_t atY = shell.find("Y=");
-  if (at == std::string::npos || atY == std::string::npos) return false;
+  if (at == std::string::npos || atY == std::string::npos)
+    return false;
   *x = std::atoi(shell.c_str() + at + 2);
   *y = std::atoi(shell.c_str() + atY + 2);
   return true;
@@ -37,14 +38,16 @@ std::string ScreenPixel(int x, int y) {
   std::string txt = Shell("import -window root -crop 1x1+" + std::to_string(x) + "+" +
                           std::to_string(y) + " -depth 8 txt:- 2>/dev/null");
   size_t hash = txt.find(" #");
-  if (hash != std::string::npos) hash++;
+  if (hash != std::string::npos)
+    hash++;
   return hash == std::string::npos ? "" : txt.substr(hash, 7);
 }
 
 // Waits up to three seconds for the pixel to take the colour.
 bool PixelBecomes(int x, int y, const std::string& colour) {
   for (int i = 0; i < 30; i++) {
-    if (ScreenPixel(x, y) == colour) return true;
+    if (ScreenPixel(x, y) == colour)
+      return true;
     std::this_thread::sleep_for(100ms);
   }
   return false;
@@ -61,12 +64,12 @@ class Program {
  public:
   Program() {
     char folder[] = "/tmp/morvane-about-XXXXXX";
-    if (mkdtemp(folder) == nullptr) return;
+    if (mkdtemp(folder) == nullptr)
+      return;
     fFolder = folder;
     std::error_code error;
     for (const char* name : {"morvane", "kadu.sdb"})
-      std::filesystem::copy_file(std::string(MORVANE_BIN_DIR "/") + name,
-                                 fFolder / name, error);
+      std::filesystem::copy_file(std::string(MORVANE_BIN_DIR "/") + name, fFolder / name, error);
     std::string executable = (fFolder / "morvane").string();
     fPid = fork();
     if (fPid == 0) {
@@ -82,7 +85,8 @@ class Program {
       waitpid(fPid, nullptr, 0);
     }
     std::error_code error;
-    if (!fFolder.empty()) std::filesystem::remove_all(fFolder, error);
+    if (!fFolder.empty())
+      std::filesystem::remove_all(fFolder, error);
   }
   // The exit status once the program has ended by itself within five
   // seconds; -1 if it is still running then or was killed.
@@ -108,9 +112,11 @@ constexpr const char* kBand = "#A4B5C5";
 
 TEST(AboutOnX, AboutButtonOpensACentredModalBoxOverTheMainWindow) {
   for (const char* tool : {"Xvfb", "xdotool", "import"})
-    if (!HaveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
+    if (!HaveProgram(tool))
+      GTEST_SKIP() << tool << " is not installed";
   Xvfb server;
-  if (!server.Ready()) GTEST_SKIP() << "Xvfb did not start";
+  if (!server.Ready())
+    GTEST_SKIP() << "Xvfb did not start";
   Program program;
 
   std::string main = WindowNamed("Morvane");

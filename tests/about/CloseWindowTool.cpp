@@ -6,9 +6,11 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
-  if (argc != 2) return 2;
+  if (argc != 2)
+    return 2;
   Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return 1;
+  if (display == nullptr)
+    return 1;
   Window window = static_cast<Window>(std::strtoul(argv[1], nullptr, 0));
   XEvent event = {};
   event.xclient.type = ClientMessage;

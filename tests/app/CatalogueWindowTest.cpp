@@ -45,8 +45,8 @@ namespace fs = std::filesystem;
 
 using Row = std::vector<std::string>;  // a record's seven texts; NULL reads as ""
 
-const char* const kColumns[] = {"EXTENSION", "DESCRIPTION", "MIME_TYPE", "DATA_TYPE",
-                                "APPLICATION", "DEVELOPER", "WEBSITE"};
+const char* const kColumns[] = {"EXTENSION",   "DESCRIPTION", "MIME_TYPE", "DATA_TYPE",
+                                "APPLICATION", "DEVELOPER",   "WEBSITE"};
 
 constexpr const char* kPlaceholder = "No records to display";
 
@@ -524,7 +524,8 @@ TEST(CatalogueWindowDeathTest, AnUnusableCatalogueIsNamedInAnAlertThenTheProcess
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   using Prepare = std::function<void(const std::string&)>;
   auto copy = [](const char* fixture) -> Prepare {
-    return [fixture](const std::string& path) { fs::copy_file(fixtures::Catalogue(fixture), path); };
+    return
+        [fixture](const std::string& path) { fs::copy_file(fixtures::Catalogue(fixture), path); };
   };
   struct Case {
     const char* what;
@@ -571,8 +572,8 @@ TEST(CatalogueWindowDeathTest, AnUnusableCatalogueIsNamedInAnAlertThenTheProcess
           std::_Exit(0);
         },
         testing::ExitedWithCode(1),
-        testing::ContainsRegex("alert: The catalogue /[^ ]*/kadu\\.sdb cannot be used: " +
-                               c.reason + "\\."));
+        testing::ContainsRegex(
+            "alert: The catalogue /[^ ]*/kadu\\.sdb cannot be used: " + c.reason + "\\."));
   }
 }
 

@@ -5,11 +5,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -22,7 +22,6 @@
 #include <thread>
 #include <vector>
 
-#include "TempDir.h"
 #include "Alert.h"
 #include "AppDefs.h"
 #include "AppWindows.h"
@@ -39,6 +38,7 @@
 #include "Node.h"
 #include "RecordTexts.h"
 #include "StatusBar.h"
+#include "TempDir.h"
 #include "TextControl.h"
 #include "WindowTesting.h"
 #include "kaduItem.h"
@@ -59,7 +59,8 @@ BWindow* FindShownWindow(const char* title) {
   for (int attempt = 0; attempt < 300; attempt++) {
     WaitForIdle();
     for (int32 i = 0; BWindow* w = kit::WindowAt(i); i++)
-      if (std::strcmp(w->Title(), title) == 0 && !w->IsHidden()) return w;
+      if (std::strcmp(w->Title(), title) == 0 && !w->IsHidden())
+        return w;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return nullptr;
@@ -68,13 +69,15 @@ BWindow* FindShownWindow(const char* title) {
 bool WindowTitled(const char* title) {
   WaitForIdle();
   for (int32 i = 0; BWindow* w = kit::WindowAt(i); i++)
-    if (std::strcmp(w->Title(), title) == 0) return true;
+    if (std::strcmp(w->Title(), title) == 0)
+      return true;
   return false;
 }
 
 bool WindowGone(const char* title) {
   for (int attempt = 0; attempt < 300; attempt++) {
-    if (!WindowTitled(title)) return true;
+    if (!WindowTitled(title))
+      return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
@@ -114,7 +117,8 @@ class ExportWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     UseMemoryDisplay();
-    if (be_app == nullptr) new BApplication("application/x-vnd.morvane-export-window-test");
+    if (be_app == nullptr)
+      new BApplication("application/x-vnd.morvane-export-window-test");
   }
 
   void SetUp() override {
@@ -127,7 +131,8 @@ class ExportWindow : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (BFilePanel* panel : strayPanels) delete panel;
+    for (BFilePanel* panel : strayPanels)
+      delete panel;
     if (window != nullptr && window->Lock()) {
       delete window->SavePanel;
       window->SavePanel = nullptr;
@@ -166,7 +171,8 @@ class ExportWindow : public ::testing::Test {
 
   static std::string ProposedName(BFilePanel* panel) {
     BWindow* w = panel->Window();
-    if (!w->Lock()) return "(no panel)";
+    if (!w->Lock())
+      return "(no panel)";
     auto* field = dynamic_cast<BTextControl*>(w->FindView("name"));
     std::string name = field != nullptr ? field->Text() : "(no name field)";
     w->Unlock();
@@ -194,7 +200,8 @@ class ExportWindow : public ::testing::Test {
     EXPECT_TRUE(window->Lock());
     for (int32 i = 0; i < window->SearchResults->CountItems(); i++) {
       const auto* item = dynamic_cast<const kaduItem*>(window->SearchResults->ItemAt(i));
-      if (item != nullptr) AppendExportRecord(format, TextsOfRecord(*item), bytes);
+      if (item != nullptr)
+        AppendExportRecord(format, TextsOfRecord(*item), bytes);
     }
     window->Unlock();
     AppendExportFooter(format, bytes);
@@ -205,10 +212,10 @@ class ExportWindow : public ::testing::Test {
   // window's thread waits in the alert too, when the window cannot be locked
   // but changes nothing.
   std::vector<bool> ControlsEnabled() const {
-    return {window->FindParams->IsEnabled(),  window->QuickFindMenuField->IsEnabled(),
-            window->FindText->IsEnabled(),    window->FindButton->IsEnabled(),
+    return {window->FindParams->IsEnabled(),   window->QuickFindMenuField->IsEnabled(),
+            window->FindText->IsEnabled(),     window->FindButton->IsEnabled(),
             window->ExportParams->IsEnabled(), window->ExportButton->IsEnabled(),
-            window->AboutButton->IsEnabled(), window->QuitButton->IsEnabled()};
+            window->AboutButton->IsEnabled(),  window->QuitButton->IsEnabled()};
   }
 
   TempDir catalogue;
@@ -227,9 +234,9 @@ TEST_F(ExportWindow, ExportProposesTheMarkedFormatsFileName) {
     uint32 code;
     const char* name;
   };
-  for (const Case& c : {Case{'CSVF', "kadu.csv"}, Case{'BCDS', "kadu.xml"},
-                        Case{'TDVF', "kadu.tab"}, Case{'SQLF', "kadu.sql"},
-                        Case{'HTML', "kadu.html"}}) {
+  for (const Case& c :
+       {Case{'CSVF', "kadu.csv"}, Case{'BCDS', "kadu.xml"}, Case{'TDVF', "kadu.tab"},
+        Case{'SQLF', "kadu.sql"}, Case{'HTML', "kadu.html"}}) {
     Post(c.code);
     EXPECT_EQ(ProposedName(PressExport()), c.name);
     strayPanels.push_back(HeldPanel());
@@ -258,7 +265,9 @@ TEST_F(ExportWindow, ConfirmedPanelWritesTheShownRecordsTypedMovingTheBarAndEnds
 
   EXPECT_EQ(ReadBytes(path), ExpectedBytes(ExportFormat::kHTML));
   if (HoldsAttributes(out.Path())) {
-    EXPECT_EQ(Attribute(path, "user.BEOS:TYPE"), std::string("MIME" "text/html\0", 14));
+    EXPECT_EQ(Attribute(path, "user.BEOS:TYPE"), std::string("MIME"
+                                                             "text/html\0",
+                                                             14));
     EXPECT_EQ(Attribute(path, "user.mime_type"), "text/html");
   }
   ASSERT_TRUE(window->Lock());
@@ -281,7 +290,9 @@ TEST_F(ExportWindow, TheFormatMarkedWhenThePanelAnswersIsTheOneWritten) {
   EXPECT_EQ(ReadBytes(path), ExpectedBytes(ExportFormat::kCSV));
   if (HoldsAttributes(out.Path())) {
     // The 11-byte value: the MIME type with its NUL.
-    EXPECT_EQ(Attribute(path, "user.BEOS:TYPE"), std::string("MIME" "text/plain\0", 15));
+    EXPECT_EQ(Attribute(path, "user.BEOS:TYPE"), std::string("MIME"
+                                                             "text/plain\0",
+                                                             15));
     EXPECT_EQ(Attribute(path, "user.mime_type"), "text/plain");
   }
 }
@@ -410,7 +421,8 @@ TEST_F(ExportWindow, AnUnusableAnswerReturnsItsErrorAndChangesNothing) {
 }
 
 TEST_F(ExportWindow, AFullDeviceShowsTheSystemsReasonInPlaceOfTheCompletionAlert) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "/dev/full not found";
+  if (!fs::exists("/dev/full"))
+    GTEST_SKIP() << "/dev/full not found";
   BFilePanel* panel = PressExport();
   (void)panel;
   Post(SaveMessage("/dev", "full"));
@@ -455,8 +467,10 @@ class NoRoomFor {
     if (fMounted) {
       fs::remove(fFolder + "/filler");
       // The folder's files are copied out before the file system goes.
-      for (const auto& e : fs::directory_iterator(fFolder)) fKept.push_back(e.path().filename());
-      for (const auto& name : fKept) fBytes.push_back(ReadBytes(fFolder + "/" + name.string()));
+      for (const auto& e : fs::directory_iterator(fFolder))
+        fKept.push_back(e.path().filename());
+      for (const auto& name : fKept)
+        fBytes.push_back(ReadBytes(fFolder + "/" + name.string()));
       umount2(fFolder.c_str(), MNT_DETACH);
       for (size_t k = 0; k < fKept.size(); ++k)
         std::ofstream(fFolder + "/" + fKept[k].string(), std::ios::binary) << fBytes[k];
@@ -501,7 +515,8 @@ TEST_F(ExportWindow, AWriteFailingPartWayKeepsTheOldFileAndSaysWhy) {
   EXPECT_FALSE(WindowTitled("Export"));
   EXPECT_EQ(ReadBytes(folder + "/cut.html"), "the old export");
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+  for (const auto& e : fs::directory_iterator(folder))
+    names.push_back(e.path().filename());
   EXPECT_EQ(names, std::vector<std::string>{"cut.html"}) << "no temporary file is left";
   ASSERT_TRUE(window->Lock());
   EXPECT_EQ(window->ExportStatus->CurrentValue(), 0);
@@ -543,7 +558,8 @@ TEST_F(ExportWindow, TheBarAdvancesOnTheScreenWhileTheRecordsAreWritten) {
   for (int i = 0; i < 200; i++) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     float now = window->ExportStatus->CurrentValue();
-    if (now > 0 && now == held) break;
+    if (now > 0 && now == held)
+      break;
     held = now;
   }
   EXPECT_GT(held, 0);
@@ -559,7 +575,8 @@ TEST_F(ExportWindow, TheBarAdvancesOnTheScreenWhileTheRecordsAreWritten) {
   drain = true;
   BAlert* alert = ExportAlert();
   EXPECT_NE(alert, nullptr);
-  if (alert != nullptr) Dismiss(alert);
+  if (alert != nullptr)
+    Dismiss(alert);
   stop = true;
   reader.join();
   close(pipe);

@@ -60,7 +60,8 @@ class TestWindow {
     fWindow = new MainWindow();
   }
   ~TestWindow() {
-    if (fWindow->Lock()) fWindow->Quit();
+    if (fWindow->Lock())
+      fWindow->Quit();
     kit::testing::WaitForIdle();
     delete fApp;
     SetCatalogueDirectoryForTesting(nullptr);
@@ -90,8 +91,8 @@ class TestWindow {
   MainWindow* fWindow = nullptr;
 };
 
-#define REQUIRE_FIXTURES()                                                        \
-  if (!std::filesystem::exists(kFixtures + "/edge.sdb"))                          \
+#define REQUIRE_FIXTURES()                               \
+  if (!std::filesystem::exists(kFixtures + "/edge.sdb")) \
   GTEST_SKIP() << "the catalogue fixtures are not in " << kFixtures
 
 BFont ControlFont() {
@@ -105,7 +106,7 @@ struct ViewRow {
   const char* name;
   const char* parent;  // null for the window's own child
   BRect frame;
-  bool selfSizing;     // the bottom is the control's own
+  bool selfSizing;  // the bottom is the control's own
   uint32 resizing;
   uint32 flags;
 };
@@ -134,7 +135,8 @@ const ViewRow kViews[] = {
 
 // A box is known by its label, every other view by its name.
 std::string NameOf(BView* view) {
-  if (BBox* box = dynamic_cast<BBox*>(view)) return box->Label();
+  if (BBox* box = dynamic_cast<BBox*>(view))
+    return box->Label();
   return view->Name();
 }
 
@@ -150,7 +152,8 @@ std::vector<std::string> Labels(BMenu* menu) {
 std::vector<uint32> Codes(BMenu* menu) {
   std::vector<uint32> codes;
   for (int32 i = 0; i < menu->CountItems(); i++)
-    if (!menu->ItemAt(i)->IsSeparator()) codes.push_back(menu->ItemAt(i)->Command());
+    if (!menu->ItemAt(i)->IsSeparator())
+      codes.push_back(menu->ItemAt(i)->Command());
   return codes;
 }
 
@@ -176,7 +179,8 @@ TEST(MainWindowLayout, EveryViewSitsAtItsFrameUnderItsParent) {
       }
       BRect frame = view->Frame();
       // The list is placed inside its scroll view; its frame is given in the background's.
-      if (view == window->SearchResults) frame.OffsetBy(view->Parent()->Frame().LeftTop());
+      if (view == window->SearchResults)
+        frame.OffsetBy(view->Parent()->Frame().LeftTop());
       EXPECT_EQ(frame.left, row.frame.left);
       EXPECT_EQ(frame.top, row.frame.top);
       EXPECT_EQ(frame.right, row.frame.right);
@@ -188,7 +192,8 @@ TEST(MainWindowLayout, EveryViewSitsAtItsFrameUnderItsParent) {
       EXPECT_EQ(view->Flags(), row.flags);
     }
     EXPECT_EQ(window->QueryBox->Frame(), BRect(7, 4, 593, 71));
-    EXPECT_EQ(window->QueryBox->ResizingMode(), uint32(B_FOLLOW_LEFT | B_FOLLOW_RIGHT | B_FOLLOW_TOP));
+    EXPECT_EQ(window->QueryBox->ResizingMode(),
+              uint32(B_FOLLOW_LEFT | B_FOLLOW_RIGHT | B_FOLLOW_TOP));
     EXPECT_EQ(window->ExportBox->Frame(), BRect(7, 255, 593, 315));
     EXPECT_EQ(window->ExportBox->ResizingMode(), LT);
     for (BBox* box : {window->QueryBox, window->ExportBox}) {
@@ -216,10 +221,10 @@ TEST(MainWindowLayout, EveryViewSitsAtItsFrameUnderItsParent) {
     std::vector<std::string> order;
     for (int32 i = 0; i < window->MainView->CountChildren(); i++)
       order.push_back(NameOf(window->MainView->ChildAt(i)));
-    EXPECT_EQ(order, (std::vector<std::string>{
-                         "Query", "ExtensionStringView", "DescriptionStringView",
-                         "DataTypeStringView", "SearchResultsScroll", "Export", "AboutButton",
-                         "QuitButton", "RecCountStringView"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"Query", "ExtensionStringView", "DescriptionStringView",
+                                        "DataTypeStringView", "SearchResultsScroll", "Export",
+                                        "AboutButton", "QuitButton", "RecCountStringView"}));
   });
 }
 
@@ -293,7 +298,7 @@ TEST(MainWindowLayout, TheThreeMenusHoldTheirItemsInOrder) {
     EXPECT_TRUE(find->IsRadioMode());
     EXPECT_TRUE(find->IsLabelFromMarked());
     EXPECT_EQ(Labels(find), (std::vector<std::string>{"Extension", "Description", "MIME", "-",
-                                                       "Application", "Developer"}));
+                                                      "Application", "Developer"}));
     EXPECT_EQ(Codes(find), (std::vector<uint32>{'FExt', 'FDes', 'MIME', 'FApp', 'FCmp'}));
     EXPECT_EQ(find->FindMarked(), window->FindExtensionItem);
 
@@ -301,12 +306,11 @@ TEST(MainWindowLayout, TheThreeMenusHoldTheirItemsInOrder) {
     EXPECT_STREQ(quick->Name(), "Choose");
     EXPECT_FALSE(quick->IsRadioMode());
     EXPECT_FALSE(quick->IsLabelFromMarked());
-    EXPECT_EQ(Labels(quick),
-              (std::vector<std::string>{"MIME = application/*", "MIME = application/x-font*",
-                                        "MIME = audio/*", "MIME = image/*", "MIME = message/*",
-                                        "MIME = text/*", "MIME = video/*", "MIME = not defined",
-                                        "-", "Duplicates", "-", "Data Type = Text",
-                                        "Data Type = Binary"}));
+    EXPECT_EQ(Labels(quick), (std::vector<std::string>{
+                                 "MIME = application/*", "MIME = application/x-font*",
+                                 "MIME = audio/*", "MIME = image/*", "MIME = message/*",
+                                 "MIME = text/*", "MIME = video/*", "MIME = not defined", "-",
+                                 "Duplicates", "-", "Data Type = Text", "Data Type = Binary"}));
     EXPECT_EQ(Codes(quick), (std::vector<uint32>{'MAPP', 'MFON', 'MSND', 'MIMG', 'MMSG', 'MTXT',
                                                  'MVID', 'MUNK', 'Dupl', 'STXT', 'SBIN'}));
     EXPECT_EQ(quick->FindMarked(), nullptr);
@@ -325,7 +329,8 @@ TEST(MainWindowLayout, TheThreeMenusHoldTheirItemsInOrder) {
     EXPECT_EQ(window->ExportSQLItem->Command(), uint32('SQLF'));
 
     for (BMenu* menu : {find, quick, format})
-      for (int32 i = 0; i < menu->CountItems(); i++) EXPECT_EQ(menu->ItemAt(i)->Shortcut(), 0);
+      for (int32 i = 0; i < menu->CountItems(); i++)
+        EXPECT_EQ(menu->ItemAt(i)->Shortcut(), 0);
   });
 }
 
@@ -392,7 +397,7 @@ TEST(MainWindowCommands, ChoosingASearchFieldMarksItAndStartsTheTextOver) {
     uint32 code;
     const char* label;
   };
-  const Case cases[] = {{'FDes', "Description"}, {'MIME', "MIME"},   {'FApp', "Application"},
+  const Case cases[] = {{'FDes', "Description"}, {'MIME', "MIME"},      {'FApp', "Application"},
                         {'FCmp', "Developer"},   {'FCmp', "Developer"}, {'FExt', "Extension"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -417,8 +422,11 @@ TEST(MainWindowCommands, ChoosingAFormatOnlyMovesTheMark) {
     uint32 code;
     const char* label;
   };
-  const Case cases[] = {{'CSVF', "CSV File"}, {'BCDS', "XML File (ClientDataSet Format)"},
-                        {'TDVF', "TAB File"}, {'SQLF', "SQL File"}, {'HTML', "HTML File"}};
+  const Case cases[] = {{'CSVF', "CSV File"},
+                        {'BCDS', "XML File (ClientDataSet Format)"},
+                        {'TDVF', "TAB File"},
+                        {'SQLF', "SQL File"},
+                        {'HTML', "HTML File"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     window.Send(c.code);
@@ -441,13 +449,17 @@ TEST(MainWindowCommands, ExportProposesTheMarkedFormatsNameInANewPanel) {
     uint32 format;  // 0: as built
     const char* name;
   };
-  const Case cases[] = {{0, "kadu.html"}, {'CSVF', "kadu.csv"}, {'SQLF', "kadu.sql"},
-                        {'BCDS', "kadu.xml"}, {'TDVF', "kadu.tab"}};
+  const Case cases[] = {{0, "kadu.html"},
+                        {'CSVF', "kadu.csv"},
+                        {'SQLF', "kadu.sql"},
+                        {'BCDS', "kadu.xml"},
+                        {'TDVF', "kadu.tab"}};
   BFilePanel* previous = nullptr;
   std::vector<BFilePanel*> panels;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.format != 0) window.Send(c.format);
+    if (c.format != 0)
+      window.Send(c.format);
     window.Send('Expt');
     BFilePanel* panel = nullptr;
     window.Locked([&] { panel = window->SavePanel; });
@@ -465,7 +477,8 @@ TEST(MainWindowCommands, ExportProposesTheMarkedFormatsNameInANewPanel) {
     EXPECT_STREQ(name->Text(), c.name);
     panelWindow->Unlock();
   }
-  for (BFilePanel* panel : panels) delete panel;
+  for (BFilePanel* panel : panels)
+    delete panel;
 }
 
 // Forwarded by the base window's handling, which is all a code outside the

@@ -35,9 +35,9 @@ TEST(ProgramArguments, HelpAndVersionAnswerWithoutADisplayAndAnythingElseIsAUsag
     SCOPED_TRACE(c.arguments);
     // No display of any kind: the program must not need one to answer, and a
     // window it wrongly tried to open would fail or time out.
-    const CommandResult r = RunCommand("{ env -u DISPLAY -u WAYLAND_DISPLAY -u MORVANE_DISPLAY timeout 20 " +
-                                       std::string(MORVANE_BIN_DIR) + "/morvane " + c.arguments +
-                                       " 2>" + (dir / "err") + "; }");
+    const CommandResult r = RunCommand(
+        "{ env -u DISPLAY -u WAYLAND_DISPLAY -u MORVANE_DISPLAY timeout 20 " +
+        std::string(MORVANE_BIN_DIR) + "/morvane " + c.arguments + " 2>" + (dir / "err") + "; }");
     std::ifstream in(dir / "err");
     const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(r.status, c.status);

@@ -45,7 +45,8 @@ void RequestClose(unsigned long window) {
 // answers, the URI list on request; true when the window said it finished.
 bool DropFile(unsigned long target, int x, int y, const std::string& uri) {
   Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return false;
+  if (display == nullptr)
+    return false;
   Window root = DefaultRootWindow(display);
   Window source = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
   auto atom = [display](const char* name) { return XInternAtom(display, name, False); };
@@ -86,8 +87,8 @@ bool DropFile(unsigned long target, int x, int y, const std::string& uri) {
       } else if (event.type == SelectionRequest) {
         const XSelectionRequestEvent& request = event.xselectionrequest;
         const std::string data = uri + "\r\n";
-        XChangeProperty(display, request.requestor, request.property, uriList, 8,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(data.data()),
+        XChangeProperty(display, request.requestor, request.property, uriList, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(data.data()),
                         static_cast<int>(data.size()));
         XEvent reply{};
         reply.xselection.type = SelectionNotify;
@@ -173,10 +174,13 @@ pid_t Launch(const std::string& program, const std::string& firstOnPath = "") {
 
 TEST(ProgramOnX, SearchQuickFilterFieldChoiceThenTheCloseBoxEndsWithStatusZero) {
   for (const char* tool : {"Xvfb", "xdotool", "import", "convert"})
-    if (!HaveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
-  if (access(kProgram.c_str(), X_OK) != 0) GTEST_SKIP() << "no program at " << kProgram;
+    if (!HaveProgram(tool))
+      GTEST_SKIP() << tool << " is not installed";
+  if (access(kProgram.c_str(), X_OK) != 0)
+    GTEST_SKIP() << "no program at " << kProgram;
   Xvfb server;
-  if (!server.Ready()) GTEST_SKIP() << "Xvfb did not start";
+  if (!server.Ready())
+    GTEST_SKIP() << "Xvfb did not start";
 
   const std::string folder = CopyOfTheProgram("x-program-");
   const std::string program = folder + "/morvane";
@@ -239,10 +243,13 @@ TEST(ProgramOnX, SearchQuickFilterFieldChoiceThenTheCloseBoxEndsWithStatusZero) 
 // web site with the desktop's opener.
 TEST(ProgramOnX, ADroppedFilesRecordIsCopiedWithCtrlCAndItsWebSiteOpenedWithEnter) {
   for (const char* tool : {"Xvfb", "xdotool", "xclip"})
-    if (!HaveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
-  if (access(kProgram.c_str(), X_OK) != 0) GTEST_SKIP() << "no program at " << kProgram;
+    if (!HaveProgram(tool))
+      GTEST_SKIP() << tool << " is not installed";
+  if (access(kProgram.c_str(), X_OK) != 0)
+    GTEST_SKIP() << "no program at " << kProgram;
   Xvfb server;
-  if (!server.Ready()) GTEST_SKIP() << "Xvfb did not start";
+  if (!server.Ready())
+    GTEST_SKIP() << "Xvfb did not start";
   const std::string folder = CopyOfTheProgram("x-copy-");
   // The desktop's opener, standing in: it writes down what it was asked to open.
   std::filesystem::create_directories(folder + "/bin");

@@ -17,8 +17,8 @@
 namespace {
 
 // Before anything asks for the scale or the screen.
-const bool kScaled = setenv("MORVANE_SCALE", "2", 1) == 0 &&
-                     setenv("MORVANE_SCREEN", "2560x1600", 1) == 0;
+const bool kScaled =
+    setenv("MORVANE_SCALE", "2", 1) == 0 && setenv("MORVANE_SCREEN", "2560x1600", 1) == 0;
 
 // The pixels "Extension" covers drawn in the plain font at scale 1.
 BRect InkAtScaleOne(const char* text, const BFont& font) {
@@ -47,8 +47,7 @@ TEST(Scale, AtScaleTwoTheMainWindowIs1202By702AndItsHeadingTwiceAsTall) {
   EXPECT_EQ(height, 702);
 
   ASSERT_TRUE(window->Lock());
-  BRect frame = window->ExtensionStringView->ConvertToWindow(
-      window->ExtensionStringView->Bounds());
+  BRect frame = window->ExtensionStringView->ConvertToWindow(window->ExtensionStringView->Bounds());
   BFont font;
   window->ExtensionStringView->GetFont(&font);
   window->Unlock();
@@ -64,6 +63,7 @@ TEST(Scale, AtScaleTwoTheMainWindowIs1202By702AndItsHeadingTwiceAsTall) {
   EXPECT_NEAR(two.Width() + 1, 2 * (one.Width() + 1), 3);
   kit::testing::SavePng(window, APP_PNG_DIR "/scale-2.png");
 
-  if (window->Lock()) window->Quit();
+  if (window->Lock())
+    window->Quit();
   kit::testing::WaitForIdle();
 }

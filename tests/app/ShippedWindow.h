@@ -12,7 +12,8 @@
 // show. The caller quits it.
 inline MainWindow* ShowShippedWindow(const char* signature) {
   kit::testing::UseMemoryDisplay();
-  if (be_app == nullptr) new BApplication(signature);
+  if (be_app == nullptr)
+    new BApplication(signature);
   SetCatalogueDirectoryForTesting(MORVANE_BIN_DIR);
   MainWindow* window = new MainWindow();
   SetCatalogueDirectoryForTesting(nullptr);

@@ -22,8 +22,10 @@ std::string Longest(const char* column) {
   std::string value;
   char* error = nullptr;
   sqlite* db = sqlite_open(Shipped().c_str(), 0, &error);
-  if (error) sqlite_freemem(error);
-  if (!db) return value;
+  if (error)
+    sqlite_freemem(error);
+  if (!db)
+    return value;
   std::string sql = std::string("SELECT ") + column + " FROM FILE_EXTENSIONS ORDER BY LENGTH(" +
                     column + ") DESC LIMIT 1";
   sqlite_exec(
@@ -33,7 +35,8 @@ std::string Longest(const char* column) {
         return 0;
       },
       &value, &error);
-  if (error) sqlite_freemem(error);
+  if (error)
+    sqlite_freemem(error);
   sqlite_close(db);
   return value;
 }
@@ -72,8 +75,10 @@ TEST(TextLayout, TheLongestValuesOfTheShippedCatalogueDrawNoTextOverAnother) {
       for (size_t j = i + 1; j < texts.size(); j++)
         EXPECT_FALSE(texts[i].box.Intersects(texts[j].box))
             << column << ": " << Describe(texts[i]) << " and " << Describe(texts[j]);
-    kit::testing::SavePng(window, (std::string(APP_PNG_DIR) + "/longest-" + column + ".png").c_str());
+    kit::testing::SavePng(window,
+                          (std::string(APP_PNG_DIR) + "/longest-" + column + ".png").c_str());
   }
-  if (window->Lock()) window->Quit();
+  if (window->Lock())
+    window->Quit();
   kit::testing::WaitForIdle();
 }

@@ -43,7 +43,8 @@ class LaterWindow : public BWindow {
 template <typename F>
 bool Eventually(F condition) {
   for (int i = 0; i < 200; i++) {
-    if (condition()) return true;
+    if (condition())
+      return true;
     std::this_thread::sleep_for(10ms);
   }
   return false;
@@ -77,7 +78,8 @@ TEST(kaduApp, CloseBoxQuitsEveryWindowMainFirstAfterAboutWasForwarded) {
   size_t aboutLines = 0;
   std::thread driver([&] {
     if (!Eventually([&] {
-          if (!main->Lock()) return false;
+          if (!main->Lock())
+            return false;
           const bool shown = !main->IsHidden();
           main->Unlock();
           return shown;

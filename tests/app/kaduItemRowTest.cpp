@@ -39,8 +39,8 @@ int Distance(rgb_color a, rgb_color b) {
 std::unique_ptr<kaduItem> Record(std::string ext, std::string desc, std::string mime,
                                  std::string type, std::string app, std::string dev,
                                  std::string web) {
-  return std::make_unique<kaduItem>(ext.c_str(), desc.data(), mime.data(), type.data(),
-                                    app.data(), dev.data(), web.data());
+  return std::make_unique<kaduItem>(ext.c_str(), desc.data(), mime.data(), type.data(), app.data(),
+                                    dev.data(), web.data());
 }
 
 TEST(kaduItemRow, SecondLineJoinsTheSetFieldsWithSeparators) {
@@ -109,12 +109,15 @@ class RowTest : public ::testing::Test {
   // covered all but a little, so the text's colour within a few levels.
   rgb_color Ink(BRect r, rgb_color background, int32* lastColumn = nullptr) {
     rgb_color ink = background;
-    if (lastColumn) *lastColumn = -1;
+    if (lastColumn)
+      *lastColumn = -1;
     for (int32 y = int32(r.top); y <= int32(r.bottom); y++)
       for (int32 x = int32(r.left); x <= int32(r.right); x++) {
         rgb_color c = PixelAt(window, x, y);
-        if (Distance(c, background) > Distance(ink, background)) ink = c;
-        if (lastColumn && !Same(c, background) && x > *lastColumn) *lastColumn = x;
+        if (Distance(c, background) > Distance(ink, background))
+          ink = c;
+        if (lastColumn && !Same(c, background) && x > *lastColumn)
+          *lastColumn = x;
       }
     return ink;
   }
@@ -127,7 +130,8 @@ class RowTest : public ::testing::Test {
 TEST_F(RowTest, TextsTakeTheirColoursBySelectionAndEnabledState) {
   // Capital letters only on the first line, so that nothing of it reaches the
   // second line's band.
-  for (int i = 0; i < 3; i++) Add(Record("EXT", "DESCRIPTION", "MIME", "T", "APP", "DEV", "WEB"));
+  for (int i = 0; i < 3; i++)
+    Add(Record("EXT", "DESCRIPTION", "MIME", "T", "APP", "DEV", "WEB"));
   items[2]->SetEnabled(false);
   ASSERT_TRUE(kit::testing::ShowAndWait(window));
   window->Lock();
@@ -204,7 +208,10 @@ TEST_F(RowTest, TheWholeFrameIsPaintedWhateverTheCompleteFlag) {
     for (bool complete : {false, true}) {
       // Drawn directly over a red frame, so that every pixel left unpainted shows.
       ASSERT_TRUE(window->Lock());
-      if (selected) item->Select(); else item->Deselect();
+      if (selected)
+        item->Select();
+      else
+        item->Deselect();
       list->SetHighColor(255, 0, 0);
       list->FillRect(frame);
       item->DrawItem(list, frame, complete);

@@ -8,21 +8,20 @@ namespace {
 
 using Accessor = const char* (kaduItem::*)() const;
 
-constexpr Accessor kAccessors[7] = {&kaduItem::Extension, &kaduItem::Description,
-                                    &kaduItem::MIMEType,  &kaduItem::DataType,
-                                    &kaduItem::Application, &kaduItem::Company,
-                                    &kaduItem::WebSite};
+constexpr Accessor kAccessors[7] = {
+    &kaduItem::Extension,   &kaduItem::Description, &kaduItem::MIMEType, &kaduItem::DataType,
+    &kaduItem::Application, &kaduItem::Company,     &kaduItem::WebSite};
 
 TEST(kaduItemTest, EachFieldReadsBackThroughItsOwnAccessor) {
-  std::string texts[7] = {"jpg", "JPEG picture", "image/jpeg", "B", "ShowImage", "Be Inc.",
-                          "www.example.org"};
+  std::string texts[7] = {"jpg",       "JPEG picture", "image/jpeg",     "B",
+                          "ShowImage", "Be Inc.",      "www.example.org"};
   kaduItem item(texts[0].c_str(), texts[1].data(), texts[2].data(), texts[3].data(),
                 texts[4].data(), texts[5].data(), texts[6].data());
   // The record keeps copies: the row buffers are gone once the handler returns.
   for (std::string& text : texts)
     text.assign(text.size(), 'X');
-  const char* expected[7] = {"jpg", "JPEG picture", "image/jpeg", "B", "ShowImage", "Be Inc.",
-                             "www.example.org"};
+  const char* expected[7] = {"jpg",       "JPEG picture", "image/jpeg",     "B",
+                             "ShowImage", "Be Inc.",      "www.example.org"};
   for (int field = 0; field < 7; ++field)
     EXPECT_STREQ((item.*kAccessors[field])(), expected[field]) << "field " << field;
 }
@@ -59,8 +58,8 @@ TEST(kaduItemTest, NonAsciiBytesComeBackByteForByte) {
   std::string description = "Bild \xC3\xBC\xC3\x9F \xE6\x96\x87\xE5\xAD\x97 \xF0\x9F\x93\x84 ";
   std::string odd = "\xFF\xFE \x80 ";
   std::string mime = "Audio/X-Wav";
-  kaduItem item("\xC3\xA9t\xC3\xA9", description.data(), mime.data(), odd.data(), nullptr,
-                nullptr, nullptr);
+  kaduItem item("\xC3\xA9t\xC3\xA9", description.data(), mime.data(), odd.data(), nullptr, nullptr,
+                nullptr);
   EXPECT_EQ(std::string(item.Extension()), "\xC3\xA9t\xC3\xA9");
   EXPECT_EQ(std::string(item.Description()), description);
   EXPECT_EQ(std::string(item.MIMEType()), "Audio/X-Wav");

@@ -27,8 +27,8 @@ struct GoldenCase {
 
 // Reads the cases through a small Python helper, which parses the JSON.
 std::vector<GoldenCase> ReadGoldenCases(const fs::path& file) {
-  std::string command = "python3 '" MORVANE_SOURCE_DIR "/tests/catalogue/golden_batches.py' '" +
-                        file.string() + "'";
+  std::string command =
+      "python3 '" MORVANE_SOURCE_DIR "/tests/catalogue/golden_batches.py' '" + file.string() + "'";
   FILE* pipe = popen(command.c_str(), "r");
   std::string output;
   char buffer[4096];
@@ -104,16 +104,20 @@ TEST(CatalogueBatches, FindBatchQuotesTheTextAndKeepsLikeWildcards) {
       {SearchField::kMIMEType, "*", nullptr},
       {SearchField::kDeveloper, "*", nullptr},
       {SearchField::kMIMEType, "*/*", "MIME_TYPE LIKE '%*/*%' ORDER BY EXTENSION, DESCRIPTION"},
-      {SearchField::kDeveloper, "''", "DEVELOPER LIKE '''''' ORDER BY DEVELOPER, EXTENSION, DESCRIPTION"},
-      {SearchField::kApplication, "a_b%\\", "APPLICATION LIKE '%a_b%\\%' ORDER BY APPLICATION, EXTENSION, DESCRIPTION"},
-      {SearchField::kDescription, " * ", "DESCRIPTION LIKE '% * %' ORDER BY EXTENSION, DESCRIPTION"},
+      {SearchField::kDeveloper, "''",
+       "DEVELOPER LIKE '''''' ORDER BY DEVELOPER, EXTENSION, DESCRIPTION"},
+      {SearchField::kApplication, "a_b%\\",
+       "APPLICATION LIKE '%a_b%\\%' ORDER BY APPLICATION, EXTENSION, DESCRIPTION"},
+      {SearchField::kDescription, " * ",
+       "DESCRIPTION LIKE '% * %' ORDER BY EXTENSION, DESCRIPTION"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    std::string expected = c.where == nullptr
-                               ? std::string(kListAllBatch)
-                               : std::string("BEGIN TRANSACTION; SELECT * FROM FILE_EXTENSIONS WHERE ") +
-                                     c.where + "; COMMIT; END TRANSACTION;";
+    std::string expected =
+        c.where == nullptr
+            ? std::string(kListAllBatch)
+            : std::string("BEGIN TRANSACTION; SELECT * FROM FILE_EXTENSIONS WHERE ") + c.where +
+                  "; COMMIT; END TRANSACTION;";
     EXPECT_EQ(FindBatch(c.field, c.text), expected);
   }
 }

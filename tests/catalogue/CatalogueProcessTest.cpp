@@ -38,8 +38,8 @@ class Program {
     for (char** e = environ; *e != nullptr; ++e) {
       const std::string entry = *e;
       bool display = false;
-      for (const char* name : {"MORVANE_DISPLAY=", "DISPLAY=", "WAYLAND_DISPLAY=",
-                               "SDL_VIDEODRIVER="})
+      for (const char* name :
+           {"MORVANE_DISPLAY=", "DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="})
         display = display || entry.rfind(name, 0) == 0;
       if (!display)
         env.push_back(entry);
@@ -54,8 +54,7 @@ class Program {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     EXPECT_EQ(posix_spawn(&fPid, file.c_str(), &actions, nullptr, argv, envp.data()), 0);
     posix_spawn_file_actions_destroy(&actions);
   }
@@ -123,9 +122,9 @@ TEST(CatalogueProcess, AnUnusableCatalogueIsToldOnStandardErrorWithoutADisplay) 
     // Started from another folder: the current one is not where it looks.
     Program program(folder / "morvane", elsewhere, dir.File("stderr"));
     EXPECT_EQ(program.WaitForExit(20s), 1);
-    EXPECT_NE(ReadText(dir.File("stderr")).find("morvane: The catalogue " +
-                                                (folder / "kadu.sdb").string() +
-                                                " cannot be used: " + c.reason + ".\n"),
+    EXPECT_NE(ReadText(dir.File("stderr"))
+                  .find("morvane: The catalogue " + (folder / "kadu.sdb").string() +
+                        " cannot be used: " + c.reason + ".\n"),
               std::string::npos)
         << ReadText(dir.File("stderr"));
     if (c.fixture)

@@ -19,11 +19,21 @@ struct Record {
 
 // Sorted by extension, the exact matches of the searches below sit late on purpose.
 const Record kRecords[] = {
-    {"PDF", "Portable Document Format"}, {"a.pdf", "pdf in a name"},  {"cts", "Citation"},
-    {"gz", "Gzip archive"},              {"mts", "MPEG transport"},   {"pdf", "Adobe PDF"},
-    {"pdfx", "PDF/X"},                   {"tar", "Tape archive"},     {"tar.gz", "Gzipped tar"},
-    {"tgz", "Gzipped tar, short"},       {"ts", "TypeScript"},        {"ts", "MPEG-2 stream"},
-    {"tsx", "TypeScript JSX"},           {"abc", "abc"},              {"aXc", "aXc"},
+    {"PDF", "Portable Document Format"},
+    {"a.pdf", "pdf in a name"},
+    {"cts", "Citation"},
+    {"gz", "Gzip archive"},
+    {"mts", "MPEG transport"},
+    {"pdf", "Adobe PDF"},
+    {"pdfx", "PDF/X"},
+    {"tar", "Tape archive"},
+    {"tar.gz", "Gzipped tar"},
+    {"tgz", "Gzipped tar, short"},
+    {"ts", "TypeScript"},
+    {"ts", "MPEG-2 stream"},
+    {"tsx", "TypeScript JSX"},
+    {"abc", "abc"},
+    {"aXc", "aXc"},
 };
 
 class ExtensionSearch : public testing::Test {
@@ -36,9 +46,9 @@ class ExtensionSearch : public testing::Test {
     sqlite2::Writer writer;
     std::string error;
     ASSERT_TRUE(writer.AddTable("FILE_EXTENSIONS", table, 7, &error)) << error;
-    ASSERT_TRUE(writer.AddIndex("IDX_EXTENSION", "FILE_EXTENSIONS",
-                                std::string("CREATE INDEX IDX_EXTENSION ON FILE_EXTENSIONS (EXTENSION)"),
-                                {0}, &error))
+    ASSERT_TRUE(writer.AddIndex(
+        "IDX_EXTENSION", "FILE_EXTENSIONS",
+        std::string("CREATE INDEX IDX_EXTENSION ON FILE_EXTENSIONS (EXTENSION)"), {0}, &error))
         << error;
     for (const Record& r : kRecords) {
       std::vector<sqlite2::Writer::Value> row = {r.extension, r.description, "", "B", "", "", ""};
@@ -51,7 +61,8 @@ class ExtensionSearch : public testing::Test {
     ASSERT_NE(fDb, nullptr);
   }
   void TearDown() override {
-    if (fDb != nullptr) sqlite_close(fDb);
+    if (fDb != nullptr)
+      sqlite_close(fDb);
   }
 
   // "extension description" of each row found, in the order delivered.
@@ -82,8 +93,8 @@ TEST_F(ExtensionSearch, WhatIsTypedFindsItsOwnExtensionFirst) {
     const char* first;
     size_t found;
   } cases[] = {
-      {"ts", "ts MPEG-2 stream", 5},      // then cts, mts, tsx...
-      {"TS", "ts MPEG-2 stream", 5},      // case as LIKE compares
+      {"ts", "ts MPEG-2 stream", 5},  // then cts, mts, tsx...
+      {"TS", "ts MPEG-2 stream", 5},  // case as LIKE compares
       {"pdf", "PDF Portable Document Format", 4},
       {".pdf", "PDF Portable Document Format", 4},
       {"*.pdf", "PDF Portable Document Format", 4},
@@ -109,9 +120,9 @@ TEST_F(ExtensionSearch, ANameFindsTheLongerKnownExtensionBeforeTheShorterOne) {
   EXPECT_EQ(Search("backup.tar.gz"),
             (std::vector<std::string>{"tar.gz Gzipped tar", "gz Gzip archive"}));
   // The exact ones come first; the rest keep extension, then description order.
-  EXPECT_EQ(Search("ts"), (std::vector<std::string>{"ts MPEG-2 stream", "ts TypeScript",
-                                                    "cts Citation", "mts MPEG transport",
-                                                    "tsx TypeScript JSX"}));
+  EXPECT_EQ(Search("ts"),
+            (std::vector<std::string>{"ts MPEG-2 stream", "ts TypeScript", "cts Citation",
+                                      "mts MPEG transport", "tsx TypeScript JSX"}));
 }
 
 TEST_F(ExtensionSearch, PercentAndUnderscoreKeepTheirLikeMeaning) {

@@ -1,6 +1,7 @@
 // morvane-catalogue export, run as a program on the shared catalogue fixtures.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -10,7 +11,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "ExportFormat.h"
 
@@ -87,8 +87,9 @@ class ExportCommand : public testing::Test {
   }
 
   std::vector<Row> Golden(const std::string& file, const std::vector<std::string>& select = {}) {
-    std::string command = "python3 " + Quoted(MORVANE_SOURCE_DIR "/tests/export/golden_records.py") +
-                          " " + Quoted((kFixtures / file).string());
+    std::string command = "python3 " +
+                          Quoted(MORVANE_SOURCE_DIR "/tests/export/golden_records.py") + " " +
+                          Quoted((kFixtures / file).string());
     for (const std::string& s : select)
       command += " " + Quoted(s);
     Result result = Shell(command);
@@ -206,8 +207,9 @@ TEST_F(ExportCommand, AFailedWriteIsReportedWithTheSystemsReason) {
   // and no temporary file is left.
   const fs::path old = folder_ / "kadu.html";
   std::ofstream(old) << "the old export";
-  Result limited = Shell("trap '' XFSZ; ulimit -f 128; " + Quoted(kTool) + " export --format html " +
-                         Quoted((kFixtures / "large.sdb").string()) + " " + Quoted(old.string()));
+  Result limited =
+      Shell("trap '' XFSZ; ulimit -f 128; " + Quoted(kTool) + " export --format html " +
+            Quoted((kFixtures / "large.sdb").string()) + " " + Quoted(old.string()));
   EXPECT_EQ(limited.status, 1);
   EXPECT_NE(limited.err.find(std::strerror(EFBIG)), std::string::npos) << limited.err;
   EXPECT_EQ(ReadFile(old), "the old export");
@@ -233,7 +235,8 @@ TEST_F(ExportCommand, BadInputIsRefusedAndCreatesNothing) {
       {{"--format", "csv", edge}, 2, "OUT"},
       {{"--format", "csv", "--field", "developer", edge, out}, 2, "--text"},
       {{"--format", "csv", "--field", "size", "--text", "x", edge, out}, 2, "unknown field"},
-      {{"--format", "csv", "--filter", "MSND", "--field", "mime", "--text", "x", edge, out}, 2,
+      {{"--format", "csv", "--filter", "MSND", "--field", "mime", "--text", "x", edge, out},
+       2,
        "--filter"},
       {{"--format", "csv", "--filter", "audio", edge, out}, 2, "unknown filter"},
       {{"--format", "csv", "--verbose", edge, out}, 2, "unknown option"},
@@ -270,9 +273,10 @@ TEST_F(ExportCommand, BadInputIsRefusedAndCreatesNothing) {
 TEST_F(ExportCommand, SQLExportBuildsACatalogueWithExactlyTheExportedRows) {
   const fs::path script = folder_ / "kadu.sql";
   const fs::path rebuilt = folder_ / "rebuilt.sdb";
-  ASSERT_EQ(Export({"--format", "sql", (kFixtures / "edge.sdb").string(), script.string()}).status, 0);
-  Result build = Shell(Quoted(kTool) + " build " + Quoted(script.string()) + " " +
-                       Quoted(rebuilt.string()));
+  ASSERT_EQ(Export({"--format", "sql", (kFixtures / "edge.sdb").string(), script.string()}).status,
+            0);
+  Result build =
+      Shell(Quoted(kTool) + " build " + Quoted(script.string()) + " " + Quoted(rebuilt.string()));
   ASSERT_EQ(build.status, 0) << build.err;
 
   // NULLs became empty texts, which may change the order of the listing; the
@@ -287,8 +291,7 @@ TEST_F(ExportCommand, SQLExportBuildsACatalogueWithExactlyTheExportedRows) {
 TEST_F(ExportCommand, ALongExportShowsProgressOnStandardError) {
   // The reader starts late, so the export is held up well past a second.
   Result result = Shell(Quoted(kTool) + " export --format html " +
-                        Quoted((kFixtures / "large.sdb").string()) +
-                        " - | (sleep 2; wc -c)");
+                        Quoted((kFixtures / "large.sdb").string()) + " - | (sleep 2; wc -c)");
   EXPECT_EQ(result.status, 0);
   EXPECT_NE(result.err.find("exported 5143 of 5143 records"), std::string::npos) << result.err;
 

@@ -26,16 +26,16 @@ const std::string kLongText(300, 'D');
 const Item kEmpty = {{"", "", "", "", "", "", ""}};
 const Item kQuoted = {{"qt", "it's quoted", "text/x-quote", "T", "Quote \"Editor\"",
                        "O'Brien & Sons", "www.example.com/?a=1&b=<2>"}};
-const Item kComma = {{"csv", "Comma, \"separated\" values", "text/csv", "T", "Spreadsheet",
-                      "Acme", ""}};
-const Item kTabbed = {{"tsv", "Tab\tseparated\nvalues", "text/tab-separated-values", "T",
-                       "Spreadsheet", "Acme", ""}};
+const Item kComma = {
+    {"csv", "Comma, \"separated\" values", "text/csv", "T", "Spreadsheet", "Acme", ""}};
+const Item kTabbed = {
+    {"tsv", "Tab\tseparated\nvalues", "text/tab-separated-values", "T", "Spreadsheet", "Acme", ""}};
 const Item kMarkup = {{"html", "HTML page <b>bold</b> & more", "text/html", "T", "Browser",
                        "W3 \"Consortium\"", "www.w3.example"}};
 const Item kAccented = {{"é", "Été — accented UTF-8 «ü»", "text/x-accent", "T", "Éditeur",
                          "Société Générale", "www.exemple.fr"}};
-const Item kLong = {{"long", kLongText, "application/x-long", "B", "App", "Dev",
-                     "www.example.com"}};
+const Item kLong = {
+    {"long", kLongText, "application/x-long", "B", "App", "Dev", "www.example.com"}};
 const Item kReturn = {{"cr", "line\r\nend", "", "T", "C:\\dir\\", "", "https://x.example"}};
 
 struct LineCase {
@@ -69,134 +69,162 @@ std::string WholeFile(ExportFormat format, const std::vector<Item>& items) {
 }
 
 TEST(CSVFormat, QuotesEveryFieldAndDoublesInnerQuotes) {
-  ExpectRecordTexts(ExportFormat::kCSV, {
-      {"empty", kEmpty, "\"\",\"\",\"\",\"\",\"\",\"\",\"\"\n"},
-      {"quoted", kQuoted,
-       "\"qt\",\"it's quoted\",\"text/x-quote\",\"T\",\"Quote \"\"Editor\"\"\","
-       "\"O'Brien & Sons\",\"www.example.com/?a=1&b=<2>\"\n"},
-      {"comma", kComma,
-       "\"csv\",\"Comma, \"\"separated\"\" values\",\"text/csv\",\"T\",\"Spreadsheet\","
-       "\"Acme\",\"\"\n"},
-      {"tab and line feed", kTabbed,
-       "\"tsv\",\"Tab\tseparated\nvalues\",\"text/tab-separated-values\",\"T\","
-       "\"Spreadsheet\",\"Acme\",\"\"\n"},
-      {"utf-8", kAccented,
-       "\"é\",\"Été — accented UTF-8 «ü»\",\"text/x-accent\",\"T\",\"Éditeur\","
-       "\"Société Générale\",\"www.exemple.fr\"\n"},
-      {"300 bytes", kLong,
-       "\"long\",\"" + kLongText + "\",\"application/x-long\",\"B\",\"App\",\"Dev\","
-       "\"www.example.com\"\n"},
-      {"return and backslash", kReturn,
-       "\"cr\",\"line\r\nend\",\"\",\"T\",\"C:\\dir\\\",\"\",\"https://x.example\"\n"},
-  });
+  ExpectRecordTexts(
+      ExportFormat::kCSV,
+      {
+          {"empty", kEmpty, "\"\",\"\",\"\",\"\",\"\",\"\",\"\"\n"},
+          {"quoted", kQuoted,
+           "\"qt\",\"it's quoted\",\"text/x-quote\",\"T\",\"Quote \"\"Editor\"\"\","
+           "\"O'Brien & Sons\",\"www.example.com/?a=1&b=<2>\"\n"},
+          {"comma", kComma,
+           "\"csv\",\"Comma, \"\"separated\"\" values\",\"text/csv\",\"T\",\"Spreadsheet\","
+           "\"Acme\",\"\"\n"},
+          {"tab and line feed", kTabbed,
+           "\"tsv\",\"Tab\tseparated\nvalues\",\"text/tab-separated-values\",\"T\","
+           "\"Spreadsheet\",\"Acme\",\"\"\n"},
+          {"utf-8", kAccented,
+           "\"é\",\"Été — accented UTF-8 «ü»\",\"text/x-accent\",\"T\",\"Éditeur\","
+           "\"Société Générale\",\"www.exemple.fr\"\n"},
+          {"300 bytes", kLong,
+           "\"long\",\"" + kLongText +
+               "\",\"application/x-long\",\"B\",\"App\",\"Dev\","
+               "\"www.example.com\"\n"},
+          {"return and backslash", kReturn,
+           "\"cr\",\"line\r\nend\",\"\",\"T\",\"C:\\dir\\\",\"\",\"https://x.example\"\n"},
+      });
 }
 
 TEST(TABFormat, SeparatesQuotedFieldsByTabsAndDoublesInnerQuotes) {
-  ExpectRecordTexts(ExportFormat::kTAB, {
-      {"empty", kEmpty, "\"\"\t\"\"\t\"\"\t\"\"\t\"\"\t\"\"\t\"\"\n"},
-      {"quoted", kQuoted,
-       "\"qt\"\t\"it's quoted\"\t\"text/x-quote\"\t\"T\"\t\"Quote \"\"Editor\"\"\"\t"
-       "\"O'Brien & Sons\"\t\"www.example.com/?a=1&b=<2>\"\n"},
-      {"tab and line feed", kTabbed,
-       "\"tsv\"\t\"Tab\tseparated\nvalues\"\t\"text/tab-separated-values\"\t\"T\"\t"
-       "\"Spreadsheet\"\t\"Acme\"\t\"\"\n"},
-      {"utf-8", kAccented,
-       "\"é\"\t\"Été — accented UTF-8 «ü»\"\t\"text/x-accent\"\t\"T\"\t\"Éditeur\"\t"
-       "\"Société Générale\"\t\"www.exemple.fr\"\n"},
-      {"300 bytes", kLong,
-       "\"long\"\t\"" + kLongText + "\"\t\"application/x-long\"\t\"B\"\t\"App\"\t\"Dev\"\t"
-       "\"www.example.com\"\n"},
-  });
+  ExpectRecordTexts(
+      ExportFormat::kTAB,
+      {
+          {"empty", kEmpty, "\"\"\t\"\"\t\"\"\t\"\"\t\"\"\t\"\"\t\"\"\n"},
+          {"quoted", kQuoted,
+           "\"qt\"\t\"it's quoted\"\t\"text/x-quote\"\t\"T\"\t\"Quote \"\"Editor\"\"\"\t"
+           "\"O'Brien & Sons\"\t\"www.example.com/?a=1&b=<2>\"\n"},
+          {"tab and line feed", kTabbed,
+           "\"tsv\"\t\"Tab\tseparated\nvalues\"\t\"text/tab-separated-values\"\t\"T\"\t"
+           "\"Spreadsheet\"\t\"Acme\"\t\"\"\n"},
+          {"utf-8", kAccented,
+           "\"é\"\t\"Été — accented UTF-8 «ü»\"\t\"text/x-accent\"\t\"T\"\t\"Éditeur\"\t"
+           "\"Société Générale\"\t\"www.exemple.fr\"\n"},
+          {"300 bytes", kLong,
+           "\"long\"\t\"" + kLongText +
+               "\"\t\"application/x-long\"\t\"B\"\t\"App\"\t\"Dev\"\t"
+               "\"www.example.com\"\n"},
+      });
 }
 
 TEST(SQLFormat, WritesOneInsertWithDoubledSingleQuotes) {
   const std::string insert =
       "INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, "
       "APPLICATION, DEVELOPER, WEBSITE) VALUES (";
-  ExpectRecordTexts(ExportFormat::kSQL, {
-      {"empty", kEmpty, insert + "'', '', '', '', '', '', '');\n"},
-      {"quoted", kQuoted,
-       insert + "'qt', 'it''s quoted', 'text/x-quote', 'T', 'Quote \"Editor\"', "
-                "'O''Brien & Sons', 'www.example.com/?a=1&b=<2>');\n"},
-      {"tab and line feed", kTabbed,
-       insert + "'tsv', 'Tab\tseparated\nvalues', 'text/tab-separated-values', 'T', "
-                "'Spreadsheet', 'Acme', '');\n"},
-      {"utf-8", kAccented,
-       insert + "'é', 'Été — accented UTF-8 «ü»', 'text/x-accent', 'T', 'Éditeur', "
-                "'Société Générale', 'www.exemple.fr');\n"},
-      {"300 bytes", kLong,
-       insert + "'long', '" + kLongText + "', 'application/x-long', 'B', 'App', 'Dev', "
-                "'www.example.com');\n"},
-      {"return and backslash", kReturn,
-       insert + "'cr', 'line\r\nend', '', 'T', 'C:\\dir\\', '', 'https://x.example');\n"},
-  });
+  ExpectRecordTexts(
+      ExportFormat::kSQL,
+      {
+          {"empty", kEmpty, insert + "'', '', '', '', '', '', '');\n"},
+          {"quoted", kQuoted,
+           insert + "'qt', 'it''s quoted', 'text/x-quote', 'T', 'Quote \"Editor\"', "
+                    "'O''Brien & Sons', 'www.example.com/?a=1&b=<2>');\n"},
+          {"tab and line feed", kTabbed,
+           insert + "'tsv', 'Tab\tseparated\nvalues', 'text/tab-separated-values', 'T', "
+                    "'Spreadsheet', 'Acme', '');\n"},
+          {"utf-8", kAccented,
+           insert + "'é', 'Été — accented UTF-8 «ü»', 'text/x-accent', 'T', 'Éditeur', "
+                    "'Société Générale', 'www.exemple.fr');\n"},
+          {"300 bytes", kLong,
+           insert + "'long', '" + kLongText +
+               "', 'application/x-long', 'B', 'App', 'Dev', "
+               "'www.example.com');\n"},
+          {"return and backslash", kReturn,
+           insert + "'cr', 'line\r\nend', '', 'T', 'C:\\dir\\', '', 'https://x.example');\n"},
+      });
 }
 
 TEST(XMLFormat, WritesOneRowWithEscapedAttributes) {
-  ExpectRecordTexts(ExportFormat::kXML, {
-      {"empty", kEmpty,
-       " <ROW EXTENSION=\"\" DESCRIPTION=\"\" MIME_TYPE=\"\" DATA_TYPE=\"\" APPLICATION=\"\" "
-       "DEVELOPER=\"\" WEBSITE=\"\"/>\n"},
-      {"quoted", kQuoted,
-       " <ROW EXTENSION=\"qt\" DESCRIPTION=\"it's quoted\" MIME_TYPE=\"text/x-quote\" "
-       "DATA_TYPE=\"T\" APPLICATION=\"Quote &quot;Editor&quot;\" "
-       "DEVELOPER=\"O'Brien &amp; Sons\" WEBSITE=\"www.example.com/?a=1&amp;b=&lt;2>\"/>\n"},
-      {"markup", kMarkup,
-       " <ROW EXTENSION=\"html\" DESCRIPTION=\"HTML page &lt;b>bold&lt;/b> &amp; more\" "
-       "MIME_TYPE=\"text/html\" DATA_TYPE=\"T\" APPLICATION=\"Browser\" "
-       "DEVELOPER=\"W3 &quot;Consortium&quot;\" WEBSITE=\"www.w3.example\"/>\n"},
-      {"tab and line feed", kTabbed,
-       " <ROW EXTENSION=\"tsv\" DESCRIPTION=\"Tab&#9;separated&#10;values\" "
-       "MIME_TYPE=\"text/tab-separated-values\" DATA_TYPE=\"T\" APPLICATION=\"Spreadsheet\" "
-       "DEVELOPER=\"Acme\" WEBSITE=\"\"/>\n"},
-      {"return and backslash", kReturn,
-       " <ROW EXTENSION=\"cr\" DESCRIPTION=\"line&#13;&#10;end\" MIME_TYPE=\"\" "
-       "DATA_TYPE=\"T\" APPLICATION=\"C:\\dir\\\" DEVELOPER=\"\" "
-       "WEBSITE=\"https://x.example\"/>\n"},
-      {"utf-8", kAccented,
-       " <ROW EXTENSION=\"é\" DESCRIPTION=\"Été — accented UTF-8 «ü»\" "
-       "MIME_TYPE=\"text/x-accent\" DATA_TYPE=\"T\" APPLICATION=\"Éditeur\" "
-       "DEVELOPER=\"Société Générale\" WEBSITE=\"www.exemple.fr\"/>\n"},
-      {"300 bytes", kLong,
-       " <ROW EXTENSION=\"long\" DESCRIPTION=\"" + kLongText + "\" "
-       "MIME_TYPE=\"application/x-long\" DATA_TYPE=\"B\" APPLICATION=\"App\" "
-       "DEVELOPER=\"Dev\" WEBSITE=\"www.example.com\"/>\n"},
-  });
+  ExpectRecordTexts(
+      ExportFormat::kXML,
+      {
+          {"empty", kEmpty,
+           " <ROW EXTENSION=\"\" DESCRIPTION=\"\" MIME_TYPE=\"\" DATA_TYPE=\"\" APPLICATION=\"\" "
+           "DEVELOPER=\"\" WEBSITE=\"\"/>\n"},
+          {"quoted", kQuoted,
+           " <ROW EXTENSION=\"qt\" DESCRIPTION=\"it's quoted\" MIME_TYPE=\"text/x-quote\" "
+           "DATA_TYPE=\"T\" APPLICATION=\"Quote &quot;Editor&quot;\" "
+           "DEVELOPER=\"O'Brien &amp; Sons\" WEBSITE=\"www.example.com/?a=1&amp;b=&lt;2>\"/>\n"},
+          {"markup", kMarkup,
+           " <ROW EXTENSION=\"html\" DESCRIPTION=\"HTML page &lt;b>bold&lt;/b> &amp; more\" "
+           "MIME_TYPE=\"text/html\" DATA_TYPE=\"T\" APPLICATION=\"Browser\" "
+           "DEVELOPER=\"W3 &quot;Consortium&quot;\" WEBSITE=\"www.w3.example\"/>\n"},
+          {"tab and line feed", kTabbed,
+           " <ROW EXTENSION=\"tsv\" DESCRIPTION=\"Tab&#9;separated&#10;values\" "
+           "MIME_TYPE=\"text/tab-separated-values\" DATA_TYPE=\"T\" APPLICATION=\"Spreadsheet\" "
+           "DEVELOPER=\"Acme\" WEBSITE=\"\"/>\n"},
+          {"return and backslash", kReturn,
+           " <ROW EXTENSION=\"cr\" DESCRIPTION=\"line&#13;&#10;end\" MIME_TYPE=\"\" "
+           "DATA_TYPE=\"T\" APPLICATION=\"C:\\dir\\\" DEVELOPER=\"\" "
+           "WEBSITE=\"https://x.example\"/>\n"},
+          {"utf-8", kAccented,
+           " <ROW EXTENSION=\"é\" DESCRIPTION=\"Été — accented UTF-8 «ü»\" "
+           "MIME_TYPE=\"text/x-accent\" DATA_TYPE=\"T\" APPLICATION=\"Éditeur\" "
+           "DEVELOPER=\"Société Générale\" WEBSITE=\"www.exemple.fr\"/>\n"},
+          {"300 bytes", kLong,
+           " <ROW EXTENSION=\"long\" DESCRIPTION=\"" + kLongText +
+               "\" "
+               "MIME_TYPE=\"application/x-long\" DATA_TYPE=\"B\" APPLICATION=\"App\" "
+               "DEVELOPER=\"Dev\" WEBSITE=\"www.example.com\"/>\n"},
+      });
 }
 
 std::string HTMLRow(const std::string (&cells)[kRecordColumnCount]) {
   return "  <tr>\n"
-         "   <td bgcolor=\"#eeeeee\" align=\"center\" nowrap><b>" + cells[0] + "</b></td>\n"
-         "   <td bgcolor=\"#ffffff\" nowrap>" + cells[1] + "</td>\n"
-         "   <td bgcolor=\"#ffffff\" nowrap>" + cells[2] + "</td>\n"
-         "   <td bgcolor=\"#ffffff\" align=\"center\" nowrap>" + cells[3] + "</td>\n"
-         "   <td bgcolor=\"#eeeeee\" nowrap>" + cells[4] + "</td>\n"
-         "   <td bgcolor=\"#ffffff\" nowrap>" + cells[5] + "</td>\n"
-         "   <td bgcolor=\"#ffffff\" nowrap><a href=\"http://" + cells[6] + "\">" + cells[6] +
+         "   <td bgcolor=\"#eeeeee\" align=\"center\" nowrap><b>" +
+         cells[0] +
+         "</b></td>\n"
+         "   <td bgcolor=\"#ffffff\" nowrap>" +
+         cells[1] +
+         "</td>\n"
+         "   <td bgcolor=\"#ffffff\" nowrap>" +
+         cells[2] +
+         "</td>\n"
+         "   <td bgcolor=\"#ffffff\" align=\"center\" nowrap>" +
+         cells[3] +
+         "</td>\n"
+         "   <td bgcolor=\"#eeeeee\" nowrap>" +
+         cells[4] +
+         "</td>\n"
+         "   <td bgcolor=\"#ffffff\" nowrap>" +
+         cells[5] +
+         "</td>\n"
+         "   <td bgcolor=\"#ffffff\" nowrap><a href=\"http://" +
+         cells[6] + "\">" + cells[6] +
          "</a></td>\n"
          "  </tr>\n";
 }
 
 TEST(HTMLFormat, WritesOneTableRowWithEscapedCells) {
-  ExpectRecordTexts(ExportFormat::kHTML, {
-      {"empty", kEmpty, HTMLRow({"", "", "", "", "", "", ""})},
-      {"quoted", kQuoted,
-       HTMLRow({"qt", "it's quoted", "text/x-quote", "T", "Quote &quot;Editor&quot;",
-                "O'Brien &amp; Sons", "www.example.com/?a=1&amp;b=&lt;2>"})},
-      {"markup", kMarkup,
-       HTMLRow({"html", "HTML page &lt;b>bold&lt;/b> &amp; more", "text/html", "T", "Browser",
-                "W3 &quot;Consortium&quot;", "www.w3.example"})},
-      {"tab and line feed", kTabbed,
-       HTMLRow({"tsv", "Tab\tseparated\nvalues", "text/tab-separated-values", "T",
-                "Spreadsheet", "Acme", ""})},
-      {"scheme always added", kReturn,
-       HTMLRow({"cr", "line\r\nend", "", "T", "C:\\dir\\", "", "https://x.example"})},
-      {"utf-8", kAccented,
-       HTMLRow({"é", "Été — accented UTF-8 «ü»", "text/x-accent", "T", "Éditeur",
-                "Société Générale", "www.exemple.fr"})},
-      {"300 bytes", kLong,
-       HTMLRow({"long", kLongText, "application/x-long", "B", "App", "Dev", "www.example.com"})},
-  });
+  ExpectRecordTexts(
+      ExportFormat::kHTML,
+      {
+          {"empty", kEmpty, HTMLRow({"", "", "", "", "", "", ""})},
+          {"quoted", kQuoted,
+           HTMLRow({"qt", "it's quoted", "text/x-quote", "T", "Quote &quot;Editor&quot;",
+                    "O'Brien &amp; Sons", "www.example.com/?a=1&amp;b=&lt;2>"})},
+          {"markup", kMarkup,
+           HTMLRow({"html", "HTML page &lt;b>bold&lt;/b> &amp; more", "text/html", "T", "Browser",
+                    "W3 &quot;Consortium&quot;", "www.w3.example"})},
+          {"tab and line feed", kTabbed,
+           HTMLRow({"tsv", "Tab\tseparated\nvalues", "text/tab-separated-values", "T",
+                    "Spreadsheet", "Acme", ""})},
+          {"scheme always added", kReturn,
+           HTMLRow({"cr", "line\r\nend", "", "T", "C:\\dir\\", "", "https://x.example"})},
+          {"utf-8", kAccented,
+           HTMLRow({"é", "Été — accented UTF-8 «ü»", "text/x-accent", "T", "Éditeur",
+                    "Société Générale", "www.exemple.fr"})},
+          {"300 bytes", kLong,
+           HTMLRow(
+               {"long", kLongText, "application/x-long", "B", "App", "Dev", "www.example.com"})},
+      });
 }
 
 TEST(ExportFormats, AnEmptyListGivesHeaderAndFooterOnly) {
@@ -240,31 +268,35 @@ TEST(ExportFormats, AnEmptyListGivesHeaderAndFooterOnly) {
 
   const std::string author = MORVANE_AUTHOR_NAME;
   const std::string web = MORVANE_WEB_ADDRESS;
-  EXPECT_EQ(WholeFile(ExportFormat::kHTML, {}),
-            "<html>\n"
-            "<head>\n"
-            "<meta name=\"Author\" value=\"" + author + " (" + web + ")\">\n"
-            "<!-- This page was produced by Morvane -->\n"
-            "<title>Morvane</title>\n"
-            "\n"
-            "</head>\n"
-            "<body bgcolor=\"#ffffff\">\n"
-            " <h2>Morvane</h2>\n"
-            " <table bgcolor=\"#cecece\" cellspacing=\"1\" cellpadding=\"1\" width=\"100%\">\n"
-            "  <tr>\n"
-            "   <td nowrap><font face=\"Helvetica\" size=\"-1\"><b>Extension</b></font></td>\n"
-            "   <td nowrap><font face=\"Helvetica\" size=\"-1\"><b>Description</b></font></td>\n"
-            "   <td nowrap><font face=\"Helvetica\" size=\"-1\"><b>MIME</b></font></td>\n"
-            "   <td nowrap><font face=\"Helvetica\" size=\"-1\"><b>Data Type</b></font></td>\n"
-            "   <td nowrap><font face=\"Helvetica\" size=\"-1\"><b>Application</b></font></td>\n"
-            "   <td nowrap><font face=\"Helvetica\" size=\"-1\"><b>Developer</b></font></td>\n"
-            "   <td nowrap><font face=\"Helvetica\" size=\"-1\"><b>WebSite</b></font></td>\n"
-            "  </tr>\n"
-            " </table><br><br>\n"
-            "<font face=\"Helvetica\" size=\"-1\">Generated by Morvane developed by " + author +
-            ", <a href=\"http://" + web + "\">" + web + "</a></font><br>\n"
-            "</body>\n"
-            "</html>\n");
+  EXPECT_EQ(
+      WholeFile(ExportFormat::kHTML, {}),
+      "<html>\n"
+      "<head>\n"
+      "<meta name=\"Author\" value=\"" +
+          author + " (" + web +
+          ")\">\n"
+          "<!-- This page was produced by Morvane -->\n"
+          "<title>Morvane</title>\n"
+          "\n"
+          "</head>\n"
+          "<body bgcolor=\"#ffffff\">\n"
+          " <h2>Morvane</h2>\n"
+          " <table bgcolor=\"#cecece\" cellspacing=\"1\" cellpadding=\"1\" width=\"100%\">\n"
+          "  <tr>\n"
+          "   <td nowrap><font face=\"Helvetica\" size=\"-1\"><b>Extension</b></font></td>\n"
+          "   <td nowrap><font face=\"Helvetica\" size=\"-1\"><b>Description</b></font></td>\n"
+          "   <td nowrap><font face=\"Helvetica\" size=\"-1\"><b>MIME</b></font></td>\n"
+          "   <td nowrap><font face=\"Helvetica\" size=\"-1\"><b>Data Type</b></font></td>\n"
+          "   <td nowrap><font face=\"Helvetica\" size=\"-1\"><b>Application</b></font></td>\n"
+          "   <td nowrap><font face=\"Helvetica\" size=\"-1\"><b>Developer</b></font></td>\n"
+          "   <td nowrap><font face=\"Helvetica\" size=\"-1\"><b>WebSite</b></font></td>\n"
+          "  </tr>\n"
+          " </table><br><br>\n"
+          "<font face=\"Helvetica\" size=\"-1\">Generated by Morvane developed by " +
+          author + ", <a href=\"http://" + web + "\">" + web +
+          "</a></font><br>\n"
+          "</body>\n"
+          "</html>\n");
 }
 
 TEST(ExportFormats, MenuCodesAndNamesFindTheirFormat) {

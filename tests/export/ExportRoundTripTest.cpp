@@ -20,14 +20,13 @@ namespace fs = std::filesystem;
 
 using Row = std::vector<std::string>;
 
-const fs::path kEdgeScript =
-    fs::path(MORVANE_SHARED_DIR) / "fixtures" / "catalogue" / "edge.sql";
+const fs::path kEdgeScript = fs::path(MORVANE_SHARED_DIR) / "fixtures" / "catalogue" / "edge.sql";
 
 std::vector<Row> SelectAll(sqlite3* db) {
   std::vector<Row> rows;
   sqlite3_stmt* statement = nullptr;
-  EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT * FROM FILE_EXTENSIONS ORDER BY rowid", -1,
-                               &statement, nullptr),
+  EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT * FROM FILE_EXTENSIONS ORDER BY rowid", -1, &statement,
+                               nullptr),
             SQLITE_OK)
       << sqlite3_errmsg(db);
   while (sqlite3_step(statement) == SQLITE_ROW) {
@@ -56,8 +55,7 @@ std::vector<Row> EdgeRecords() {
   sqlite3* db = nullptr;
   sqlite3_open(":memory:", &db);
   char* error = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, ReadFile(kEdgeScript).c_str(), nullptr, nullptr, &error),
-            SQLITE_OK)
+  EXPECT_EQ(sqlite3_exec(db, ReadFile(kEdgeScript).c_str(), nullptr, nullptr, &error), SQLITE_OK)
       << (error ? error : "");
   sqlite3_free(error);
   std::vector<Row> rows = SelectAll(db);
@@ -119,8 +117,8 @@ class ExportRoundTrip : public testing::Test {
   // The rows a standard parser reads from the file.
   static std::vector<Row> ReadBack(const std::string& kind, const fs::path& path) {
     std::string output;
-    std::string command = "python3 '" MORVANE_SOURCE_DIR "/tests/export/read_export.py' " +
-                          kind + " '" + path.string() + "'";
+    std::string command = "python3 '" MORVANE_SOURCE_DIR "/tests/export/read_export.py' " + kind +
+                          " '" + path.string() + "'";
     EXPECT_EQ(Run(command, &output), 0) << command << "\n" << output;
     std::vector<Row> rows;
     std::istringstream lines(output);
@@ -206,8 +204,7 @@ TEST_F(ExportRoundTrip, SQLScriptRecreatesTheTableWithExactlyTheExportedRows) {
                collect, &found, nullptr);
   EXPECT_EQ(found, "texttexttexttexttexttexttext;") << "no NULLs, no numbers";
   found.clear();
-  sqlite3_exec(db, "SELECT name FROM sqlite_master WHERE type = 'index'", collect, &found,
-               nullptr);
+  sqlite3_exec(db, "SELECT name FROM sqlite_master WHERE type = 'index'", collect, &found, nullptr);
   EXPECT_EQ(found, "IDX_EXTENSION;");
   sqlite3_close(db);
 }

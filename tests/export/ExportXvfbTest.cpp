@@ -33,7 +33,8 @@ std::string ReadBytes(const std::string& path) {
 
 void Screenshot(const std::string& id, const char* file) {
   const char* dir = std::getenv("MORVANE_SCREENSHOT_DIR");
-  if (!dir || !HaveProgram("import")) return;
+  if (!dir || !HaveProgram("import"))
+    return;
   Shell("import -window " + id + " " + std::string(dir) + "/" + file);
 }
 
@@ -79,9 +80,11 @@ class Program {
 
 TEST(ExportOnX, SearchExportTypedPathAndEnterWriteTheSearchsRecords) {
   for (const char* tool : {"Xvfb", "xdotool"})
-    if (!HaveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
+    if (!HaveProgram(tool))
+      GTEST_SKIP() << tool << " is not installed";
   Xvfb server;
-  if (!server.Ready()) GTEST_SKIP() << "Xvfb did not start";
+  if (!server.Ready())
+    GTEST_SKIP() << "Xvfb did not start";
   TempDir home;
   TempDir target;
   TempDir runtime;
@@ -117,12 +120,11 @@ TEST(ExportOnX, SearchExportTypedPathAndEnterWriteTheSearchsRecords) {
   Shell("xdotool key Return");
   EXPECT_TRUE(WindowGone("Export"));
 
-  std::string expected = Shell("'" + kTool + "' export --format html --field extension --text htm '" +
-                               kCatalogue + "' -");
+  std::string expected = Shell(
+      "'" + kTool + "' export --format html --field extension --text htm '" + kCatalogue + "' -");
   EXPECT_NE(expected.find("<b>htm</b>"), std::string::npos) << "the search found nothing";
   EXPECT_EQ(ReadBytes(path), expected);
-  EXPECT_EQ(Trimmed(Shell("getfattr --only-values -n user.mime_type '" + path + "'")),
-            "text/html");
+  EXPECT_EQ(Trimmed(Shell("getfattr --only-values -n user.mime_type '" + path + "'")), "text/html");
 
   // The Quit button ends the program.
   Shell("xdotool mousemove --window " + main + " 549 331 click 1");

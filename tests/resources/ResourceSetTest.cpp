@@ -2,17 +2,17 @@
 // definition: what the program loads and what the desktop reads.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sys/wait.h>
 
 #include "Bitmap.h"
-#include "Message.h"
 #include "MemoryIO.h"
+#include "Message.h"
 #include "Resources.h"
 #include "Settings.h"
 
@@ -28,24 +28,21 @@ struct Expected {
 };
 
 const Expected kResourceSet[] = {
-    {'BBMP', 1, "BMP:FIND", 1171},
-    {'BBMP', 2, "BMP:EXPORT", 1171},
-    {'APPF', 1, "BEOS:APP_FLAGS", 4},
-    {'ICON', 101, "BEOS:L:STD_ICON", 1024},
-    {'MICN', 101, "BEOS:M:STD_ICON", 256},
-    {'MIMS', 0, "BEOS:TYPE", 35},
-    {'MIMS', 2, "BEOS:TYPE", 35},
-    {'APPV', 1, "BEOS:APP_VERSION", 680},
+    {'BBMP', 1, "BMP:FIND", 1171},         {'BBMP', 2, "BMP:EXPORT", 1171},
+    {'APPF', 1, "BEOS:APP_FLAGS", 4},      {'ICON', 101, "BEOS:L:STD_ICON", 1024},
+    {'MICN', 101, "BEOS:M:STD_ICON", 256}, {'MIMS', 0, "BEOS:TYPE", 35},
+    {'MIMS', 2, "BEOS:TYPE", 35},          {'APPV', 1, "BEOS:APP_VERSION", 680},
 };
 
 std::string TypeText(type_code type) {
   std::string text(4, ' ');
-  for (int i = 0; i < 4; i++) text[i] = static_cast<char>(type >> (24 - 8 * i));
+  for (int i = 0; i < 4; i++)
+    text[i] = static_cast<char>(type >> (24 - 8 * i));
   return text;
 }
 
 class ResourceSet : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { ASSERT_EQ(fResources.SetTo(MORVANE_RESOURCE_DATA), B_OK); }
 
   std::string Load(type_code type, int32 id) {
@@ -61,13 +58,16 @@ protected:
 std::string PictureOf(BResources& resources, type_code type, const char* name) {
   size_t size = 0;
   const void* data = resources.LoadResource(type, name, &size);
-  if (data == nullptr) return {};
-  if (type != 'BBMP') return std::string(static_cast<const char*>(data), size);
+  if (data == nullptr)
+    return {};
+  if (type != 'BBMP')
+    return std::string(static_cast<const char*>(data), size);
   BMessage archive;
   if (archive.Unflatten(static_cast<const char*>(data), static_cast<ssize_t>(size)) != B_OK)
     return {};
   BBitmap bitmap(&archive);
-  if (bitmap.InitCheck() != B_OK) return {};
+  if (bitmap.InitCheck() != B_OK)
+    return {};
   std::string pixels;
   for (int y = 0; y < 32; y++)
     pixels.append(static_cast<const char*>(bitmap.Bits()) + y * bitmap.BytesPerRow(), 32);
@@ -151,7 +151,8 @@ TEST_F(ResourceSet, VersionRecordIsOneTwoZeroFinalNamingAuthorAndMaker) {
   const uint32 kNumbers[5] = {1, 2, 0, 5, 0};  // major, middle, minor, variety, internal
   for (int i = 0; i < 5; i++) {
     uint32 value = 0;
-    for (int b = 0; b < 4; b++) value |= uint32(uint8(record[4 * i + b])) << (8 * b);
+    for (int b = 0; b < 4; b++)
+      value |= uint32(uint8(record[4 * i + b])) << (8 * b);
     EXPECT_EQ(value, kNumbers[i]) << "number " << i;
   }
   EXPECT_EQ(record.substr(20, 64), std::string("Morvane for R5/Dano").append(64 - 19, '\0'));
@@ -167,9 +168,9 @@ TEST_F(ResourceSet, EveryPictureIsDrawnWithTransparentCorners) {
     const char* name;
     int side;
   };
-  for (const Picture& p : {Picture{'BBMP', "BMP:FIND", 32}, Picture{'BBMP', "BMP:EXPORT", 32},
-                           Picture{'ICON', "BEOS:L:STD_ICON", 32},
-                           Picture{'MICN', "BEOS:M:STD_ICON", 16}}) {
+  for (const Picture& p :
+       {Picture{'BBMP', "BMP:FIND", 32}, Picture{'BBMP', "BMP:EXPORT", 32},
+        Picture{'ICON', "BEOS:L:STD_ICON", 32}, Picture{'MICN', "BEOS:M:STD_ICON", 16}}) {
     SCOPED_TRACE(p.name);
     std::string pixels = PictureOf(fResources, p.type, p.name);
     ASSERT_EQ(pixels.size(), static_cast<size_t>(p.side * p.side));
@@ -177,7 +178,8 @@ TEST_F(ResourceSet, EveryPictureIsDrawnWithTransparentCorners) {
     for (int corner : {0, last, last * p.side, last * p.side + last})
       EXPECT_EQ(uint8(pixels[corner]), B_TRANSPARENT_MAGIC_CMAP8) << "corner at " << corner;
     size_t opaque = 0;
-    for (char c : pixels) opaque += uint8(c) != B_TRANSPARENT_MAGIC_CMAP8;
+    for (char c : pixels)
+      opaque += uint8(c) != B_TRANSPARENT_MAGIC_CMAP8;
     EXPECT_GT(opaque, pixels.size() / 3) << "a picture, not an empty square";
     EXPECT_LT(opaque, pixels.size()) << "a shape on the background, not a filled square";
   }
@@ -216,9 +218,10 @@ TEST(ResourceDefinitionSettings, AVersionTextTooLongForTheRecordStopsTheConfigur
   std::string pattern = (fs::temp_directory_path() / "resourceset.XXXXXX").string();
   const std::string dir = mkdtemp(pattern.data());
   std::string command = std::string("'") + MORVANE_CMAKE + "' -DIN='" + MORVANE_SOURCE_DIR +
-                        "/resources/morvane.rdef.in' -DOUT='" + dir + "/m.rdef' -DAUTHOR=" +
-                        std::string(230, 'a') + " -DMAKER=M -P '" + MORVANE_SOURCE_DIR +
-                        "/resources/ConfigureDefinition.cmake' 2>'" + dir + "/err'";
+                        "/resources/morvane.rdef.in' -DOUT='" + dir +
+                        "/m.rdef' -DAUTHOR=" + std::string(230, 'a') + " -DMAKER=M -P '" +
+                        MORVANE_SOURCE_DIR + "/resources/ConfigureDefinition.cmake' 2>'" + dir +
+                        "/err'";
   int status = std::system(command.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
   std::ifstream err(dir + "/err");

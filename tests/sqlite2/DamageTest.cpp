@@ -20,22 +20,19 @@ using Bytes = std::vector<uint8_t>;
 
 size_t P(uint32_t page) { return size_t(page - 1) * 1024; }
 
-void Put16(Bytes &b, size_t at, uint16_t v)
-{
-    b.at(at) = uint8_t(v);
-    b.at(at + 1) = uint8_t(v >> 8);
+void Put16(Bytes& b, size_t at, uint16_t v) {
+  b.at(at) = uint8_t(v);
+  b.at(at + 1) = uint8_t(v >> 8);
 }
 
-void Put32(Bytes &b, size_t at, uint32_t v)
-{
-    for (int k = 0; k < 4; ++k)
-        b.at(at + size_t(k)) = uint8_t(v >> (8 * k));
+void Put32(Bytes& b, size_t at, uint32_t v) {
+  for (int k = 0; k < 4; ++k)
+    b.at(at + size_t(k)) = uint8_t(v >> (8 * k));
 }
 
-void Put32BigEndian(Bytes &b, size_t at, uint32_t v)
-{
-    for (int k = 0; k < 4; ++k)
-        b.at(at + size_t(k)) = uint8_t(v >> (24 - 8 * k));
+void Put32BigEndian(Bytes& b, size_t at, uint32_t v) {
+  for (int k = 0; k < 4; ++k)
+    b.at(at + size_t(k)) = uint8_t(v >> (24 - 8 * k));
 }
 
 // The record of the first cell of page 6 (offset 8), past its 4-byte key.
@@ -44,78 +41,78 @@ const size_t kLeafRecord = P(6) + 8 + 12 + 4;
 const size_t kSchemaRecord = P(2) + 8 + 12 + 4;
 
 struct Damage {
-    const char *what;
-    const char *file;
-    std::function<void(Bytes &)> patch;
+  const char* what;
+  const char* file;
+  std::function<void(Bytes&)> patch;
 };
 
 const Damage kDamages[] = {
-    {"truncated to five pages", "edge.sdb", [](Bytes &b) { b.resize(5 * 1024); }},
-    {"truncated inside a page", "edge.sdb", [](Bytes &b) { b.resize(8 * 1024 + 500); }},
-    {"child pointer loops to its ancestor", "edge.sdb", [](Bytes &b) { Put32(b, P(3) + 8, 3); }},
-    {"leaf's right child points at the root", "edge.sdb", [](Bytes &b) { Put32(b, P(6), 3); }},
+    {"truncated to five pages", "edge.sdb", [](Bytes& b) { b.resize(5 * 1024); }},
+    {"truncated inside a page", "edge.sdb", [](Bytes& b) { b.resize(8 * 1024 + 500); }},
+    {"child pointer loops to its ancestor", "edge.sdb", [](Bytes& b) { Put32(b, P(3) + 8, 3); }},
+    {"leaf's right child points at the root", "edge.sdb", [](Bytes& b) { Put32(b, P(6), 3); }},
     {"child pointer past the end of the file", "edge.sdb",
-     [](Bytes &b) { Put32(b, P(3) + 8, 5000); }},
-    {"child pointer to the header page", "edge.sdb", [](Bytes &b) { Put32(b, P(3), 1); }},
-    {"overflow chain loops", "edge.sdb", [](Bytes &b) { Put32(b, P(11), 10); }},
-    {"overflow chain ends too soon", "edge.sdb", [](Bytes &b) { Put32(b, P(10), 0); }},
-    {"overflow page past the end of the file", "edge.sdb", [](Bytes &b) { Put32(b, P(10), 4000); }},
-    {"cell offset out of the page", "edge.sdb", [](Bytes &b) { Put16(b, P(6) + 4, 1020); }},
-    {"cell offset not a multiple of 4", "edge.sdb", [](Bytes &b) { Put16(b, P(6) + 4, 10); }},
-    {"cell chain loops", "edge.sdb", [](Bytes &b) { Put16(b, P(6) + 880 + 6, 8); }},
-    {"wrong key size", "edge.sdb", [](Bytes &b) { Put16(b, P(6) + 8 + 4, 5); }},
-    {"key size of 64 KiB and more", "edge.sdb", [](Bytes &b) { b.at(P(6) + 8 + 8) = 1; }},
-    {"data size past the page", "edge.sdb", [](Bytes &b) { Put16(b, P(6) + 8 + 10, 2000); }},
+     [](Bytes& b) { Put32(b, P(3) + 8, 5000); }},
+    {"child pointer to the header page", "edge.sdb", [](Bytes& b) { Put32(b, P(3), 1); }},
+    {"overflow chain loops", "edge.sdb", [](Bytes& b) { Put32(b, P(11), 10); }},
+    {"overflow chain ends too soon", "edge.sdb", [](Bytes& b) { Put32(b, P(10), 0); }},
+    {"overflow page past the end of the file", "edge.sdb", [](Bytes& b) { Put32(b, P(10), 4000); }},
+    {"cell offset out of the page", "edge.sdb", [](Bytes& b) { Put16(b, P(6) + 4, 1020); }},
+    {"cell offset not a multiple of 4", "edge.sdb", [](Bytes& b) { Put16(b, P(6) + 4, 10); }},
+    {"cell chain loops", "edge.sdb", [](Bytes& b) { Put16(b, P(6) + 880 + 6, 8); }},
+    {"wrong key size", "edge.sdb", [](Bytes& b) { Put16(b, P(6) + 8 + 4, 5); }},
+    {"key size of 64 KiB and more", "edge.sdb", [](Bytes& b) { b.at(P(6) + 8 + 8) = 1; }},
+    {"data size past the page", "edge.sdb", [](Bytes& b) { Put16(b, P(6) + 8 + 10, 2000); }},
     {"record offsets out of order", "edge.sdb",
-     [](Bytes &b) { std::swap(b.at(kLeafRecord + 1), b.at(kLeafRecord + 2)); }},
-    {"record longer than its cell says", "edge.sdb", [](Bytes &b) { b.at(kLeafRecord + 7) += 4; }},
+     [](Bytes& b) { std::swap(b.at(kLeafRecord + 1), b.at(kLeafRecord + 2)); }},
+    {"record longer than its cell says", "edge.sdb", [](Bytes& b) { b.at(kLeafRecord + 7) += 4; }},
     {"record text without its NUL", "edge.sdb",
-     [](Bytes &b) { b.at(kLeafRecord + b.at(kLeafRecord + 1) - 1) = 'x'; }},
-    {"free block overlapping a cell", "edge.sdb", [](Bytes &b) { Put16(b, P(6) + 6, 8); }},
-    {"free block list loops", "edge.sdb", [](Bytes &b) { Put16(b, P(7) + 1012 + 2, 1012); }},
-    {"bytes of a page belong to nothing", "edge.sdb", [](Bytes &b) { Put16(b, P(7) + 6, 0); }},
-    {"free count without a free list", "edge.sdb", [](Bytes &b) { Put32(b, 56, 3); }},
+     [](Bytes& b) { b.at(kLeafRecord + b.at(kLeafRecord + 1) - 1) = 'x'; }},
+    {"free block overlapping a cell", "edge.sdb", [](Bytes& b) { Put16(b, P(6) + 6, 8); }},
+    {"free block list loops", "edge.sdb", [](Bytes& b) { Put16(b, P(7) + 1012 + 2, 1012); }},
+    {"bytes of a page belong to nothing", "edge.sdb", [](Bytes& b) { Put16(b, P(7) + 6, 0); }},
+    {"free count without a free list", "edge.sdb", [](Bytes& b) { Put32(b, 56, 3); }},
     {"schema names the header page as a root", "edge.sdb",
-     [](Bytes &b) { b.at(kSchemaRecord + 0x2c) = '1'; }},
+     [](Bytes& b) { b.at(kSchemaRecord + 0x2c) = '1'; }},
     {"schema record offsets out of order", "edge.sdb",
-     [](Bytes &b) { std::swap(b.at(kSchemaRecord + 1), b.at(kSchemaRecord + 2)); }},
-    {"schema page loops to itself", "edge.sdb", [](Bytes &b) { Put32(b, P(2), 2); }},
-    {"file cut after its schema page", "edge.sdb", [](Bytes &b) { b.resize(2 * 1024); }},
+     [](Bytes& b) { std::swap(b.at(kSchemaRecord + 1), b.at(kSchemaRecord + 2)); }},
+    {"schema page loops to itself", "edge.sdb", [](Bytes& b) { Put32(b, P(2), 2); }},
+    {"file cut after its schema page", "edge.sdb", [](Bytes& b) { b.resize(2 * 1024); }},
     {"big-endian child pointer loops", "edge-swapped.sdb",
-     [](Bytes &b) { Put32BigEndian(b, P(3) + 8, 3); }},
+     [](Bytes& b) { Put32BigEndian(b, P(3) + 8, 3); }},
     {"free-list trunk counts too many pages", "large.sdb",
-     [](Bytes &b) { Put32(b, P(185) + 4, 300); }},
-    {"free-list trunk chain loops", "large.sdb", [](Bytes &b) { Put32(b, P(185), 185); }},
+     [](Bytes& b) { Put32(b, P(185) + 4, 300); }},
+    {"free-list trunk chain loops", "large.sdb", [](Bytes& b) { Put32(b, P(185), 185); }},
 };
 
-TEST(Damage, DamagedFileFailsAsMalformedAndTheCheckSaysWhy)
-{
-    SKIP_WITHOUT_FIXTURES();
-    fixtures::TempDir dir;
-    for (const Damage &damage : kDamages) {
-        SCOPED_TRACE(damage.what);
-        Bytes bytes = fixtures::ReadFile(fixtures::Catalogue(damage.file));
-        damage.patch(bytes);
-        std::string path = dir.File("damaged.sdb");
-        fixtures::WriteFile(path, bytes);
+TEST(Damage, DamagedFileFailsAsMalformedAndTheCheckSaysWhy) {
+  SKIP_WITHOUT_FIXTURES();
+  fixtures::TempDir dir;
+  for (const Damage& damage : kDamages) {
+    SCOPED_TRACE(damage.what);
+    Bytes bytes = fixtures::ReadFile(fixtures::Catalogue(damage.file));
+    damage.patch(bytes);
+    std::string path = dir.File("damaged.sdb");
+    fixtures::WriteFile(path, bytes);
 
-        EXPECT_FALSE(sqlite2::CheckDatabase(bytes.data(), bytes.size()).empty());
-        // Damage to the schema is found when the file is opened, damage to a
-        // table by the statement that reads it; either way as malformed.
-        char *error = nullptr;
-        sqlite *db = sqlite_open(path.c_str(), 0, &error);
-        if (db == nullptr) {
-            EXPECT_STREQ(error, "database disk image is malformed");
-            sqlite_freemem(error);
-            continue;
-        }
-        fixtures::Result result = fixtures::Exec(
-            db, "BEGIN TRANSACTION; SELECT * FROM FILE_EXTENSIONS ORDER BY EXTENSION, DESCRIPTION; "
-                "COMMIT; END TRANSACTION;");
-        EXPECT_EQ(result.rc, SQLITE_CORRUPT);
-        EXPECT_EQ(result.error, "database disk image is malformed");
-        sqlite_close(db);
+    EXPECT_FALSE(sqlite2::CheckDatabase(bytes.data(), bytes.size()).empty());
+    // Damage to the schema is found when the file is opened, damage to a
+    // table by the statement that reads it; either way as malformed.
+    char* error = nullptr;
+    sqlite* db = sqlite_open(path.c_str(), 0, &error);
+    if (db == nullptr) {
+      EXPECT_STREQ(error, "database disk image is malformed");
+      sqlite_freemem(error);
+      continue;
     }
+    fixtures::Result result = fixtures::Exec(
+        db,
+        "BEGIN TRANSACTION; SELECT * FROM FILE_EXTENSIONS ORDER BY EXTENSION, DESCRIPTION; "
+        "COMMIT; END TRANSACTION;");
+    EXPECT_EQ(result.rc, SQLITE_CORRUPT);
+    EXPECT_EQ(result.error, "database disk image is malformed");
+    sqlite_close(db);
+  }
 }
 
 }  // namespace

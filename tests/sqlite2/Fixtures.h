@@ -14,38 +14,37 @@ namespace fixtures {
 
 // The catalogue fixture folder, or "" when the shared folder is absent.
 std::string CatalogueDir();
-std::string Catalogue(const std::string &name);
-std::vector<uint8_t> ReadFile(const std::string &path);
-void WriteFile(const std::string &path, const std::vector<uint8_t> &bytes);
+std::string Catalogue(const std::string& name);
+std::vector<uint8_t> ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // A fresh temporary folder, removed with its files when the object goes.
 class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    std::string File(const std::string &name) const { return fPath + "/" + name; }
+ public:
+  TempDir();
+  ~TempDir();
+  std::string File(const std::string& name) const { return fPath + "/" + name; }
 
-private:
-    std::string fPath;
+ private:
+  std::string fPath;
 };
 
 using Row = std::vector<std::optional<std::string>>;
 
 struct Result {
-    int rc = 0;
-    std::string error;  // "" when none was handed out
-    std::vector<Row> rows;
+  int rc = 0;
+  std::string error;  // "" when none was handed out
+  std::vector<Row> rows;
 };
 
-Result Exec(sqlite *db, const std::string &batch);
+Result Exec(sqlite* db, const std::string& batch);
 
 }  // namespace fixtures
 
-#define SKIP_WITHOUT_FIXTURES()                                                              \
-    do {                                                                                     \
-        if (fixtures::CatalogueDir().empty())                                                \
-            GTEST_SKIP() << "catalogue fixtures not found in " MORVANE_SHARED_DIR            \
-                            "/fixtures/catalogue";                                           \
-    } while (0)
+#define SKIP_WITHOUT_FIXTURES()                                                                    \
+  do {                                                                                             \
+    if (fixtures::CatalogueDir().empty())                                                          \
+      GTEST_SKIP() << "catalogue fixtures not found in " MORVANE_SHARED_DIR "/fixtures/catalogue"; \
+  } while (0)
 
 #endif

@@ -9,10 +9,11 @@
 #include <string>
 
 class TempDir {
-public:
+ public:
   explicit TempDir(const char* base = nullptr) {
-    std::string pattern = std::string(base ? base : std::filesystem::temp_directory_path().c_str()) +
-                          "/morvane-test.XXXXXX";
+    std::string pattern =
+        std::string(base ? base : std::filesystem::temp_directory_path().c_str()) +
+        "/morvane-test.XXXXXX";
     char* made = mkdtemp(pattern.data());
     if (made != nullptr) {
       char real[PATH_MAX];
@@ -21,7 +22,8 @@ public:
   }
   ~TempDir() {
     std::error_code ignored;
-    if (!fPath.empty()) std::filesystem::remove_all(fPath, ignored);
+    if (!fPath.empty())
+      std::filesystem::remove_all(fPath, ignored);
   }
   const std::string& Path() const { return fPath; }
   std::string operator/(const std::string& leaf) const { return fPath + "/" + leaf; }
@@ -34,7 +36,7 @@ public:
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-private:
+ private:
   std::string fPath;
 };
 

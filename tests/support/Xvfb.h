@@ -3,8 +3,8 @@
 #ifndef MORVANE_TESTS_SUPPORT_XVFB_H
 #define MORVANE_TESTS_SUPPORT_XVFB_H
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 
 #include "Command.h"
 

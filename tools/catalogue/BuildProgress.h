@@ -8,21 +8,21 @@
 #include <cstdint>
 
 class BuildProgress {
-public:
-    BuildProgress();
-    ~BuildProgress() { Finish(); }
+ public:
+  BuildProgress();
+  ~BuildProgress() { Finish(); }
 
-    void Show(const char *phase, uint64_t done, uint64_t total);
-    // Ends the progress line, if one was shown.
-    void Finish();
+  void Show(const char* phase, uint64_t done, uint64_t total);
+  // Ends the progress line, if one was shown.
+  void Finish();
 
-private:
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point fStart = Clock::now();
-    Clock::time_point fLast{};
-    bool fTerminal = false;
-    bool fShown = false;
-    bool fLineOpen = false;
+ private:
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point fStart = Clock::now();
+  Clock::time_point fLast{};
+  bool fTerminal = false;
+  bool fShown = false;
+  bool fLineOpen = false;
 };
 
 #endif

@@ -17,25 +17,25 @@ class Writer;
 }
 
 class DatabaseCopier {
-public:
-    // progress is called now and then with (rows copied, rows in all).
-    using Progress = std::function<void(uint64_t, uint64_t)>;
+ public:
+  // progress is called now and then with (rows copied, rows in all).
+  using Progress = std::function<void(uint64_t, uint64_t)>;
 
-    explicit DatabaseCopier(sqlite3 *db) : fDb(db) {}
+  explicit DatabaseCopier(sqlite3* db) : fDb(db) {}
 
-    bool CopyTo(sqlite2::Writer &writer, std::string *error, const Progress &progress = nullptr);
+  bool CopyTo(sqlite2::Writer& writer, std::string* error, const Progress& progress = nullptr);
 
-private:
-    bool CopyTable(sqlite2::Writer &writer, const std::string &name, const std::string &sql,
-                   std::string *error);
-    bool CopyIndex(sqlite2::Writer &writer, const std::string &name, const std::string &table,
-                   const char *sql, std::string *error);
-    bool CopyRows(sqlite2::Writer &writer, const std::string &table, std::string *error);
+ private:
+  bool CopyTable(sqlite2::Writer& writer, const std::string& name, const std::string& sql,
+                 std::string* error);
+  bool CopyIndex(sqlite2::Writer& writer, const std::string& name, const std::string& table,
+                 const char* sql, std::string* error);
+  bool CopyRows(sqlite2::Writer& writer, const std::string& table, std::string* error);
 
-    sqlite3 *fDb = nullptr;  // not owned
-    Progress fProgress;
-    uint64_t fRowsDone = 0;
-    uint64_t fRowsTotal = 0;
+  sqlite3* fDb = nullptr;  // not owned
+  Progress fProgress;
+  uint64_t fRowsDone = 0;
+  uint64_t fRowsTotal = 0;
 };
 
 #endif

@@ -6,6 +6,6 @@
 
 // Appends text as the inside of a JSON string. Valid UTF-8 passes through;
 // a byte that is not part of a valid UTF-8 sequence becomes U+FFFD.
-void AppendJsonText(std::string &out, const char *text);
+void AppendJsonText(std::string& out, const char* text);
 
 #endif

@@ -11,23 +11,23 @@
 struct sqlite3;
 
 class ScriptRunner {
-public:
-    // progress is called after each statement with (bytes done, bytes in all).
-    using Progress = std::function<void(uint64_t, uint64_t)>;
+ public:
+  // progress is called after each statement with (bytes done, bytes in all).
+  using Progress = std::function<void(uint64_t, uint64_t)>;
 
-    ScriptRunner(std::string name, std::string text);
+  ScriptRunner(std::string name, std::string text);
 
-    // Runs every statement. Statements that would reach other files (ATTACH,
-    // VACUUM INTO) are refused, since a script must only fill this database.
-    bool Run(sqlite3 *db, std::string *error, const Progress &progress = nullptr);
+  // Runs every statement. Statements that would reach other files (ATTACH,
+  // VACUUM INTO) are refused, since a script must only fill this database.
+  bool Run(sqlite3* db, std::string* error, const Progress& progress = nullptr);
 
-private:
-    int LineAt(size_t offset) const;
-    size_t SkipSpaceAndComments(size_t at) const;
+ private:
+  int LineAt(size_t offset) const;
+  size_t SkipSpaceAndComments(size_t at) const;
 
-    std::string fName;
-    std::string fText;
-    std::vector<size_t> fLineStarts;  // offset of the first byte of every line
+  std::string fName;
+  std::string fText;
+  std::vector<size_t> fLineStarts;  // offset of the first byte of every line
 };
 
 #endif

@@ -8,12 +8,12 @@
 #include <vector>
 
 struct SubCommand {
-    const char *name;
-    const char *synopsis;     // the arguments, for the usage line
-    const char *description;  // a few lines for --help
-    // Runs with the arguments after the sub-command's name; returns the exit
-    // status.
-    int (*run)(const std::vector<std::string> &args);
+  const char* name;
+  const char* synopsis;     // the arguments, for the usage line
+  const char* description;  // a few lines for --help
+  // Runs with the arguments after the sub-command's name; returns the exit
+  // status.
+  int (*run)(const std::vector<std::string>& args);
 };
 
 std::span<const SubCommand> SubCommands();
@@ -22,12 +22,12 @@ std::span<const SubCommand> SubCommands();
 inline constexpr int kUsageError = 2;
 
 // Prints "morvane-catalogue: text" on standard error.
-void PrintError(const std::string &text);
+void PrintError(const std::string& text);
 
-int RunBuild(const std::vector<std::string> &args);
-int RunQuery(const std::vector<std::string> &args);
-int RunCheck(const std::vector<std::string> &args);
-int RunExport(const std::vector<std::string> &args);
-int RunLookup(const std::vector<std::string> &args);
+int RunBuild(const std::vector<std::string>& args);
+int RunQuery(const std::vector<std::string>& args);
+int RunCheck(const std::vector<std::string>& args);
+int RunExport(const std::vector<std::string>& args);
+int RunLookup(const std::vector<std::string>& args);
 
 #endif

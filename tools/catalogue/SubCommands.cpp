@@ -47,7 +47,6 @@ const SubCommand kSubCommands[] = {
 
 std::span<const SubCommand> SubCommands() { return kSubCommands; }
 
-void PrintError(const std::string &text)
-{
-    std::fprintf(stderr, "morvane-catalogue: %s\n", text.c_str());
+void PrintError(const std::string& text) {
+  std::fprintf(stderr, "morvane-catalogue: %s\n", text.c_str());
 }

@@ -16,8 +16,10 @@ status_t ResourcePicture::Fail(const std::string& what) {
 
 status_t ResourcePicture::SetTo(const void* data, size_t size) {
   fError.clear();
-  if (data == nullptr) return Fail("no data");
-  if (size >= 4 && std::memcmp(data, "1BOF", 4) == 0) return SetFromArchive(data, size);
+  if (data == nullptr)
+    return Fail("no data");
+  if (size >= 4 && std::memcmp(data, "1BOF", 4) == 0)
+    return SetFromArchive(data, size);
   int32 side = size == 32 * 32 ? 32 : size == 16 * 16 ? 16 : 0;
   if (side == 0)
     return Fail("neither an archived bitmap nor a 16 x 16 or 32 x 32 icon (" +
@@ -36,12 +38,12 @@ status_t ResourcePicture::SetFromArchive(const void* data, size_t size) {
   int32 space = 0, rowBytes = 0;
   const void* bits = nullptr;
   ssize_t bitsSize = 0;
-  if (archive.FindRect("_frame", &frame) != B_OK ||
-      archive.FindInt32("_cspace", &space) != B_OK ||
+  if (archive.FindRect("_frame", &frame) != B_OK || archive.FindInt32("_cspace", &space) != B_OK ||
       archive.FindInt32("_rowbytes", &rowBytes) != B_OK ||
       archive.FindData("_data", B_RAW_TYPE, &bits, &bitsSize) != B_OK)
     return Fail("the archived bitmap lacks _frame, _cspace, _rowbytes or _data");
-  if (space != B_CMAP8) return Fail("the archived bitmap is not B_CMAP8");
+  if (space != B_CMAP8)
+    return Fail("the archived bitmap is not B_CMAP8");
   // Compared as floats first so that a huge or odd frame cannot overflow.
   if (frame.left != 0 || frame.top != 0 || !(frame.right >= 0 && frame.right < kMaxSide) ||
       !(frame.bottom >= 0 && frame.bottom < kMaxSide) ||
@@ -64,7 +66,8 @@ status_t ResourcePicture::SetFromArchive(const void* data, size_t size) {
 }
 
 std::vector<uint32> ResourcePicture::Render(int32 scale, const rgb_color* background) const {
-  if (scale < 1 || scale > kMaxScale || fWidth == 0) return {};
+  if (scale < 1 || scale > kMaxScale || fWidth == 0)
+    return {};
   const uint32* words = ColorMap::PixelWords();
   uint32 clear = 0;
   if (background != nullptr)

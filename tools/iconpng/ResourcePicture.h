@@ -20,7 +20,7 @@
 #include "SupportDefs.h"
 
 class ResourcePicture {
-public:
+ public:
   static constexpr int32 kMaxSide = 1024;
   static constexpr int32 kMaxScale = 64;
 
@@ -37,7 +37,7 @@ public:
   // block. Transparent pixels are (0, 0, 0, 0), or `background` when given.
   std::vector<uint32> Render(int32 scale, const rgb_color* background = nullptr) const;
 
-private:
+ private:
   status_t Fail(const std::string& what);
   status_t SetFromArchive(const void* data, size_t size);
 

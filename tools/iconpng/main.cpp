@@ -27,10 +27,13 @@ int Usage() {
 }
 
 bool ParseType(std::string text, type_code* type) {
-  if (text.size() == 6 && text.front() == '\'' && text.back() == '\'') text = text.substr(1, 4);
-  if (text.size() != 4) return false;
+  if (text.size() == 6 && text.front() == '\'' && text.back() == '\'')
+    text = text.substr(1, 4);
+  if (text.size() != 4)
+    return false;
   *type = 0;
-  for (char c : text) *type = *type << 8 | static_cast<uint8>(c);
+  for (char c : text)
+    *type = *type << 8 | static_cast<uint8>(c);
   return true;
 }
 
@@ -43,8 +46,10 @@ bool ParseNumber(const char* text, long low, long high, long* value) {
 
 bool ParseColor(const char* text, rgb_color* color) {
   int r, g, b, used = 0;
-  if (std::sscanf(text, "%d,%d,%d%n", &r, &g, &b, &used) != 3 || text[used] != '\0') return false;
-  if (r < 0 || r > 255 || g < 0 || g > 255 || b < 0 || b > 255) return false;
+  if (std::sscanf(text, "%d,%d,%d%n", &r, &g, &b, &used) != 3 || text[used] != '\0')
+    return false;
+  if (r < 0 || r > 255 || g < 0 || g > 255 || b < 0 || b > 255)
+    return false;
   *color = make_color(static_cast<uint8>(r), static_cast<uint8>(g), static_cast<uint8>(b));
   return true;
 }
@@ -61,22 +66,21 @@ int main(int argc, char** argv) {
   }
   if (argc > 2 && std::strcmp(argv[1], "--background") == 0) {
     if (!ParseColor(argv[2], &background)) {
-      std::fprintf(stderr, "morvane-iconpng: \"%s\" is not a colour R,G,B (0-255 each)\n",
-                   argv[2]);
+      std::fprintf(stderr, "morvane-iconpng: \"%s\" is not a colour R,G,B (0-255 each)\n", argv[2]);
       return 2;
     }
     hasBackground = true;
     first = 3;
   }
-  if (argc - first != 5) return Usage();
+  if (argc - first != 5)
+    return Usage();
   const char* file = argv[first];
   const char* name = argv[first + 2];
   const char* output = argv[first + 4];
   type_code type = 0;
   long scale = 0;
   if (!ParseType(argv[first + 1], &type)) {
-    std::fprintf(stderr, "morvane-iconpng: \"%s\" is not a four-character type\n",
-                 argv[first + 1]);
+    std::fprintf(stderr, "morvane-iconpng: \"%s\" is not a four-character type\n", argv[first + 1]);
     return 2;
   }
   if (!ParseNumber(argv[first + 3], 1, ResourcePicture::kMaxScale, &scale)) {

@@ -64,11 +64,11 @@ struct Token {
 };
 
 class LineError : public std::exception {
-public:
+ public:
   explicit LineError(std::string what) : fWhat(std::move(what)) {}
   const char* what() const noexcept override { return fWhat.c_str(); }
 
-private:
+ private:
   std::string fWhat;
 };
 
@@ -84,17 +84,29 @@ std::vector<Token> Tokenize(const std::string& line) {
     } else if (c == '"') {
       Token t{Token::Quoted, {}};
       for (i++;; i++) {
-        if (i >= line.size()) Fail("unterminated text");
+        if (i >= line.size())
+          Fail("unterminated text");
         char d = line[i];
-        if (d == '"') break;
+        if (d == '"')
+          break;
         if (d == '\\') {
-          if (++i >= line.size()) Fail("unterminated text");
+          if (++i >= line.size())
+            Fail("unterminated text");
           switch (line[i]) {
-            case 'n': t.text += '\n'; break;
-            case 't': t.text += '\t'; break;
-            case '"': t.text += '"'; break;
-            case '\\': t.text += '\\'; break;
-            default: Fail(std::string("unknown escape \\") + line[i] + " in a text");
+            case 'n':
+              t.text += '\n';
+              break;
+            case 't':
+              t.text += '\t';
+              break;
+            case '"':
+              t.text += '"';
+              break;
+            case '\\':
+              t.text += '\\';
+              break;
+            default:
+              Fail(std::string("unknown escape \\") + line[i] + " in a text");
           }
         } else {
           t.text += d;
@@ -104,12 +116,14 @@ std::vector<Token> Tokenize(const std::string& line) {
       tokens.push_back(t);
     } else if (c == '\'') {
       size_t close = line.find('\'', i + 1);
-      if (close == std::string::npos) Fail("unterminated type code");
+      if (close == std::string::npos)
+        Fail("unterminated type code");
       tokens.push_back({Token::Type, line.substr(i + 1, close - i - 1)});
       i = close + 1;
     } else {
       size_t j = i;
-      while (j < line.size() && !std::isspace(static_cast<unsigned char>(line[j]))) j++;
+      while (j < line.size() && !std::isspace(static_cast<unsigned char>(line[j])))
+        j++;
       tokens.push_back({Token::Word, line.substr(i, j - i)});
       i = j;
     }
@@ -118,10 +132,12 @@ std::vector<Token> Tokenize(const std::string& line) {
 }
 
 int64 ParseNumber(const Token& t, int64 low, int64 high, const char* what) {
-  if (t.kind != Token::Word || t.text.empty()) Fail(std::string("expected ") + what);
+  if (t.kind != Token::Word || t.text.empty())
+    Fail(std::string("expected ") + what);
   std::string digits = t.text;
   bool negative = digits[0] == '-';
-  if (negative) digits.erase(0, 1);
+  if (negative)
+    digits.erase(0, 1);
   int base = 10;
   if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
     base = 16;
@@ -131,7 +147,8 @@ int64 ParseNumber(const Token& t, int64 low, int64 high, const char* what) {
   for (char c : digits)
     valid = valid && (base == 16 ? std::isxdigit(static_cast<unsigned char>(c))
                                  : std::isdigit(static_cast<unsigned char>(c)));
-  if (!valid) Fail(std::string("expected ") + what + ", found \"" + t.text + "\"");
+  if (!valid)
+    Fail(std::string("expected ") + what + ", found \"" + t.text + "\"");
   errno = 0;
   unsigned long long magnitude = std::strtoull(digits.c_str(), nullptr, base);
   if (errno != 0 || magnitude > static_cast<unsigned long long>(INT64_MAX))
@@ -145,23 +162,28 @@ int64 ParseNumber(const Token& t, int64 low, int64 high, const char* what) {
 
 type_code ParseType(const Token& t) {
   if (t.kind == Token::Type) {
-    if (t.text.size() != 4) Fail("a type code has four characters: '" + t.text + "'");
+    if (t.text.size() != 4)
+      Fail("a type code has four characters: '" + t.text + "'");
     type_code code = 0;
-    for (char c : t.text) code = code << 8 | static_cast<uint8>(c);
+    for (char c : t.text)
+      code = code << 8 | static_cast<uint8>(c);
     return code;
   }
-  if (t.kind != Token::Word || t.text.empty() || !std::isdigit(static_cast<unsigned char>(t.text[0])))
+  if (t.kind != Token::Word || t.text.empty() ||
+      !std::isdigit(static_cast<unsigned char>(t.text[0])))
     Fail("expected a type code in single quotes ('BBMP') or a number, found \"" + t.text + "\"");
   return static_cast<type_code>(ParseNumber(t, 0, UINT32_MAX, "a type code"));
 }
 
 const std::string& Quoted(const Token& t, const char* what) {
-  if (t.kind != Token::Quoted) Fail(std::string("expected ") + what + " in double quotes");
+  if (t.kind != Token::Quoted)
+    Fail(std::string("expected ") + what + " in double quotes");
   return t.text;
 }
 
 void PutLE32(std::vector<uint8>* out, uint32 v) {
-  for (int i = 0; i < 4; i++) out->push_back(static_cast<uint8>(v >> (8 * i)));
+  for (int i = 0; i < 4; i++)
+    out->push_back(static_cast<uint8>(v >> (8 * i)));
 }
 
 void PutText(std::vector<uint8>* out, const std::string& text, size_t field) {
@@ -187,14 +209,16 @@ void ReadVersionField(const std::vector<Token>& tokens, Block* block) {
   if (tokens.size() != 2 || tokens[0].kind != Token::Word)
     Fail("expected a version field and one value, or \"end\"");
   const std::string& key = tokens[0].text;
-  if (!block->seen.insert(key).second) Fail("\"" + key + "\" is given twice");
+  if (!block->seen.insert(key).second)
+    Fail("\"" + key + "\" is given twice");
   for (int k = 0; k < 5; k++) {
     if (key == kNumbers[k]) {
       block->numbers[k] = static_cast<uint32>(ParseNumber(tokens[1], 0, UINT32_MAX, "a number"));
       return;
     }
   }
-  if (key != "short" && key != "long") Fail("unknown version field \"" + key + "\"");
+  if (key != "short" && key != "long")
+    Fail("unknown version field \"" + key + "\"");
   const std::string& value = Quoted(tokens[1], "the text");
   size_t limit = key == "short" ? 63 : 255;
   if (value.size() > limit)
@@ -206,7 +230,8 @@ void ReadVersionField(const std::vector<Token>& tokens, Block* block) {
 bool ReadPictureLine(const std::string& line, Block* block, ResourceItem* item) {
   std::vector<std::string> words;
   std::istringstream split(line);
-  for (std::string w; split >> w;) words.push_back(w);
+  for (std::string w; split >> w;)
+    words.push_back(w);
   if (words.size() == 1 && words[0] == "end") {
     if (block->rows != block->side)
       Fail("the picture has " + std::to_string(block->rows) + " rows, not " +
@@ -215,7 +240,8 @@ bool ReadPictureLine(const std::string& line, Block* block, ResourceItem* item) 
       item->data = block->pixels;
     } else {
       item->data = ArchiveBitmap(block->pixels, block->side);
-      if (item->data.empty()) Fail("the archived bitmap cannot be built");
+      if (item->data.empty())
+        Fail("the archived bitmap cannot be built");
     }
     return true;
   }
@@ -223,23 +249,28 @@ bool ReadPictureLine(const std::string& line, Block* block, ResourceItem* item) 
     if (words.size() < 3 || words.size() % 2 != 1)
       Fail("expected: legend CHARACTER INDEX [CHARACTER INDEX ...]");
     for (size_t k = 1; k < words.size(); k += 2) {
-      if (words[k].size() != 1) Fail("a legend maps one character, found \"" + words[k] + "\"");
+      if (words[k].size() != 1)
+        Fail("a legend maps one character, found \"" + words[k] + "\"");
       char c = words[k][0];
-      if (block->legend.count(c)) Fail(std::string("'") + c + "' is in the legend twice");
+      if (block->legend.count(c))
+        Fail(std::string("'") + c + "' is in the legend twice");
       block->legend[c] =
           static_cast<uint8>(ParseNumber({Token::Word, words[k + 1]}, 0, 255, "an index"));
     }
     return false;
   }
-  if (words.size() != 1) Fail("a row is one run of characters without blanks");
+  if (words.size() != 1)
+    Fail("a row is one run of characters without blanks");
   const std::string& row = words[0];
-  if (block->rows >= block->side) Fail("more than " + std::to_string(block->side) + " rows");
+  if (block->rows >= block->side)
+    Fail("more than " + std::to_string(block->side) + " rows");
   if (row.size() != static_cast<size_t>(block->side))
     Fail("the row has " + std::to_string(row.size()) + " characters, not " +
          std::to_string(block->side));
   for (char c : row) {
     auto it = block->legend.find(c);
-    if (it == block->legend.end()) Fail(std::string("'") + c + "' is not in the legend");
+    if (it == block->legend.end())
+      Fail(std::string("'") + c + "' is not in the legend");
     block->pixels.push_back(it->second);
   }
   block->rows++;
@@ -274,24 +305,29 @@ bool ResourceDefinition::Parse(const std::string& text, const std::string& fileN
   try {
     while (std::getline(lines, line)) {
       lineNumber++;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty() && line.back() == '\r')
+        line.pop_back();
       size_t first = line.find_first_not_of(" \t");
-      if (first == std::string::npos) continue;
+      if (first == std::string::npos)
+        continue;
       if (block.kind != Block::None && line.compare(first, 9, "resource ") == 0)
         Fail("the block begun on line " + std::to_string(block.startLine) + " has no \"end\"");
       if (block.kind == Block::Picture || block.kind == Block::Bitmap) {
-        if (!ReadPictureLine(line, &block, &pending)) continue;
+        if (!ReadPictureLine(line, &block, &pending))
+          continue;
         fItems.push_back(std::move(pending));
         pending = ResourceItem();
         block = Block();
         continue;
       }
-      if (block.kind == Block::None && line[first] == '#') continue;
+      if (block.kind == Block::None && line[first] == '#')
+        continue;
       std::vector<Token> tokens = Tokenize(line);
       if (block.kind == Block::None) {
         if (tokens[0].kind != Token::Word || tokens[0].text != "resource")
           Fail("expected \"resource\" at the start of a line");
-        if (tokens.size() < 5) Fail("expected: resource TYPE ID \"NAME\" KIND ...");
+        if (tokens.size() < 5)
+          Fail("expected: resource TYPE ID \"NAME\" KIND ...");
         ResourceItem item;
         item.type = ParseType(tokens[1]);
         item.id = static_cast<int32>(ParseNumber(tokens[2], INT32_MIN, INT32_MAX, "an id"));
@@ -302,40 +338,49 @@ bool ResourceDefinition::Parse(const std::string& text, const std::string& fileN
           Fail("a resource of this type and id is already defined");
         const std::string& kind = tokens[4].text;
         auto expectCount = [&](size_t n) {
-          if (tokens.size() != n) Fail("wrong number of values for " + kind);
+          if (tokens.size() != n)
+            Fail("wrong number of values for " + kind);
         };
-        if (tokens[4].kind != Token::Word) Fail("expected a kind of data");
+        if (tokens[4].kind != Token::Word)
+          Fail("expected a kind of data");
         if (kind == "string") {
           expectCount(6);
           const std::string& s = Quoted(tokens[5], "the text");
           item.data.assign(s.begin(), s.end());
           item.data.push_back(0);
         } else if (kind == "int32") {
-          if (tokens.size() < 6) Fail("int32 needs at least one value");
+          if (tokens.size() < 6)
+            Fail("int32 needs at least one value");
           for (size_t k = 5; k < tokens.size(); k++)
             PutLE32(&item.data, static_cast<uint32>(
                                     ParseNumber(tokens[k], INT32_MIN, UINT32_MAX, "an integer")));
         } else if (kind == "file") {
           expectCount(6);
           std::string path = Quoted(tokens[5], "the file's path");
-          if (path.empty()) Fail("the file's path is empty");
-          if (path[0] != '/') path = baseDir + "/" + path;
+          if (path.empty())
+            Fail("the file's path is empty");
+          if (path[0] != '/')
+            path = baseDir + "/" + path;
           std::ifstream in(path, std::ios::binary);
-          if (!in) Fail("cannot read \"" + path + "\": " + std::strerror(errno));
+          if (!in)
+            Fail("cannot read \"" + path + "\": " + std::strerror(errno));
           std::vector<char> bytes;
           char chunk[65536];
           while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
             bytes.insert(bytes.end(), chunk, chunk + in.gcount());
-            if (bytes.size() > kMaxFileResource) Fail("\"" + path + "\" is larger than 16 MiB");
+            if (bytes.size() > kMaxFileResource)
+              Fail("\"" + path + "\" is larger than 16 MiB");
           }
-          if (in.bad()) Fail("cannot read \"" + path + "\"");
+          if (in.bad())
+            Fail("cannot read \"" + path + "\"");
           item.data.assign(bytes.begin(), bytes.end());
         } else if (kind == "picture" || kind == "bitmap") {
           expectCount(6);
           block = Block();
           block.kind = kind == "picture" ? Block::Picture : Block::Bitmap;
           block.side = static_cast<int>(ParseNumber(tokens[5], 0, 1024, "the side"));
-          if (block.side != 16 && block.side != 32) Fail("the side of a picture is 16 or 32");
+          if (block.side != 16 && block.side != 32)
+            Fail("the side of a picture is 16 or 32");
           block.startLine = lineNumber;
         } else if (kind == "version") {
           expectCount(5);
@@ -357,7 +402,8 @@ bool ResourceDefinition::Parse(const std::string& text, const std::string& fileN
         ReadVersionField(tokens, &block);
         continue;
       }
-      for (uint32 v : block.numbers) PutLE32(&pending.data, v);
+      for (uint32 v : block.numbers)
+        PutLE32(&pending.data, v);
       PutText(&pending.data, block.shortText, 64);
       PutText(&pending.data, block.longText, 256);
       pending.data.resize(2 * kVersionRecord, 0);

@@ -9,7 +9,7 @@
 #include "ResourceData.h"
 
 class ResourceDefinition {
-public:
+ public:
   // `fileName` names the definition in error messages; files named inside
   // it are found relative to `baseDir`.
   bool Parse(const std::string& text, const std::string& fileName, const std::string& baseDir);
@@ -19,7 +19,7 @@ public:
   // "FILE:LINE: what is wrong" for the first error found.
   const std::string& Error() const { return fError; }
 
-private:
+ private:
   std::vector<kit_storage::ResourceItem> fItems;
   std::string fError;
 };

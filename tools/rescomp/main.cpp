@@ -1,16 +1,16 @@
 // morvane-rescomp: compiles resource definitions, attaches the result to an
 // executable and lists the resources of a file. The definition language is
 // described in ResourceDefinition.cpp and by --help.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "ResourceDefinition.h"
@@ -69,8 +69,10 @@ bool WriteAll(int fd, const std::vector<uint8>& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
     done += static_cast<size_t>(n);
   }
   return true;
@@ -83,8 +85,7 @@ bool Compile(const char* definition, std::vector<uint8>* blob) {
     return false;
   }
   if (kit_storage::FlattenResources(parsed.Items(), blob) != B_OK) {
-    std::fprintf(stderr, "morvane-rescomp: %s: the resources are too large together\n",
-                 definition);
+    std::fprintf(stderr, "morvane-rescomp: %s: the resources are too large together\n", definition);
     return false;
   }
   return true;
@@ -102,7 +103,8 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8>& blob
   }
   bool ok = WriteAll(fd, blob) && fchmod(fd, 0644) == 0;
   ok = close(fd) == 0 && ok;
-  if (ok && rename(temp.c_str(), path.c_str()) == 0) return true;
+  if (ok && rename(temp.c_str(), path.c_str()) == 0)
+    return true;
   std::fprintf(stderr, "morvane-rescomp: cannot write %s: %s\n", path.c_str(),
                std::strerror(errno));
   unlink(temp.c_str());
@@ -111,14 +113,16 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8>& blob
 
 int CompileCommand(const char* definition, const char* output) {
   std::vector<uint8> blob;
-  if (!Compile(definition, &blob)) return 1;
+  if (!Compile(definition, &blob))
+    return 1;
   return WriteFileAtomically(output, blob) ? 0 : 1;
 }
 
 // Runs a program with arguments (no shell) and waits for it.
 bool Run(const std::vector<std::string>& args) {
   std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : args)
+    argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid;
   int err = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
@@ -128,16 +132,19 @@ bool Run(const std::vector<std::string>& args) {
   }
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return false;
+    if (errno != EINTR)
+      return false;
   }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+    return true;
   std::fprintf(stderr, "morvane-rescomp: %s failed\n", argv[0]);
   return false;
 }
 
 int AttachCommand(const std::string& objcopy, const char* executable, const char* definition) {
   std::vector<uint8> blob;
-  if (!Compile(definition, &blob)) return 1;
+  if (!Compile(definition, &blob))
+    return 1;
   struct stat st;
   if (stat(executable, &st) != 0) {
     std::fprintf(stderr, "morvane-rescomp: %s: %s\n", executable, std::strerror(errno));
@@ -151,8 +158,10 @@ int AttachCommand(const std::string& objcopy, const char* executable, const char
   if (outputFd < 0) {
     std::fprintf(stderr, "morvane-rescomp: cannot create a file beside %s: %s\n", executable,
                  std::strerror(errno));
-    if (dataFd >= 0) unlink(data.c_str());
-    if (dataFd >= 0) close(dataFd);
+    if (dataFd >= 0)
+      unlink(data.c_str());
+    if (dataFd >= 0)
+      close(dataFd);
     return 1;
   }
   close(outputFd);
@@ -209,10 +218,14 @@ std::string TypeText(type_code type) {
 std::string QuotedName(const char* name) {
   std::string out = "\"";
   for (const char* p = name; *p; p++) {
-    if (*p == '"' || *p == '\\') out += '\\';
-    if (*p == '\n') out += "\\n";
-    else if (*p == '\t') out += "\\t";
-    else out += *p;
+    if (*p == '"' || *p == '\\')
+      out += '\\';
+    if (*p == '\n')
+      out += "\\n";
+    else if (*p == '\t')
+      out += "\\t";
+    else
+      out += *p;
   }
   return out + "\"";
 }
@@ -247,11 +260,15 @@ int main(int argc, char** argv) {
     objcopy = argv[i + 1];
     i += 2;
   }
-  if (i >= argc) return Usage();
+  if (i >= argc)
+    return Usage();
   std::string command = argv[i];
   int rest = argc - i - 1;
-  if (command == "compile" && rest == 2) return CompileCommand(argv[i + 1], argv[i + 2]);
-  if (command == "attach" && rest == 2) return AttachCommand(objcopy, argv[i + 1], argv[i + 2]);
-  if (command == "list" && rest == 1) return ListCommand(argv[i + 1]);
+  if (command == "compile" && rest == 2)
+    return CompileCommand(argv[i + 1], argv[i + 2]);
+  if (command == "attach" && rest == 2)
+    return AttachCommand(objcopy, argv[i + 1], argv[i + 2]);
+  if (command == "list" && rest == 1)
+    return ListCommand(argv[i + 1]);
   return Usage();
 }

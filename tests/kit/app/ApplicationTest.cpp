@@ -50,12 +50,15 @@ class RecordingApp : public BApplication {
       : BApplication("application/x-vnd.morvane-test"), fEvents(events) {}
   void ReadyToRun() override {
     fEvents->Add(Thread() == kit::CurrentThread() && IsLocked() ? "ready" : "ready elsewhere");
-    if (quitWhenReady) PostMessage(B_QUIT_REQUESTED);
+    if (quitWhenReady)
+      PostMessage(B_QUIT_REQUESTED);
   }
   void AboutRequested() override { fEvents->Add("about"); }
   void MessageReceived(BMessage* message) override {
-    if (message->what == 'cust') fEvents->Add("cust");
-    if (message->what == B_SILENT_RELAUNCH) fEvents->Add("relaunch");
+    if (message->what == 'cust')
+      fEvents->Add("cust");
+    if (message->what == B_SILENT_RELAUNCH)
+      fEvents->Add("relaunch");
     BApplication::MessageReceived(message);
   }
   bool quitWhenReady = true;
@@ -69,13 +72,16 @@ class RecordingApp : public BApplication {
 class FakeWindow : public BLooper {
  public:
   FakeWindow(Events* events, std::string name, bool removesItself = true)
-      : BLooper(name.c_str()), fEvents(events), fName(std::move(name)),
+      : BLooper(name.c_str()),
+        fEvents(events),
+        fName(std::move(name)),
         fRemovesItself(removesItself) {
     kit::AddWindow(AsWindow(), this);
   }
   ~FakeWindow() override {
     fEvents->Add("gone " + fName);
-    if (fRemovesItself) kit::RemoveWindow(AsWindow());
+    if (fRemovesItself)
+      kit::RemoveWindow(AsWindow());
   }
   BWindow* AsWindow() { return reinterpret_cast<BWindow*>(this); }
   void MessageReceived(BMessage* message) override {
@@ -131,7 +137,8 @@ TEST(BApplication, WindowListKeepsCreationOrderAndQuitEmptiesIt) {
     windows.back()->Run();
   }
   ASSERT_EQ(app->CountWindows(), 4);
-  for (int32 i = 0; i < 4; i++) EXPECT_EQ(app->WindowAt(i), windows[i]->AsWindow());
+  for (int32 i = 0; i < 4; i++)
+    EXPECT_EQ(app->WindowAt(i), windows[i]->AsWindow());
   EXPECT_EQ(app->WindowAt(4), nullptr);
   EXPECT_EQ(app->WindowAt(-1), nullptr);
 
@@ -158,15 +165,17 @@ TEST(BApplication, WindowListKeepsCreationOrderAndQuitEmptiesIt) {
   // Quitting waits for the main window's running command, then quits all.
   BMessage slow('slow');
   windows[0]->PostMessage(&slow);
-  while (!windows[0]->started) std::this_thread::sleep_for(1ms);
+  while (!windows[0]->started)
+    std::this_thread::sleep_for(1ms);
   be_app_messenger.SendMessage(B_QUIT_REQUESTED);
   app->Run();
   kit::SetWindowActivator(nullptr);
   EXPECT_EQ(app->CountWindows(), 0);
   EXPECT_EQ(activated.Get(), (std::vector<std::string>{"main", "about", "alert"}));
   std::vector<std::string> e = events.Get();
-  std::vector<std::string> expected = {"gone panel", "gone careless", "ready", "relaunch",
-                                       "slow done main", "gone main", "gone about", "gone alert"};
+  std::vector<std::string> expected = {"gone panel", "gone careless",  "ready",
+                                       "relaunch",   "slow done main", "gone main",
+                                       "gone about", "gone alert"};
   EXPECT_EQ(e, expected);
   delete app;
 }
@@ -208,10 +217,12 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& runtimeDir,
             const std::string& cwd = "") {
   pid_t pid = fork();
   if (pid == 0) {
-    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(3);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0)
+      _exit(3);
     setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
     std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args)
+      argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     execv(argv[0], argv.data());
     _exit(4);
@@ -221,7 +232,8 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& runtimeDir,
 
 int WaitStatus(pid_t pid) {
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
+  if (waitpid(pid, &status, 0) != pid)
+    return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -236,7 +248,8 @@ int CountLines(const std::string& text, const std::string& prefix) {
   int n = 0;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);)
-    if (line.rfind(prefix, 0) == 0) n++;
+    if (line.rfind(prefix, 0) == 0)
+      n++;
   return n;
 }
 
@@ -256,7 +269,8 @@ void ExpectOneInstance(const std::vector<std::string>& command) {
       args.push_back(std::to_string(launches - 1));
       pids.push_back(Spawn(args, runtime.path));
     }
-    for (pid_t pid : pids) EXPECT_EQ(WaitStatus(pid), 0);
+    for (pid_t pid : pids)
+      EXPECT_EQ(WaitStatus(pid), 0);
     std::string text = ReadFile(report);
     EXPECT_EQ(CountLines(text, "first"), 1) << text;
     EXPECT_EQ(CountLines(text, "relaunch"), launches - 1) << text;
@@ -336,7 +350,8 @@ TEST(GetAppInfo, RefIsTheExecutableFromAnotherFolderAndThroughALink) {
   std::string out = folder.path + "/out";
   pid_t pid = fork();
   if (pid == 0) {
-    if (chdir(folder.path.c_str()) != 0) _exit(3);
+    if (chdir(folder.path.c_str()) != 0)
+      _exit(3);
     int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(fd, 1);
     execl("./probe-link", "probe-link", "info", static_cast<char*>(nullptr));

@@ -26,7 +26,8 @@ namespace {
 
 void Append(const char* path, const std::string& line) {
   int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return;
+  if (fd < 0)
+    return;
   (void)!write(fd, line.data(), line.size());
   close(fd);
 }
@@ -34,12 +35,14 @@ void Append(const char* path, const std::string& line) {
 class ProbeApp : public BApplication {
  public:
   ProbeApp(const char* report, int expected)
-      : BApplication("application/x-vnd.morvane-launch-probe"), fReport(report),
+      : BApplication("application/x-vnd.morvane-launch-probe"),
+        fReport(report),
         fExpected(expected) {}
   void MessageReceived(BMessage* message) override {
     if (message->what == B_SILENT_RELAUNCH) {
       Append(fReport, "relaunch\n");
-      if (++fSeen >= fExpected) PostMessage(B_QUIT_REQUESTED);
+      if (++fSeen >= fExpected)
+        PostMessage(B_QUIT_REQUESTED);
       return;
     }
     BApplication::MessageReceived(message);
@@ -57,11 +60,13 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "info") == 0) {
     BApplication app("application/x-vnd.morvane-info-probe");
     app_info info;
-    if (app.GetAppInfo(&info) != B_OK) return 2;
+    if (app.GetAppInfo(&info) != B_OK)
+      return 2;
     std::printf("%s\n%s\n", info.ref.path.c_str(), info.signature);
     return 0;
   }
-  if (argc < 4) return 2;
+  if (argc < 4)
+    return 2;
   if (std::strcmp(argv[1], "launch") == 0)
     kit::OverrideAppFlags(B_SINGLE_LAUNCH);
   else if (std::strcmp(argv[1], "launch-asis") != 0)
@@ -73,6 +78,7 @@ int main(int argc, char** argv) {
     be_app_messenger.SendMessage(B_QUIT_REQUESTED);
   }).detach();
   app.Run();
-  if (argc >= 5) std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[4])));
+  if (argc >= 5)
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[4])));
   return 0;
 }

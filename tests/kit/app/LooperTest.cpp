@@ -36,8 +36,10 @@ class RecordingLooper : public BLooper {
   ~RecordingLooper() override { fRecord->deleted = true; }
 
   void MessageReceived(BMessage* message) override {
-    if (!IsLocked() || LockingThread() != kit::CurrentThread()) fRecord->lockedInHandler = false;
-    if (Thread() != kit::CurrentThread()) fRecord->onOwnThread = false;
+    if (!IsLocked() || LockingThread() != kit::CurrentThread())
+      fRecord->lockedInHandler = false;
+    if (Thread() != kit::CurrentThread())
+      fRecord->onOwnThread = false;
     int32 n = -1;
     message->FindInt32("n", &n);
     switch (message->what) {
@@ -96,7 +98,8 @@ TEST(BLooper, HandlesMessagesInOrderOnItsThreadWithTheLockHeld) {
         looper->PostMessage(&m);
       }
     });
-  for (auto& p : posters) p.join();
+  for (auto& p : posters)
+    p.join();
   ASSERT_TRUE(kit::WaitForIdle());
   std::vector<int32> seen = record.Seen();
   ASSERT_EQ(seen.size(), 403u);
@@ -163,7 +166,8 @@ TEST(BLooper, QuitFromAnotherThreadWaitsForTheMessageInHand) {
   looper->Run();
   BMessage slow = Numbered('slow', 1);
   looper->PostMessage(&slow);
-  while (!looper->started) std::this_thread::sleep_for(1ms);
+  while (!looper->started)
+    std::this_thread::sleep_for(1ms);
   BMessage after = Numbered('num ', 2);
   looper->PostMessage(&after);
   BMessenger messenger(looper);
@@ -245,7 +249,8 @@ class CountingHandler : public BHandler {
  public:
   CountingHandler() : BHandler("counter") {}
   void MessageReceived(BMessage* message) override {
-    if (message->what == 'hndl') received++;
+    if (message->what == 'hndl')
+      received++;
   }
   std::atomic<int> received{0};
 };

@@ -15,7 +15,8 @@ namespace {
 BMessage ArchivedBitmap() {
   BMessage m(0);
   std::vector<char> pixels(1024);
-  for (size_t i = 0; i < pixels.size(); i++) pixels[i] = static_cast<char>(i * 7);
+  for (size_t i = 0; i < pixels.size(); i++)
+    pixels[i] = static_cast<char>(i * 7);
   m.AddString("class", "BBitmap");
   m.AddRect("_frame", BRect(0, 0, 31, 31));
   m.AddInt32("_cspace", 4);
@@ -33,7 +34,8 @@ std::vector<char> Flat(const BMessage& m) {
 
 uint32 LE32(const std::vector<char>& b, size_t at) {
   uint32 v = 0;
-  for (int i = 0; i < 4; i++) v |= uint32(uint8(b[at + i])) << (8 * i);
+  for (int i = 0; i < 4; i++)
+    v |= uint32(uint8(b[at + i])) << (8 * i);
   return v;
 }
 
@@ -45,8 +47,8 @@ TEST(BMessageFlatten, ArchivedBitmapIsExactly1171BytesInTheLittleEndianLayout) {
   std::vector<char> b = Flat(m);
   ASSERT_EQ(b.size(), 1171u);
   EXPECT_EQ(std::string(b.data(), 4), "1BOF");
-  EXPECT_EQ(LE32(b, 8), 1171u);   // size
-  EXPECT_EQ(LE32(b, 12), 0u);     // what
+  EXPECT_EQ(LE32(b, 8), 1171u);  // size
+  EXPECT_EQ(LE32(b, 12), 0u);    // what
   // "class": valid|mini|single, 'CSTR', data size 12, name, then size 8 + "BBitmap\0".
   EXPECT_EQ(uint8(b[17]), 0x0bu);
   EXPECT_EQ(LE32(b, 18), uint32(B_STRING_TYPE));
@@ -117,24 +119,48 @@ TEST(BMessageFlatten, EveryFieldTypeSurvivesARoundTrip) {
   EXPECT_EQ(r.CountNames(B_ANY_TYPE), m.CountNames(B_ANY_TYPE));
 
   const char* s;
-  int8 i8; int16 i16; int32 i32; int64 i64; bool bo; float f; double d;
-  BRect rect; BPoint pt; entry_ref gotRef; void* ptr; BMessage gotInner;
-  EXPECT_EQ(r.FindString("s", 1, &s), B_OK); EXPECT_STREQ(s, "");
-  EXPECT_EQ(r.FindString("s", &s), B_OK); EXPECT_STREQ(s, "one");
-  EXPECT_EQ(r.FindInt8("i8", &i8), B_OK); EXPECT_EQ(i8, -8);
-  EXPECT_EQ(r.FindInt16("i16", &i16), B_OK); EXPECT_EQ(i16, -1600);
-  EXPECT_EQ(r.FindInt32("i32", 1, &i32), B_OK); EXPECT_EQ(i32, -1);
-  EXPECT_EQ(r.FindInt64("i64", &i64), B_OK); EXPECT_EQ(i64, -(int64(1) << 40));
-  EXPECT_EQ(r.FindBool("b", 1, &bo), B_OK); EXPECT_FALSE(bo);
-  EXPECT_EQ(r.FindFloat("f", &f), B_OK); EXPECT_EQ(f, 1.25f);
-  EXPECT_EQ(r.FindDouble("d", &d), B_OK); EXPECT_EQ(d, -2.5e300);
-  EXPECT_EQ(r.FindRect("r", &rect), B_OK); EXPECT_EQ(rect, BRect(1, 2, 3, 4));
-  EXPECT_EQ(r.FindPoint("p", &pt), B_OK); EXPECT_EQ(pt, BPoint(-5, 6));
-  EXPECT_EQ(r.FindRef("directory", &gotRef), B_OK); EXPECT_EQ(gotRef, ref);
-  EXPECT_EQ(r.FindPointer("ptr", &ptr), B_OK); EXPECT_EQ(ptr, &local);
+  int8 i8;
+  int16 i16;
+  int32 i32;
+  int64 i64;
+  bool bo;
+  float f;
+  double d;
+  BRect rect;
+  BPoint pt;
+  entry_ref gotRef;
+  void* ptr;
+  BMessage gotInner;
+  EXPECT_EQ(r.FindString("s", 1, &s), B_OK);
+  EXPECT_STREQ(s, "");
+  EXPECT_EQ(r.FindString("s", &s), B_OK);
+  EXPECT_STREQ(s, "one");
+  EXPECT_EQ(r.FindInt8("i8", &i8), B_OK);
+  EXPECT_EQ(i8, -8);
+  EXPECT_EQ(r.FindInt16("i16", &i16), B_OK);
+  EXPECT_EQ(i16, -1600);
+  EXPECT_EQ(r.FindInt32("i32", 1, &i32), B_OK);
+  EXPECT_EQ(i32, -1);
+  EXPECT_EQ(r.FindInt64("i64", &i64), B_OK);
+  EXPECT_EQ(i64, -(int64(1) << 40));
+  EXPECT_EQ(r.FindBool("b", 1, &bo), B_OK);
+  EXPECT_FALSE(bo);
+  EXPECT_EQ(r.FindFloat("f", &f), B_OK);
+  EXPECT_EQ(f, 1.25f);
+  EXPECT_EQ(r.FindDouble("d", &d), B_OK);
+  EXPECT_EQ(d, -2.5e300);
+  EXPECT_EQ(r.FindRect("r", &rect), B_OK);
+  EXPECT_EQ(rect, BRect(1, 2, 3, 4));
+  EXPECT_EQ(r.FindPoint("p", &pt), B_OK);
+  EXPECT_EQ(pt, BPoint(-5, 6));
+  EXPECT_EQ(r.FindRef("directory", &gotRef), B_OK);
+  EXPECT_EQ(gotRef, ref);
+  EXPECT_EQ(r.FindPointer("ptr", &ptr), B_OK);
+  EXPECT_EQ(ptr, &local);
   ASSERT_EQ(r.FindMessage("msg", &gotInner), B_OK);
   EXPECT_EQ(gotInner.what, uint32('innr'));
-  EXPECT_EQ(gotInner.FindString("deep", &s), B_OK); EXPECT_STREQ(s, "value");
+  EXPECT_EQ(gotInner.FindString("deep", &s), B_OK);
+  EXPECT_STREQ(s, "value");
   const void* data;
   ssize_t size;
   EXPECT_EQ(r.FindData("raw", B_RAW_TYPE, 1, &data, &size), B_OK);
@@ -258,7 +284,8 @@ TEST(BMessageUnflatten, DamagedBytesFailCleanly) {
   std::vector<char> good = Flat(ArchivedBitmap());
   auto with = [&](size_t at, std::vector<uint8> bytes) {
     std::vector<char> b = good;
-    for (size_t i = 0; i < bytes.size(); i++) b[at + i] = static_cast<char>(bytes[i]);
+    for (size_t i = 0; i < bytes.size(); i++)
+      b[at + i] = static_cast<char>(bytes[i]);
     return b;
   };
   // Each case damages one spot of a good archive.
@@ -300,7 +327,8 @@ TEST(BMessageUnflatten, ItemCountsBeyondTheBytesPresentAreRejected) {
   // flags, type, then the 4-byte count at offset 22.
   ASSERT_EQ(LE32(b, 22), 2u);
   for (uint32 count : {3u, 0xffffffffu, 0u, 1u}) {
-    for (int i = 0; i < 4; i++) b[22 + i] = static_cast<char>((count >> (8 * i)) & 0xff);
+    for (int i = 0; i < 4; i++)
+      b[22 + i] = static_cast<char>((count >> (8 * i)) & 0xff);
     BMessage m;
     EXPECT_EQ(m.Unflatten(b.data(), static_cast<ssize_t>(b.size())), B_BAD_DATA) << count;
   }
@@ -317,14 +345,16 @@ TEST(BMessageUnflatten, RandomDamageNeverReadsOutOfBounds) {
       b[17 + random() % (b.size() - 17)] = static_cast<char>(random());
     std::vector<char> exact(b);  // an allocation of exactly the input's size
     BMessage m;
-    if (m.Unflatten(exact.data(), static_cast<ssize_t>(exact.size())) == B_OK) accepted++;
+    if (m.Unflatten(exact.data(), static_cast<ssize_t>(exact.size())) == B_OK)
+      accepted++;
     BMemoryIO io(exact.data(), exact.size());
     m.Unflatten(&io);
   }
   // Whole random buffers are rejected at the header.
   for (int round = 0; round < 1000; round++) {
     std::vector<char> b(random() % 64);
-    for (char& c : b) c = static_cast<char>(random());
+    for (char& c : b)
+      c = static_cast<char>(random());
     BMessage m;
     EXPECT_NE(m.Unflatten(b.data(), static_cast<ssize_t>(b.size())), B_OK);
   }

@@ -56,5 +56,6 @@ TEST(ControlLookTest, BevelsAndEtchedFramesUseTheStyleColoursOnWholePixels) {
   };
   for (const Case& c : cases)
     EXPECT_TRUE(Same(PixelAt(window, c.x, c.y), c.want)) << c.what;
-  if (window->Lock()) window->Quit();
+  if (window->Lock())
+    window->Quit();
 }

@@ -173,7 +173,8 @@ TEST(ControlTest, ATargetOtherThanTheWindowReceivesTheMessage) {
   w.window.Idle();
   EXPECT_TRUE(w.window->Commands().empty());
   EXPECT_EQ(elsewhere->Commands(), std::vector<uint32>{kPressed});
-  if (elsewhere->Lock()) elsewhere->Quit();
+  if (elsewhere->Lock())
+    elsewhere->Quit();
 }
 
 TEST(ControlTest, ADisabledButtonIsDrawnWithGreyTextAndFlattenedBevels) {

@@ -25,7 +25,8 @@ class RecordingWindow : public BWindow {
       BWindow::MessageReceived(message);
       return;
     }
-    if (onMessage) onMessage(message);
+    if (onMessage)
+      onMessage(message);
     std::lock_guard<std::mutex> l(fLock);
     fMessages.push_back(*message);
   }
@@ -36,7 +37,8 @@ class RecordingWindow : public BWindow {
   }
   std::vector<uint32> Commands() {
     std::vector<uint32> whats;
-    for (const BMessage& m : Messages()) whats.push_back(m.what);
+    for (const BMessage& m : Messages())
+      whats.push_back(m.what);
     return whats;
   }
   void Clear() {
@@ -61,7 +63,8 @@ class ControlWindow {
     fWindow = new RecordingWindow(frame, title);
   }
   ~ControlWindow() {
-    if (fWindow->Lock()) fWindow->Quit();
+    if (fWindow->Lock())
+      fWindow->Quit();
   }
   RecordingWindow* operator->() const { return fWindow; }
   RecordingWindow* get() const { return fWindow; }

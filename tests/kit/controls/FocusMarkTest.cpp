@@ -28,7 +28,8 @@ bool IsFocusBlue(rgb_color c) {
 std::vector<std::string> Marked(BWindow* window, const std::vector<BView*>& views) {
   std::vector<BRect> frames;
   window->Lock();
-  for (BView* v : views) frames.push_back(v->ConvertToWindow(v->Bounds()));
+  for (BView* v : views)
+    frames.push_back(v->ConvertToWindow(v->Bounds()));
   window->Unlock();
   std::vector<std::string> marked;
   for (size_t i = 0; i < views.size(); i++) {
@@ -36,7 +37,8 @@ std::vector<std::string> Marked(BWindow* window, const std::vector<BView*>& view
     for (int32 y = int32(frames[i].top); y <= int32(frames[i].bottom) && !any; y++)
       for (int32 x = int32(frames[i].left); x <= int32(frames[i].right) && !any; x++)
         any = IsFocusBlue(PixelAt(window, x, y));
-    if (any) marked.push_back(views[i]->Name());
+    if (any)
+      marked.push_back(views[i]->Name());
   }
   return marked;
 }
@@ -53,10 +55,12 @@ TEST(FocusMarkTest, OneControlShowsTheFocusWhateverMovesIt) {
   auto* field = new BMenuField(BRect(10, 40, 200, 50), "field", "Where:", menu, false);
   auto* find = new BButton(BRect(220, 10, 290, 5), "find", "Find", new BMessage('find'));
   auto* list = new BListView(BRect(12, 80, 200, 180), "list");
-  for (const char* row : {"alpha", "beta", "gamma"}) list->AddItem(new BStringItem(row));
+  for (const char* row : {"alpha", "beta", "gamma"})
+    list->AddItem(new BStringItem(row));
   auto* scroll = new BScrollView("scroll", list, B_FOLLOW_LEFT | B_FOLLOW_TOP, 0, false, true);
   auto* quit = new BButton(BRect(220, 150, 290, 5), "quit", "Quit", new BMessage('quit'));
-  for (BView* v : std::vector<BView*>{text, field, find, scroll, quit}) window->AddChild(v);
+  for (BView* v : std::vector<BView*>{text, field, find, scroll, quit})
+    window->AddChild(v);
   window.Locked([&] { text->MakeFocus(true); });
   window.Show();
   // The list shows its focus on the scroll view's border.
@@ -80,11 +84,13 @@ TEST(FocusMarkTest, OneControlShowsTheFocusWhateverMovesIt) {
       {"click in the list", [&] { Click(window.get(), BPoint(50, 90)); }, "scroll"},
       {"Shift+Tab", [&] { PressKey(window.get(), B_TAB, B_SHIFT_KEY); }, "find"},
       {"Shift+Tab", [&] { PressKey(window.get(), B_TAB, B_SHIFT_KEY); }, "field"},
-      {"menu opened and closed", [&] {
+      {"menu opened and closed",
+       [&] {
          PressKey(window.get(), B_DOWN_ARROW);
          WaitForIdle();
          PressKey(window.get(), B_ESCAPE);
-       }, "field"},
+       },
+       "field"},
       {"Tab", [&] { PressKey(window.get(), B_TAB); }, "find"},
   };
   for (const Step& s : steps) {
@@ -94,6 +100,7 @@ TEST(FocusMarkTest, OneControlShowsTheFocusWhateverMovesIt) {
   }
   // The list does not own its rows.
   window.Locked([&] {
-    while (BListItem* row = list->RemoveItem(int32(0))) delete row;
+    while (BListItem* row = list->RemoveItem(int32(0)))
+      delete row;
   });
 }

@@ -22,7 +22,8 @@ bool IsInk(rgb_color p) { return p.red < 120 && p.green < 120 && p.blue < 120; }
 int InkInColumns(BWindow* window, int32 x0, int32 x1, int32 y0, int32 y1) {
   int n = 0;
   for (int32 y = y0; y <= y1; y++)
-    for (int32 x = x0; x <= x1; x++) n += IsInk(PixelAt(window, x, y));
+    for (int32 x = x0; x <= x1; x++)
+      n += IsInk(PixelAt(window, x, y));
   return n;
 }
 
@@ -64,7 +65,8 @@ TEST(StringViewTest, TheBaselineLiesTheDescentAboveTheBottom) {
     BRect r = v->ConvertToWindow(v->Bounds());
     int32 lowest = -1;
     for (int32 y = int32(r.top); y <= int32(r.bottom); y++)
-      if (InkInColumns(window.get(), int32(r.left), int32(r.right), y, y) > 0) lowest = y;
+      if (InkInColumns(window.get(), int32(r.left), int32(r.right), y, y) > 0)
+        lowest = y;
     font_height h;
     v->GetFontHeight(&h);
     EXPECT_EQ(lowest, int32(std::floor(r.bottom - h.descent))) << v->Name();
@@ -80,10 +82,13 @@ TEST(BoxTest, TheLabelInterruptsTheEtchedTopLine) {
   // The border's top line: the first shadow row of the left edge's top.
   int32 top = -1;
   for (int32 y = 10; y < 30 && top < 0; y++)
-    if (SameColor(PixelAt(window.get(), 10, y), ControlLook::kShadow)) top = y;
+    if (SameColor(PixelAt(window.get(), 10, y), ControlLook::kShadow))
+      top = y;
   ASSERT_GT(top, 10) << "the line runs through the label's middle, below the box's top";
-  EXPECT_TRUE(SameColor(PixelAt(window.get(), 150, top), ControlLook::kShadow)) << "line right of the label";
-  EXPECT_TRUE(SameColor(PixelAt(window.get(), 150, top + 1), ControlLook::kLight)) << "etched: light below";
+  EXPECT_TRUE(SameColor(PixelAt(window.get(), 150, top), ControlLook::kShadow))
+      << "line right of the label";
+  EXPECT_TRUE(SameColor(PixelAt(window.get(), 150, top + 1), ControlLook::kLight))
+      << "etched: light below";
   EXPECT_TRUE(SameColor(PixelAt(window.get(), 190, 50), ControlLook::kLight)) << "right edge";
   float labelWidth = box->StringWidth("Query");
   int gaps = 0;
@@ -116,8 +121,8 @@ TEST(GalleryTest, EveryControlEnabledAndDisabled) {
     BButton* button = new BButton(BRect(10, 20, 80, 0), "b", "Find", new BMessage('FIND'));
     BButton* def = new BButton(BRect(90, 20, 160, 0), "d", "Default", nullptr);
     def->MakeDefault(true);
-    BTextControl* text = new BTextControl(BRect(10, 52, 218, 0), "t", "What to find:",
-                                          "déjà vu", new BMessage('TEXT'));
+    BTextControl* text = new BTextControl(BRect(10, 52, 218, 0), "t", "What to find:", "déjà vu",
+                                          new BMessage('TEXT'));
     BTextControl* empty = new BTextControl(BRect(10, 76, 218, 0), "e", "Empty:", "", nullptr);
     BStringView* sv = new BStringView(BRect(10, 100, 218, 113), "s", "Total records: 1234");
     BStatusBar* bar = new BStatusBar(BRect(10, 116, 218, 0), "bar");
@@ -129,11 +134,12 @@ TEST(GalleryTest, EveryControlEnabledAndDisabled) {
                                   B_FOLLOW_NONE, B_WILL_DRAW);
     tv->SetViewColor(ControlLook::kViewColor);
     tv->MakeEditable(false);
-    tv->SetText("A read-only text view that wraps its words to the text rectangle.\n\n"
-                "An empty line above; line feeds honoured.");
+    tv->SetText(
+        "A read-only text view that wraps its words to the text rectangle.\n\n"
+        "An empty line above; line feeds honoured.");
     for (BView* v : {static_cast<BView*>(button), static_cast<BView*>(def),
-                     static_cast<BView*>(text), static_cast<BView*>(empty),
-                     static_cast<BView*>(sv), static_cast<BView*>(bar), static_cast<BView*>(tv)})
+                     static_cast<BView*>(text), static_cast<BView*>(empty), static_cast<BView*>(sv),
+                     static_cast<BView*>(bar), static_cast<BView*>(tv)})
       box->AddChild(v);
     if (!enabled) {
       button->SetEnabled(false);

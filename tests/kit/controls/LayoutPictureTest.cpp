@@ -24,7 +24,8 @@ BPopUpMenu* Menu(const char* name, std::initializer_list<const char*> labels, in
   for (const char* label : labels) {
     BMenuItem* item = new BMenuItem(label, new BMessage('ITEM'));
     menu->AddItem(item);
-    if (i++ == marked) item->SetMarked(true);
+    if (i++ == marked)
+      item->SetMarked(true);
   }
   return menu;
 }
@@ -47,16 +48,17 @@ TEST(LayoutPictureTest, SelfSizingControlsFitTheirBoxesWithoutOverlapping) {
   BBox* query = new BBox(BRect(7, 4, 593, 71));
   query->SetLabel("Query");
   bg->AddChild(query);
-  BMenuField* where = new BMenuField(BRect(48, 12, 520, 227), "where", "Where to find:",
-                                     Menu("m", {"Extension", "Description"}, 0), false);
+  BMenuField* where =
+      new BMenuField(BRect(48, 12, 520, 227), "where",
+                     "Where to find:", Menu("m", {"Extension", "Description"}, 0), false);
   query->AddChild(where);
   where->SetDivider(font.StringWidth("Where to find:") + 5);
-  BMenuField* quick = new BMenuField(BRect(450, 12, 700, 227), "quick", "Quick find:",
-                                     Menu("Choose", {"MIME = text/*"}, -1), false);
+  BMenuField* quick = new BMenuField(BRect(450, 12, 700, 227), "quick",
+                                     "Quick find:", Menu("Choose", {"MIME = text/*"}, -1), false);
   query->AddChild(quick);
   quick->SetDivider(55);
-  BTextControl* text = new BTextControl(BRect(48, 38, 500, 22), "text", "What to find:", "*",
-                                        new BMessage('Find'));
+  BTextControl* text =
+      new BTextControl(BRect(48, 38, 500, 22), "text", "What to find:", "*", new BMessage('Find'));
   query->AddChild(text);
   text->MakeFocus(true);
   text->SetDivider(font.StringWidth("Where to find:") + 3);
@@ -67,15 +69,16 @@ TEST(LayoutPictureTest, SelfSizingControlsFitTheirBoxesWithoutOverlapping) {
   bg->AddChild(new BStringView(BRect(60, 77, 500, 88), "h2",
                                "Description | Application | Developer | WebSite"));
   bg->AddChild(new BStringView(BRect(495, 77, 630, 88), "h3", "MIME | Data Type"));
-  BBox* list = new BBox(BRect(7, 91, 593, 249), "list", B_FOLLOW_LEFT | B_FOLLOW_TOP,
-                        B_WILL_DRAW, B_PLAIN_BORDER);
+  BBox* list = new BBox(BRect(7, 91, 593, 249), "list", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW,
+                        B_PLAIN_BORDER);
   bg->AddChild(list);
 
   BBox* exportBox = new BBox(BRect(7, 255, 593, 315));
   exportBox->SetLabel("Export");
   bg->AddChild(exportBox);
-  BMenuField* format = new BMenuField(BRect(48, 12, 500, 31), "format", "Export results as:",
-                                      Menu("Choose", {"CSV File", "HTML File"}, 1), false);
+  BMenuField* format =
+      new BMenuField(BRect(48, 12, 500, 31), "format",
+                     "Export results as:", Menu("Choose", {"CSV File", "HTML File"}, 1), false);
   exportBox->AddChild(format);
   format->SetDivider(font.StringWidth("Export results as:") + 5);
   BButton* exportButton = new BButton(BRect(506, 11, 578, 17), "export", "Export", nullptr);
@@ -91,7 +94,8 @@ TEST(LayoutPictureTest, SelfSizingControlsFitTheirBoxesWithoutOverlapping) {
   BButton* quit = new BButton(BRect(513, 320, 585, 17), "quit", "Quit", nullptr);
   bg->AddChild(about);
   bg->AddChild(quit);
-  bg->AddChild(new BStringView(BRect(11, 320, 260, 339), "count", "Total records in database: 1234"));
+  bg->AddChild(
+      new BStringView(BRect(11, 320, 260, 339), "count", "Total records in database: 1234"));
   window.Show();
 
   window.Locked([&] {

@@ -36,7 +36,8 @@ struct BarWindow {
     MemoryDisplay* display = MemoryDisplay::Get();
     for (int32 x = int32(in.left) - 2; x <= int32(in.right) + 2; x++) {
       uint32 p = display->PixelAt(window->DisplayWindow(), x, y);
-      if ((p & 0xffffff) == 0xffcb00) n++;
+      if ((p & 0xffffff) == 0xffcb00)
+        n++;
     }
     return n;
   }
@@ -61,9 +62,9 @@ TEST(StatusBarTest, TheFillIsProportionalToValueOverMaxAndTheValueIsClamped) {
     float value;  // after the update
     float fraction;
   } cases[] = {
-      {0, 0, 0}, {50, 50, 0.25f}, {50, 100, 0.5f}, {-30, 70, 0.35f}, {130, 200, 1},
-      {500, 200, 1},   // past the maximum: clamped
-      {-1000, 0, 0},   // below zero: clamped
+      {0, 0, 0},        {50, 50, 0.25f}, {50, 100, 0.5f},
+      {-30, 70, 0.35f}, {130, 200, 1},   {500, 200, 1},  // past the maximum: clamped
+      {-1000, 0, 0},                                     // below zero: clamped
       {1, 1, 0.005f},
   };
   for (const Case& c : cases) {

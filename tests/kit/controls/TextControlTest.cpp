@@ -26,8 +26,8 @@ constexpr uint32 kCtrl = B_CONTROL_KEY | B_COMMAND_KEY;
 
 struct TextWindow {
   ControlWindow window{BRect(100, 100, 499, 199)};
-  BTextControl* control = new BTextControl(BRect(10, 10, 300, 0), "text", "Label:", "",
-                                           new BMessage(kEntered));
+  BTextControl* control =
+      new BTextControl(BRect(10, 10, 300, 0), "text", "Label:", "", new BMessage(kEntered));
   TextWindow() {
     window->AddChild(control);
     window.Locked([&] { control->MakeFocus(true); });
@@ -76,32 +76,73 @@ TEST(TextControlTest, EditingKeysWorkOnWholeUtf8Characters) {
       {"typing into an empty text", "", {Type("abc")}, "abc", 3, 3},
       {"typing multibyte characters", "", {Type("né€😀")}, "né€😀", 10, 10},
       {"Left steps over whole characters, Backspace removes one",
-       "aé€b", {Key(B_LEFT_ARROW), Key(B_LEFT_ARROW), Key(B_BACKSPACE)}, "a€b", 1, 1},
+       "aé€b",
+       {Key(B_LEFT_ARROW), Key(B_LEFT_ARROW), Key(B_BACKSPACE)},
+       "a€b",
+       1,
+       1},
       {"Backspace after a three-byte character", "x€", {Key(B_BACKSPACE)}, "x", 1, 1},
       {"Backspace at the start does nothing", "ab", {Key(B_HOME), Key(B_BACKSPACE)}, "ab", 0, 0},
       {"Home then typing inserts at the start", "bc", {Key(B_HOME), Type("a")}, "abc", 1, 1},
       {"End after Home", "abc", {Key(B_HOME), Key(B_END), Type("d")}, "abcd", 4, 4},
-      {"Right over a multibyte character", "€x", {Key(B_HOME), Key(B_RIGHT_ARROW), Type("|")},
-       "€|x", 4, 4},
-      {"Shift+Right selects, typing replaces the selection", "hello world",
+      {"Right over a multibyte character",
+       "€x",
+       {Key(B_HOME), Key(B_RIGHT_ARROW), Type("|")},
+       "€|x",
+       4,
+       4},
+      {"Shift+Right selects, typing replaces the selection",
+       "hello world",
        {Key(B_HOME), Key(B_RIGHT_ARROW, kShift), Key(B_RIGHT_ARROW, kShift),
         Key(B_RIGHT_ARROW, kShift), Key(B_RIGHT_ARROW, kShift), Key(B_RIGHT_ARROW, kShift),
         Type("HOWDY")},
-       "HOWDY world", 5, 5},
-      {"Shift+Left over a multibyte character selects all its bytes", "aé",
-       {Key(B_LEFT_ARROW, kShift)}, "aé", 1, 3},
-      {"Shift+Home then Backspace clears", "abc", {Key(B_HOME, kShift), Key(B_BACKSPACE)}, "", 0, 0},
+       "HOWDY world",
+       5,
+       5},
+      {"Shift+Left over a multibyte character selects all its bytes",
+       "aé",
+       {Key(B_LEFT_ARROW, kShift)},
+       "aé",
+       1,
+       3},
+      {"Shift+Home then Backspace clears",
+       "abc",
+       {Key(B_HOME, kShift), Key(B_BACKSPACE)},
+       "",
+       0,
+       0},
       {"Delete at the end does nothing", "abc", {Key(B_DELETE)}, "abc", 3, 3},
       {"Delete before a multibyte character", "é!", {Key(B_HOME), Key(B_DELETE)}, "!", 0, 0},
-      {"Ctrl+A then typing replaces everything", "old", {Key('a', kCtrl), Type("new")}, "new", 3, 3},
-      {"Left with a selection goes to its start", "abcd", {Key('a', kCtrl), Key(B_LEFT_ARROW), Type("X")},
-       "Xabcd", 1, 1},
-      {"Right with a selection goes to its end", "abcd",
-       {Key(B_HOME), Key(B_RIGHT_ARROW, kShift), Key(B_RIGHT_ARROW)}, "abcd", 1, 1},
-      {"Ctrl+Left to word starts, over multibyte letters", "süß café au",
-       {Key(B_LEFT_ARROW, kCtrl), Key(B_LEFT_ARROW, kCtrl), Type("|")}, "süß |café au", 7, 7},
-      {"Ctrl+Shift+Right selects to the word's end", "one two",
-       {Key(B_HOME), Key(B_RIGHT_ARROW, kCtrl | kShift)}, "one two", 0, 3},
+      {"Ctrl+A then typing replaces everything",
+       "old",
+       {Key('a', kCtrl), Type("new")},
+       "new",
+       3,
+       3},
+      {"Left with a selection goes to its start",
+       "abcd",
+       {Key('a', kCtrl), Key(B_LEFT_ARROW), Type("X")},
+       "Xabcd",
+       1,
+       1},
+      {"Right with a selection goes to its end",
+       "abcd",
+       {Key(B_HOME), Key(B_RIGHT_ARROW, kShift), Key(B_RIGHT_ARROW)},
+       "abcd",
+       1,
+       1},
+      {"Ctrl+Left to word starts, over multibyte letters",
+       "süß café au",
+       {Key(B_LEFT_ARROW, kCtrl), Key(B_LEFT_ARROW, kCtrl), Type("|")},
+       "süß |café au",
+       7,
+       7},
+      {"Ctrl+Shift+Right selects to the word's end",
+       "one two",
+       {Key(B_HOME), Key(B_RIGHT_ARROW, kCtrl | kShift)},
+       "one two",
+       0,
+       3},
       {"Control with another letter types nothing", "a", {Key('b', kCtrl)}, "a", 1, 1},
   };
   TextWindow w;
@@ -281,7 +322,8 @@ TEST(TextControlTest, TheTextScrollsToKeepTheCaretInTheBox) {
   EXPECT_GT(selection.second, 1);
   EXPECT_LT(selection.second, 200) << "not straight to the end";
   w.Run({Key(B_END), Key('a', kCtrl), Key(B_BACKSPACE), Type("short")});
-  w.window.Locked([&] { EXPECT_EQ(w.control->ScrollOffset(), 0) << "no blank room left of a short text"; });
+  w.window.Locked(
+      [&] { EXPECT_EQ(w.control->ScrollOffset(), 0) << "no blank room left of a short text"; });
 }
 
 TEST(TextControlTest, TheTextBoxStartsAtTheDividerAndTheHeightIsNatural) {

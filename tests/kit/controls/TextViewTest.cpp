@@ -11,7 +11,8 @@ namespace {
 
 std::vector<std::string> Lines(const BTextView& view) {
   std::vector<std::string> lines;
-  for (int32 i = 0; i < view.CountLines(); i++) lines.push_back(view.LineText(i));
+  for (int32 i = 0; i < view.CountLines(); i++)
+    lines.push_back(view.LineText(i));
   return lines;
 }
 
@@ -60,7 +61,8 @@ TEST(TextViewTest, LineFeedsStartLinesAndWordWrapBreaksAtSpacesWithinTheTextRect
 TEST(TextViewTest, WrappingNeverSplitsAMultibyteCharacter) {
   BFont font(be_plain_font);
   std::string text;
-  for (int i = 0; i < 40; i++) text += "é";
+  for (int i = 0; i < 40; i++)
+    text += "é";
   BTextView view(BRect(0, 0, 100, 100), "tv", BRect(0, 0, font.StringWidth("ééééé"), 400),
                  B_FOLLOW_NONE, B_WILL_DRAW);
   view.SetText(text.c_str());

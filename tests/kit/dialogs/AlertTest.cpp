@@ -30,7 +30,8 @@ Opened OpenAlert(const std::vector<const char*>& labels) {
 }
 
 void Close(AlertOpener* opener) {
-  if (opener && opener->Lock()) opener->Quit();
+  if (opener && opener->Lock())
+    opener->Quit();
 }
 
 enum class Way { kClick, kEnter, kEscape };
@@ -76,12 +77,13 @@ TEST_P(AlertPress, GoOnAWindowThreadReturnsThePressedButtonsIndex) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, AlertPress,
-    ::testing::Values(PressCase{"ClickFirstOfThree", {"Cancel", "Maybe", "OK"}, Way::kClick, 0, 0},
-                      PressCase{"ClickMiddle", {"Cancel", "Maybe", "OK"}, Way::kClick, 1, 1},
-                      PressCase{"ClickOnly", {"OK"}, Way::kClick, 0, 0},
-                      PressCase{"EnterPressesTheLast", {"Cancel", "Maybe", "OK"}, Way::kEnter, 0, 2},
-                      PressCase{"EnterWithOne", {"OK"}, Way::kEnter, 0, 0},
-                      PressCase{"EscapePressesTheFirst", {"Cancel", "Replace"}, Way::kEscape, 0, 0}),
+    ::testing::Values(
+        PressCase{"ClickFirstOfThree", {"Cancel", "Maybe", "OK"}, Way::kClick, 0, 0},
+        PressCase{"ClickMiddle", {"Cancel", "Maybe", "OK"}, Way::kClick, 1, 1},
+        PressCase{"ClickOnly", {"OK"}, Way::kClick, 0, 0},
+        PressCase{"EnterPressesTheLast", {"Cancel", "Maybe", "OK"}, Way::kEnter, 0, 2},
+        PressCase{"EnterWithOne", {"OK"}, Way::kEnter, 0, 0},
+        PressCase{"EscapePressesTheFirst", {"Cancel", "Replace"}, Way::kEscape, 0, 0}),
     [](const ::testing::TestParamInfo<PressCase>& info) { return std::string(info.param.name); });
 
 TEST(Alert, EscapeDoesNothingWithASingleButton) {
@@ -149,7 +151,8 @@ TEST(Alert, GoReturnsMinusOneWhenTheAlertIsQuitWithoutAPress) {
 TEST(Alert, IsCentredAndSizedToItsWrappedText) {
   UseMemoryDisplay();
   std::string longText;
-  for (int i = 0; i < 40; i++) longText += "word ";
+  for (int i = 0; i < 40; i++)
+    longText += "word ";
   auto* shortAlert = new BAlert("Short", "Done.", "OK");
   auto* longAlert = new BAlert("Long", longText.c_str(), "OK");
   BRect screen = BScreen().Frame();
@@ -177,10 +180,13 @@ TEST(Alert, WrapTextBreaksAtSpacesNewlinesAndInsideLongWords) {
       {"aaaa\n\nbbbb", {"aaaa", "", "bbbb"}},
       {"", {""}},
   };
-  for (const Case& c : cases) EXPECT_EQ(BAlert::WrapText(font, c.text, width), c.lines) << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(BAlert::WrapText(font, c.text, width), c.lines) << c.text;
   // Words too long for a line are cut between characters, never inside a
   // multibyte one, and nothing is lost.
-  for (std::string word : {std::string(30, 'a'), std::string("\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9")}) {
+  for (std::string word :
+       {std::string(30, 'a'), std::string("\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"
+                                          "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9")}) {
     std::vector<std::string> lines = BAlert::WrapText(font, word, width);
     EXPECT_GT(lines.size(), 1u);
     std::string joined;
@@ -201,7 +207,8 @@ namespace {
 // MORVANE_SCREENSHOT_DIR when it is set.
 TEST(Alert, ScreenshotsOfEachKind) {
   const char* dir = std::getenv("MORVANE_SCREENSHOT_DIR");
-  if (!dir) GTEST_SKIP() << "MORVANE_SCREENSHOT_DIR is not set";
+  if (!dir)
+    GTEST_SKIP() << "MORVANE_SCREENSHOT_DIR is not set";
   UseMemoryDisplay();
   struct Kind {
     const char* file;
@@ -210,18 +217,21 @@ TEST(Alert, ScreenshotsOfEachKind) {
     std::vector<const char*> labels;
   } kinds[] = {
       {"alert-info.png", B_INFO_ALERT, "Export is finished.", {"OK"}},
-      {"alert-warning.png", B_WARNING_ALERT,
+      {"alert-warning.png",
+       B_WARNING_ALERT,
        "A file named \"kadu.html\" already exists in \"/home/user\". Do you want to replace it?",
        {"Cancel", "Replace"}},
       {"alert-stop.png", B_STOP_ALERT, "The folder could not be read.", {"Cancel", "Retry", "OK"}},
       {"alert-idea.png", B_IDEA_ALERT, "Tip: type a path with a slash to save elsewhere.", {"OK"}},
   };
   for (const Kind& k : kinds) {
-    auto* alert = new BAlert("Screenshot", k.text, k.labels[0], k.labels.size() > 1 ? k.labels[1] : nullptr,
-                             k.labels.size() > 2 ? k.labels[2] : nullptr, B_WIDTH_AS_USUAL, k.type);
+    auto* alert =
+        new BAlert("Screenshot", k.text, k.labels[0], k.labels.size() > 1 ? k.labels[1] : nullptr,
+                   k.labels.size() > 2 ? k.labels[2] : nullptr, B_WIDTH_AS_USUAL, k.type);
     ASSERT_TRUE(ShowAndWait(alert));
     EXPECT_EQ(SavePng(alert, (std::string(dir) + "/" + k.file).c_str()), B_OK);
-    if (alert->Lock()) alert->Quit();
+    if (alert->Lock())
+      alert->Quit();
   }
 }
 

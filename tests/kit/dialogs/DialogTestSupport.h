@@ -16,8 +16,8 @@
 #include "AppWindows.h"
 #include "Button.h"
 #include "Message.h"
-#include "View.h"
 #include "Screen.h"
+#include "View.h"
 #include "Window.h"
 #include "WindowTesting.h"
 
@@ -27,7 +27,8 @@
 inline BWindow* WindowWithTitle(int32 i, const char* title, bool shownOnly, bool* more) {
   BLooper* looper = kit::WindowLooperAt(i);
   *more = looper != nullptr;
-  if (!looper || looper->LockWithTimeout(50000) != B_OK) return nullptr;
+  if (!looper || looper->LockWithTimeout(50000) != B_OK)
+    return nullptr;
   auto* w = dynamic_cast<BWindow*>(looper);
   bool match = w && std::strcmp(w->Title(), title) == 0 && (!shownOnly || !w->IsHidden());
   looper->Unlock();
@@ -40,7 +41,8 @@ inline BWindow* FindWindow(const char* title) {
     kit::testing::WaitForIdle();
     bool more = true;
     for (int32 i = 0; more; i++)
-      if (BWindow* w = WindowWithTitle(i, title, true, &more)) return w;
+      if (BWindow* w = WindowWithTitle(i, title, true, &more))
+        return w;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return nullptr;
@@ -51,8 +53,10 @@ inline bool WindowGone(const char* title) {
     kit::testing::WaitForIdle();
     bool found = false, more = true;
     for (int32 i = 0; more; i++)
-      if (WindowWithTitle(i, title, false, &more)) found = true;
-    if (!found) return true;
+      if (WindowWithTitle(i, title, false, &more))
+        found = true;
+    if (!found)
+      return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
@@ -67,9 +71,9 @@ inline BPoint CentreOf(BView* view) {
 inline ::testing::AssertionResult ColorIs(rgb_color got, rgb_color want) {
   if (got.red == want.red && got.green == want.green && got.blue == want.blue)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << int(got.red) << ", " << int(got.green) << ", "
-                                       << int(got.blue) << "), want (" << int(want.red) << ", "
-                                       << int(want.green) << ", " << int(want.blue) << ")";
+  return ::testing::AssertionFailure()
+         << "(" << int(got.red) << ", " << int(got.green) << ", " << int(got.blue) << "), want ("
+         << int(want.red) << ", " << int(want.green) << ", " << int(want.blue) << ")";
 }
 
 inline bool ColorIsRed(rgb_color c) { return c.red == 255 && c.green == 0 && c.blue == 0; }

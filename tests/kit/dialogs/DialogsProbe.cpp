@@ -29,7 +29,8 @@ class TargetWindow : public BWindow {
       : BWindow(BRect(20, 20, 219, 119), "Probe target", B_TITLED_WINDOW,
                 B_NOT_RESIZABLE | B_NOT_ZOOMABLE) {}
   void MessageReceived(BMessage* message) override {
-    if (message->what != B_SAVE_REQUESTED) return BWindow::MessageReceived(message);
+    if (message->what != B_SAVE_REQUESTED)
+      return BWindow::MessageReceived(message);
     entry_ref directory;
     const char* name = nullptr;
     message->FindRef("directory", &directory);
@@ -48,7 +49,8 @@ class TargetWindow : public BWindow {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || std::strcmp(argv[1], "save") != 0) return 0;
+  if (argc < 2 || std::strcmp(argv[1], "save") != 0)
+    return 0;
   auto* target = new TargetWindow;
   target->Show();
   BMessenger to(target);
@@ -59,6 +61,7 @@ int main(int argc, char** argv) {
     std::unique_lock<std::mutex> l(gLock);
     gDone.wait(l, [] { return gFinished; });
   }
-  if (target->Lock()) target->Quit();
+  if (target->Lock())
+    target->Quit();
   return 0;
 }

@@ -27,7 +27,8 @@ class Probe {
  public:
   explicit Probe(const std::string& home) {
     int fds[2];
-    if (pipe(fds) != 0) return;
+    if (pipe(fds) != 0)
+      return;
     pid_t pid = fork();
     if (pid == 0) {
       close(fds[0]);
@@ -59,7 +60,8 @@ class Probe {
         waitpid(fPid, nullptr, 0);
       }
     }
-    if (fOut >= 0) close(fOut);
+    if (fOut >= 0)
+      close(fOut);
   }
   // The next line, without its newline; "" after 10 seconds.
   std::string ReadLine() {
@@ -75,7 +77,8 @@ class Probe {
       if (poll(&p, 1, 100) > 0) {
         char chunk[256];
         ssize_t n = read(fOut, chunk, sizeof chunk);
-        if (n <= 0) break;
+        if (n <= 0)
+          break;
         fBuffer.append(chunk, static_cast<size_t>(n));
       }
     }
@@ -91,8 +94,10 @@ class Probe {
 std::string WindowNamed(const std::string& title) {
   for (int i = 0; i < 100; i++) {
     std::string id = Shell("xdotool search --name '^" + title + "$' | head -n 1");
-    if (!id.empty() && id.back() == '\n') id.pop_back();
-    if (!id.empty()) return id;
+    if (!id.empty() && id.back() == '\n')
+      id.pop_back();
+    if (!id.empty())
+      return id;
     std::this_thread::sleep_for(100ms);
   }
   return "";
@@ -102,8 +107,10 @@ std::string WindowNamed(const std::string& title) {
 bool GetsFocus(const std::string& id) {
   for (int i = 0; i < 100; i++) {
     std::string focus = Shell("xdotool getwindowfocus");
-    if (!focus.empty() && focus.back() == '\n') focus.pop_back();
-    if (focus == id) return true;
+    if (!focus.empty() && focus.back() == '\n')
+      focus.pop_back();
+    if (focus == id)
+      return true;
     std::this_thread::sleep_for(50ms);
   }
   return false;
@@ -111,15 +118,18 @@ bool GetsFocus(const std::string& id) {
 
 void Screenshot(const std::string& id, const char* file) {
   const char* dir = std::getenv("MORVANE_SCREENSHOT_DIR");
-  if (!dir || !HaveProgram("import")) return;
+  if (!dir || !HaveProgram("import"))
+    return;
   Shell("import -window " + id + " " + std::string(dir) + "/" + file);
 }
 
 TEST(DialogsOnX, TypedPathSavesThereAndEnterPressesTheAlertsDefaultButton) {
   for (const char* tool : {"Xvfb", "xdotool"})
-    if (!HaveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
+    if (!HaveProgram(tool))
+      GTEST_SKIP() << tool << " is not installed";
   Xvfb server;
-  if (!server.Ready()) GTEST_SKIP() << "Xvfb did not start";
+  if (!server.Ready())
+    GTEST_SKIP() << "Xvfb did not start";
   TempDir home;
   TempDir target;
   Probe probe(home.Path());

@@ -6,7 +6,6 @@
 #include <memory>
 #include <mutex>
 
-#include "TempDir.h"
 #include "AppDefs.h"
 #include "DialogTestSupport.h"
 #include "FilePanel.h"
@@ -14,6 +13,7 @@
 #include "FolderListView.h"
 #include "Looper.h"
 #include "StringView.h"
+#include "TempDir.h"
 #include "TextControl.h"
 
 using namespace kit::testing;
@@ -60,7 +60,8 @@ class SavePanel : public ::testing::Test {
   }
   void TearDown() override {
     panel.reset();
-    if (receiver->Lock()) receiver->Quit();
+    if (receiver->Lock())
+      receiver->Quit();
   }
 
   void ShowWithName(const char* name) {
@@ -84,7 +85,8 @@ class SavePanel : public ::testing::Test {
   }
   std::vector<std::string> Rows() {
     std::vector<std::string> rows;
-    if (!window->Lock()) return rows;
+    if (!window->Lock())
+      return rows;
     for (int32 i = 0; i < list->CountEntries(); i++)
       rows.push_back(list->EntryAt(i)->name + (list->EntryAt(i)->folder ? "/" : ""));
     window->Unlock();
@@ -245,7 +247,8 @@ TEST_F(SavePanel, AMissingFolderIsReportedAndNothingSent) {
   BWindow* report = nullptr;
   bool more = true;
   for (int32 i = 0; more; i++)
-    if (BWindow* w = WindowWithTitle(i, "Save", true, &more); w && w != window) report = w;
+    if (BWindow* w = WindowWithTitle(i, "Save", true, &more); w && w != window)
+      report = w;
   ASSERT_NE(report, nullptr);
   ASSERT_TRUE(report->Lock());
   auto* alert = dynamic_cast<BAlert*>(report);
@@ -309,7 +312,8 @@ TEST(FilePanel, ResolveNameTakesTheFolderFromSlashesTildeAndDots) {
     std::string folder, leaf;
     EXPECT_EQ(FilePanelWindow::ResolveName("/cur/dir", c.typed, "/home/u", &folder, &leaf), c.ok)
         << c.typed;
-    if (!c.ok) continue;
+    if (!c.ok)
+      continue;
     EXPECT_EQ(folder, c.folder) << c.typed;
     EXPECT_EQ(leaf, c.leaf) << c.typed;
   }
@@ -338,8 +342,10 @@ namespace {
 // MORVANE_SCREENSHOT_DIR when it is set.
 TEST_F(SavePanel, Screenshot) {
   const char* shots = std::getenv("MORVANE_SCREENSHOT_DIR");
-  if (!shots) GTEST_SKIP() << "MORVANE_SCREENSHOT_DIR is not set";
-  for (int i = 0; i < 20; i++) dir.WriteFile("report-" + std::to_string(100 + i) + ".csv", "");
+  if (!shots)
+    GTEST_SKIP() << "MORVANE_SCREENSHOT_DIR is not set";
+  for (int i = 0; i < 20; i++)
+    dir.WriteFile("report-" + std::to_string(100 + i) + ".csv", "");
   ShowWithName("kadu.html");
   ASSERT_TRUE(window->Lock());
   list->Select(1);

@@ -24,7 +24,8 @@ class FolderList : public ::testing::Test {
     ASSERT_TRUE(ShowAndWait(window));
   }
   void TearDown() override {
-    if (window->Lock()) window->Quit();
+    if (window->Lock())
+      window->Quit();
   }
   // Selection and top row, read under the lock.
   std::pair<int32, int32> State() {
@@ -99,12 +100,12 @@ TEST_F(FolderList, TheSelectedRowIsDrawnInTheSelectionYellow) {
   BRect other = list->ConvertToWindow(list->RowFrame(2));
   window->Unlock();
   // Right of the text, where only the row's background shows.
-  EXPECT_TRUE(ColorIs(PixelAt(window, static_cast<int32>(row.right) - 5,
-                              static_cast<int32>(row.top) + 2),
-                      make_color(255, 203, 0)));
-  EXPECT_TRUE(ColorIs(PixelAt(window, static_cast<int32>(other.right) - 5,
-                              static_cast<int32>(other.top) + 2),
-                      make_color(255, 255, 255)));
+  EXPECT_TRUE(
+      ColorIs(PixelAt(window, static_cast<int32>(row.right) - 5, static_cast<int32>(row.top) + 2),
+              make_color(255, 203, 0)));
+  EXPECT_TRUE(ColorIs(
+      PixelAt(window, static_cast<int32>(other.right) - 5, static_cast<int32>(other.top) + 2),
+      make_color(255, 255, 255)));
 }
 
 }  // namespace

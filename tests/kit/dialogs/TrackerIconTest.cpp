@@ -22,7 +22,8 @@ TEST(TrackerIcon, LargeAndMiniIconsComeFromTheExecutablesResources) {
   ASSERT_EQ(BNodeInfo::GetTrackerIcon(&probe, &mini, B_MINI_ICON), B_OK);
   bits = static_cast<const uint8*>(mini.Bits());
   for (int y = 0; y < 16; y++)
-    for (int x = 0; x < 16; x++) ASSERT_EQ(bits[y * mini.BytesPerRow() + x], x == y ? 42 : 17);
+    for (int x = 0; x < 16; x++)
+      ASSERT_EQ(bits[y * mini.BytesPerRow() + x], x == y ? 42 : 17);
 }
 
 TEST(TrackerIcon, ErrorsLeaveTheBitmapAlone) {

@@ -17,7 +17,8 @@ struct Recorder : EventSink {
   void DisplayEventArrived(const DisplayEvent& e) override { events.push_back(e); }
   std::vector<DisplayEvent::Kind> Kinds() const {
     std::vector<DisplayEvent::Kind> kinds;
-    for (const auto& e : events) kinds.push_back(e.kind);
+    for (const auto& e : events)
+      kinds.push_back(e.kind);
     return kinds;
   }
 };
@@ -57,7 +58,8 @@ TEST(MemoryDisplay, PresentCopiesOnlyTheGivenRectangles) {
   EXPECT_EQ(width, 10);
   EXPECT_EQ(height, 5);
   int32 copied = 0;
-  for (uint32 p : pixels) copied += p == 0xFF112233u;
+  for (uint32 p : pixels)
+    copied += p == 0xFF112233u;
   EXPECT_EQ(copied, 4 + 2 * 2);
   EXPECT_EQ(display.PixelAt(w, 0, 0), 0xFF000000u);
   EXPECT_EQ(display.PixelAt(w, 9, 4), 0xFF112233u);
@@ -197,11 +199,11 @@ TEST(DisplayScale, MorvaneScaleThenGdkScaleThenTheResourceDpi) {
     int32 scale;
     bool asksDpi;
   } cases[] = {
-      {nullptr, nullptr, 96, 1, true},  {nullptr, nullptr, 192, 2, true},
-      {nullptr, nullptr, 0, 1, true},   {nullptr, "2", 96, 2, false},
-      {"3", "2", 192, 3, false},        {"1", nullptr, 192, 1, false},
-      {"", "2", 96, 2, false},          {"x", nullptr, 192, 2, true},
-      {"0", "9", 96, 1, true},          {"2.5", nullptr, 96, 1, true},
+      {nullptr, nullptr, 96, 1, true}, {nullptr, nullptr, 192, 2, true},
+      {nullptr, nullptr, 0, 1, true},  {nullptr, "2", 96, 2, false},
+      {"3", "2", 192, 3, false},       {"1", nullptr, 192, 1, false},
+      {"", "2", 96, 2, false},         {"x", nullptr, 192, 2, true},
+      {"0", "9", 96, 1, true},         {"2.5", nullptr, 96, 1, true},
   };
   for (const Case& c : cases) {
     bool asked = false;

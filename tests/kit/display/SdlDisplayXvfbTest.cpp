@@ -45,7 +45,8 @@ struct WaitingSink : EventSink {
     std::unique_lock<std::mutex> guard(lock);
     return arrived.wait_for(guard, 5s, [&] {
       for (const auto& e : events)
-        if (predicate(e)) return true;
+        if (predicate(e))
+          return true;
       return false;
     });
   }
@@ -53,17 +54,20 @@ struct WaitingSink : EventSink {
     std::lock_guard<std::mutex> guard(lock);
     std::string text;
     for (const auto& e : events)
-      if (e.kind == DisplayEvent::kKeyDown) text += e.bytes;
+      if (e.kind == DisplayEvent::kKeyDown)
+        text += e.bytes;
     return text;
   }
 };
 
 TEST(SdlDisplayOnX, RealWindowHasItsSizeTitleFixedSizeAndInput) {
   for (const char* tool : {"Xvfb", "xdotool", "xwininfo", "xprop"}) {
-    if (!HaveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
+    if (!HaveProgram(tool))
+      GTEST_SKIP() << tool << " is not installed";
   }
   Xvfb server;
-  if (!server.Ready()) GTEST_SKIP() << "Xvfb did not start";
+  if (!server.Ready())
+    GTEST_SKIP() << "Xvfb did not start";
   std::unique_ptr<SdlDisplay> display = SdlDisplay::Open();
   ASSERT_NE(display, nullptr);
   EXPECT_EQ(display->ScreenFrame(), BRect(0, 0, 1023, 767));
@@ -77,7 +81,8 @@ TEST(SdlDisplayOnX, RealWindowHasItsSizeTitleFixedSizeAndInput) {
   ASSERT_NE(window, 0u);
   std::vector<uint32> pixels(340 * 250, 0xFFD8D8D8u);
   for (int y = 50; y < 100; y++)
-    for (int x = 50; x < 100; x++) pixels[y * 340 + x] = 0xFFFF0000u;
+    for (int x = 50; x < 100; x++)
+      pixels[y * 340 + x] = 0xFFFF0000u;
   BRect all(0, 0, 339, 249);
   display->Present(window, pixels.data(), 340, 250, 340 * 4, &all, 1);
   display->ShowWindow(window, true);
@@ -85,8 +90,10 @@ TEST(SdlDisplayOnX, RealWindowHasItsSizeTitleFixedSizeAndInput) {
   std::string id;
   for (int i = 0; i < 50 && id.empty(); i++) {
     id = Shell("xdotool search --name '^Morvane display test$' | head -n 1");
-    if (!id.empty() && id.back() == '\n') id.pop_back();
-    if (id.empty()) std::this_thread::sleep_for(100ms);
+    if (!id.empty() && id.back() == '\n')
+      id.pop_back();
+    if (id.empty())
+      std::this_thread::sleep_for(100ms);
   }
   ASSERT_FALSE(id.empty()) << "no X window with the title";
   std::this_thread::sleep_for(300ms);
@@ -103,8 +110,8 @@ TEST(SdlDisplayOnX, RealWindowHasItsSizeTitleFixedSizeAndInput) {
 
   // The presented pixels are on the screen.
   if (HaveProgram("import")) {
-    std::string pixel = Shell("import -window " + id +
-                            " -crop 1x1+60+60 -depth 8 txt:- | tail -n 1");
+    std::string pixel =
+        Shell("import -window " + id + " -crop 1x1+60+60 -depth 8 txt:- | tail -n 1");
     EXPECT_NE(pixel.find("#FF0000"), std::string::npos) << pixel;
   }
 
@@ -114,9 +121,8 @@ TEST(SdlDisplayOnX, RealWindowHasItsSizeTitleFixedSizeAndInput) {
     return e.kind == DisplayEvent::kMouseDown && e.where == BPoint(20, 30) &&
            e.buttons == B_PRIMARY_MOUSE_BUTTON && e.clicks == 1;
   }));
-  EXPECT_TRUE(sink.WaitFor([](const DisplayEvent& e) {
-    return e.kind == DisplayEvent::kMouseUp && e.buttons == 0;
-  }));
+  EXPECT_TRUE(sink.WaitFor(
+      [](const DisplayEvent& e) { return e.kind == DisplayEvent::kMouseUp && e.buttons == 0; }));
 
   Shell("xdotool type --delay 30 'gif' && xdotool key Return BackSpace Left");
   EXPECT_TRUE(sink.WaitFor([](const DisplayEvent& e) {
@@ -127,8 +133,7 @@ TEST(SdlDisplayOnX, RealWindowHasItsSizeTitleFixedSizeAndInput) {
   // Shortcuts: Control with a letter comes as that letter with the command key.
   Shell("xdotool key ctrl+q");
   EXPECT_TRUE(sink.WaitFor([](const DisplayEvent& e) {
-    return e.kind == DisplayEvent::kKeyDown && e.bytes[0] == 'q' &&
-           (e.modifiers & B_COMMAND_KEY);
+    return e.kind == DisplayEvent::kKeyDown && e.bytes[0] == 'q' && (e.modifiers & B_COMMAND_KEY);
   }));
 
   display->MoveWindow(window, BPoint(300, 200));
@@ -151,10 +156,12 @@ namespace {
 
 TEST(SdlDisplayOnX, PopUpWindowsAreUnmanagedAndPlacedExactly) {
   for (const char* tool : {"Xvfb", "xdotool", "xwininfo"}) {
-    if (!HaveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
+    if (!HaveProgram(tool))
+      GTEST_SKIP() << tool << " is not installed";
   }
   Xvfb server;
-  if (!server.Ready()) GTEST_SKIP() << "Xvfb did not start";
+  if (!server.Ready())
+    GTEST_SKIP() << "Xvfb did not start";
   std::unique_ptr<SdlDisplay> display = SdlDisplay::Open();
   ASSERT_NE(display, nullptr);
   WaitingSink sink;
@@ -168,8 +175,10 @@ TEST(SdlDisplayOnX, PopUpWindowsAreUnmanagedAndPlacedExactly) {
   std::string id;
   for (int i = 0; i < 50 && id.empty(); i++) {
     id = Shell("xdotool search --name '^Morvane menu$' | head -n 1");
-    if (!id.empty() && id.back() == '\n') id.pop_back();
-    if (id.empty()) std::this_thread::sleep_for(100ms);
+    if (!id.empty() && id.back() == '\n')
+      id.pop_back();
+    if (id.empty())
+      std::this_thread::sleep_for(100ms);
   }
   ASSERT_FALSE(id.empty());
   std::this_thread::sleep_for(200ms);
@@ -185,9 +194,11 @@ TEST(SdlDisplayOnX, PopUpWindowsAreUnmanagedAndPlacedExactly) {
 // windows, which another thread may be destroying: the request then fails. Such
 // an error must not end the program, as Xlib's own handler would.
 TEST(SdlDisplayOnX, ARequestAboutAGoneWindowLeavesTheProgramRunning) {
-  if (!HaveProgram("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  if (!HaveProgram("Xvfb"))
+    GTEST_SKIP() << "Xvfb is not installed";
   Xvfb server;
-  if (!server.Ready()) GTEST_SKIP() << "Xvfb did not start";
+  if (!server.Ready())
+    GTEST_SKIP() << "Xvfb did not start";
   std::unique_ptr<SdlDisplay> display = SdlDisplay::Open();
   ASSERT_NE(display, nullptr);
   Display* x = XOpenDisplay(nullptr);

@@ -19,12 +19,11 @@ struct Fields {
   };
   std::function<void(BMessage&)> space = [](BMessage& m) { m.AddInt32("_cspace", B_CMAP8); };
   std::function<void(BMessage&)> flags = [](BMessage& m) { m.AddInt32("_bmflags", 1); };
-  std::function<void(BMessage&)> rowBytes = [this](BMessage& m) {
-    m.AddInt32("_rowbytes", width);
-  };
+  std::function<void(BMessage&)> rowBytes = [this](BMessage& m) { m.AddInt32("_rowbytes", width); };
   std::function<void(BMessage&)> data = [this](BMessage& m) {
     std::vector<uint8> bytes(size_t(width) * height);
-    for (size_t i = 0; i < bytes.size(); i++) bytes[i] = uint8(i % 251);
+    for (size_t i = 0; i < bytes.size(); i++)
+      bytes[i] = uint8(i % 251);
     m.AddData("_data", B_RAW_TYPE, bytes.data(), ssize_t(bytes.size()), false);
   };
 
@@ -32,7 +31,8 @@ struct Fields {
     BMessage m(0);
     m.AddString("class", "BBitmap");
     for (auto* add : {&frame, &space, &flags, &rowBytes, &data})
-      if (*add) (*add)(m);
+      if (*add)
+        (*add)(m);
     return m;
   }
 };
@@ -40,7 +40,8 @@ struct Fields {
 TEST(BitmapArchive, RoundTripKeepsFieldsOrderAndPixels) {
   BBitmap original(BRect(0, 0, 31, 31), B_CMAP8);
   auto* bits = static_cast<uint8*>(original.Bits());
-  for (int32 i = 0; i < original.BitsLength(); i++) bits[i] = uint8(i * 7);
+  for (int32 i = 0; i < original.BitsLength(); i++)
+    bits[i] = uint8(i * 7);
 
   BMessage archive(0);
   ASSERT_EQ(original.Archive(&archive), B_OK);
@@ -103,18 +104,35 @@ TEST(BitmapArchive, DamagedArchivesFailInitCheck) {
       {"no flags", [&](Fields& f) { f.flags = none; }},
       {"no row bytes", [&](Fields& f) { f.rowBytes = none; }},
       {"no data", [&](Fields& f) { f.data = none; }},
-      {"frame as an integer", [](Fields& f) { f.frame = [](BMessage& m) { m.AddInt32("_frame", 31); }; }},
-      {"space as a string", [](Fields& f) { f.space = [](BMessage& m) { m.AddString("_cspace", "4"); }; }},
-      {"data as a string", [](Fields& f) { f.data = [](BMessage& m) { m.AddString("_data", "x"); }; }},
-      {"unknown space", [](Fields& f) { f.space = [](BMessage& m) { m.AddInt32("_cspace", 0x77); }; }},
-      {"inverted frame", [](Fields& f) { f.frame = [](BMessage& m) { m.AddRect("_frame", BRect(0, 0, -5, 31)); }; }},
-      {"absurd frame", [](Fields& f) { f.frame = [](BMessage& m) { m.AddRect("_frame", BRect(0, 0, 1e9f, 1e9f)); }; }},
-      {"frame too big for memory", [](Fields& f) { f.frame = [](BMessage& m) { m.AddRect("_frame", BRect(0, 0, 16383, 16383)); }; }},
-      {"row bytes too small", [](Fields& f) { f.rowBytes = [](BMessage& m) { m.AddInt32("_rowbytes", 31); }; }},
-      {"negative row bytes", [](Fields& f) { f.rowBytes = [](BMessage& m) { m.AddInt32("_rowbytes", -32); }; }},
-      {"huge row bytes", [](Fields& f) { f.rowBytes = [](BMessage& m) { m.AddInt32("_rowbytes", INT32_MAX); }; }},
-      {"data one byte short", [&](Fields& f) {
-         f.data = [&](BMessage& m) { m.AddData("_data", B_RAW_TYPE, shortData.data(), 1023, false); };
+      {"frame as an integer",
+       [](Fields& f) { f.frame = [](BMessage& m) { m.AddInt32("_frame", 31); }; }},
+      {"space as a string",
+       [](Fields& f) { f.space = [](BMessage& m) { m.AddString("_cspace", "4"); }; }},
+      {"data as a string",
+       [](Fields& f) { f.data = [](BMessage& m) { m.AddString("_data", "x"); }; }},
+      {"unknown space",
+       [](Fields& f) { f.space = [](BMessage& m) { m.AddInt32("_cspace", 0x77); }; }},
+      {"inverted frame",
+       [](Fields& f) { f.frame = [](BMessage& m) { m.AddRect("_frame", BRect(0, 0, -5, 31)); }; }},
+      {"absurd frame",
+       [](Fields& f) {
+         f.frame = [](BMessage& m) { m.AddRect("_frame", BRect(0, 0, 1e9f, 1e9f)); };
+       }},
+      {"frame too big for memory",
+       [](Fields& f) {
+         f.frame = [](BMessage& m) { m.AddRect("_frame", BRect(0, 0, 16383, 16383)); };
+       }},
+      {"row bytes too small",
+       [](Fields& f) { f.rowBytes = [](BMessage& m) { m.AddInt32("_rowbytes", 31); }; }},
+      {"negative row bytes",
+       [](Fields& f) { f.rowBytes = [](BMessage& m) { m.AddInt32("_rowbytes", -32); }; }},
+      {"huge row bytes",
+       [](Fields& f) { f.rowBytes = [](BMessage& m) { m.AddInt32("_rowbytes", INT32_MAX); }; }},
+      {"data one byte short",
+       [&](Fields& f) {
+         f.data = [&](BMessage& m) {
+           m.AddData("_data", B_RAW_TYPE, shortData.data(), 1023, false);
+         };
        }},
   };
   for (const Case& k : cases) {

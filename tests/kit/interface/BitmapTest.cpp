@@ -37,7 +37,8 @@ TEST(Bitmaps, LayoutPerColourSpace) {
   }
   BBitmap fresh(BRect(0, 0, 31, 31), B_CMAP8);
   const uint8* bits = static_cast<const uint8*>(fresh.Bits());
-  for (int32 i = 0; i < fresh.BitsLength(); i++) ASSERT_EQ(bits[i], B_TRANSPARENT_MAGIC_CMAP8);
+  for (int32 i = 0; i < fresh.BitsLength(); i++)
+    ASSERT_EQ(bits[i], B_TRANSPARENT_MAGIC_CMAP8);
 }
 
 TEST(Bitmaps, BadFramesAndSpacesFailInitCheck) {
@@ -47,9 +48,9 @@ TEST(Bitmaps, BadFramesAndSpacesFailInitCheck) {
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const Case cases[] = {
-      {BRect(0, 0, -1, 10), B_CMAP8},        {BRect(0, 0, 10, 10), B_NO_COLOR_SPACE},
+      {BRect(0, 0, -1, 10), B_CMAP8},         {BRect(0, 0, 10, 10), B_NO_COLOR_SPACE},
       {BRect(0, 0, 10, 10), color_space(77)}, {BRect(0, 0, 1e9f, 10), B_RGB32},
-      {BRect(0, 0, nan, 10), B_RGBA32},      {BRect(0, 0, 16383, 16383), B_RGBA32},
+      {BRect(0, 0, nan, 10), B_RGBA32},       {BRect(0, 0, 16383, 16383), B_RGBA32},
   };
   for (const Case& k : cases) {
     BBitmap b(k.frame, k.space);

@@ -92,9 +92,11 @@ TEST(Fonts, AGlyphThePlainFaceLacksComesFromAnotherInstalledFace) {
   FontFace* plain = be_plain_font->RenderFace();
   ASSERT_NE(plain, nullptr);
   const uint32 check = 0x2713;  // a check mark, not in Liberation Sans
-  if (plain->HasGlyph(check)) GTEST_SKIP() << "the plain face has the check mark itself";
+  if (plain->HasGlyph(check))
+    GTEST_SKIP() << "the plain face has the check mark itself";
   FontFace* other = FontLibrary::Default().Fallback(plain, check);
-  if (!other) GTEST_SKIP() << "no installed font has a check mark";
+  if (!other)
+    GTEST_SKIP() << "no installed font has a check mark";
   EXPECT_TRUE(other->HasGlyph(check));
   const Glyph* glyph = plain->GetGlyph(check, 20);
   const Glyph* theirs = other->GetGlyph(check, 20);
@@ -111,9 +113,8 @@ TEST(Fonts, TruncateStringFitsTheWidthWithAnEllipsisCutBetweenCharacters) {
   struct Case {
     uint32 mode;
     float width;
-  } cases[] = {{B_TRUNCATE_END, full},       {B_TRUNCATE_END, full - 1},
-               {B_TRUNCATE_END, 30},         {B_TRUNCATE_BEGINNING, 30},
-               {B_TRUNCATE_END, 12},         {B_TRUNCATE_END, 1}};
+  } cases[] = {{B_TRUNCATE_END, full},     {B_TRUNCATE_END, full - 1}, {B_TRUNCATE_END, 30},
+               {B_TRUNCATE_BEGINNING, 30}, {B_TRUNCATE_END, 12},       {B_TRUNCATE_END, 1}};
   for (const Case& c : cases) {
     BString s(text);
     font.TruncateString(&s, c.mode, c.width);
@@ -124,7 +125,8 @@ TEST(Fonts, TruncateStringFitsTheWidthWithAnEllipsisCutBetweenCharacters) {
     } else if (!out.empty()) {
       // What is kept is a whole-character part of the text at the kept end.
       bool atEnd = c.mode == B_TRUNCATE_END;
-      std::string kept = atEnd ? out.substr(0, out.size() - ellipsis.size()) : out.substr(ellipsis.size());
+      std::string kept =
+          atEnd ? out.substr(0, out.size() - ellipsis.size()) : out.substr(ellipsis.size());
       EXPECT_EQ(atEnd ? out.substr(out.size() - ellipsis.size()) : out.substr(0, ellipsis.size()),
                 ellipsis);
       std::string all = text;

@@ -1,12 +1,12 @@
 // morvane-screenshot takes a real program's window from a private X server.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -18,9 +18,11 @@ bool HaveProgram(const char* name) {
 std::string Shell(const std::string& command) {
   std::string out;
   FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return out;
+  if (!pipe)
+    return out;
   std::array<char, 512> buffer;
-  while (fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
+  while (fgets(buffer.data(), buffer.size(), pipe))
+    out += buffer.data();
   pclose(pipe);
   return out;
 }
@@ -29,12 +31,14 @@ std::string Shell(const std::string& command) {
 
 TEST(ScreenshotTool, SavesEachWindowOfTheProgramAsItLooksOnScreen) {
   for (const char* tool : {"Xvfb", "xdotool", "import", "convert"})
-    if (!HaveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
+    if (!HaveProgram(tool))
+      GTEST_SKIP() << tool << " is not installed";
   std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("morvane-shots-" + std::to_string(getpid()));
   std::filesystem::remove_all(folder);
-  std::string output = Shell(std::string(MORVANE_BIN_DIR) + "/morvane-screenshot -d 2 -t 'Kit demo' " +
-                             folder.string() + " " + WINDOW_DEMO);
+  std::string output =
+      Shell(std::string(MORVANE_BIN_DIR) + "/morvane-screenshot -d 2 -t 'Kit demo' " +
+            folder.string() + " " + WINDOW_DEMO);
   std::filesystem::path shot = folder / "1-Kit_demo.png";
   ASSERT_TRUE(std::filesystem::exists(shot)) << output;
   EXPECT_TRUE(std::filesystem::exists(folder / "screen.png"));

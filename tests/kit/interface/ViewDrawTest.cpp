@@ -45,22 +45,22 @@ TEST(ViewDrawTest, ViewColoursFillFramesInclusivelyAndChildrenAreClippedToAncest
   window->FindView("glass")->SetViewColor(B_TRANSPARENT_COLOR);
   window.Show();
 
-  ExpectPixels(window.get(), {
-      {9, 9, kGrey, "left of and above the parent: the window's colour"},
-      {10, 10, kRed, "the parent's first pixel"},
-      {15, 15, kBlue, "the child's first pixel"},
-      {24, 24, kBlue, "the child's last pixel (inclusive frame)"},
-      {25, 25, kRed, "just past the child: the parent's colour under no child"},
-      {40, 30, kGreen, "the overlapping child where its own child is not"},
-      {42, 32, kYellow, "the greedy grandchild's first pixel"},
-      {49, 39, kYellow, "the parent's last pixel still shows the grandchild"},
-      {50, 39, kGrey, "past the parent's right edge: clipped"},
-      {49, 40, kGrey, "past the parent's bottom edge: clipped"},
-      {65, 10, kWhite, "under a transparent view"},
-  });
+  ExpectPixels(window.get(),
+               {
+                   {9, 9, kGrey, "left of and above the parent: the window's colour"},
+                   {10, 10, kRed, "the parent's first pixel"},
+                   {15, 15, kBlue, "the child's first pixel"},
+                   {24, 24, kBlue, "the child's last pixel (inclusive frame)"},
+                   {25, 25, kRed, "just past the child: the parent's colour under no child"},
+                   {40, 30, kGreen, "the overlapping child where its own child is not"},
+                   {42, 32, kYellow, "the greedy grandchild's first pixel"},
+                   {49, 39, kYellow, "the parent's last pixel still shows the grandchild"},
+                   {50, 39, kGrey, "past the parent's right edge: clipped"},
+                   {49, 40, kGrey, "past the parent's bottom edge: clipped"},
+                   {65, 10, kWhite, "under a transparent view"},
+               });
   EXPECT_EQ(outside->draws, 0) << "a child wholly outside its parent is not drawn";
-  EXPECT_EQ(greedy->lastUpdate, BRect(0, 0, 7, 7))
-      << "Draw is told only the part that can be seen";
+  EXPECT_EQ(greedy->lastUpdate, BRect(0, 0, 7, 7)) << "Draw is told only the part that can be seen";
 }
 
 TEST(ViewDrawTest, InvalidatingPartOfAViewRedrawsOnlyThatPart) {
@@ -80,11 +80,11 @@ TEST(ViewDrawTest, InvalidatingPartOfAViewRedrawsOnlyThatPart) {
   EXPECT_EQ(view->draws, drawsBefore + 1);
   EXPECT_EQ(view->lastUpdate, BRect(0, 0, 1, 1));
   ExpectPixels(window.get(), {
-      {60, 25, kBlue, "invalidated"},
-      {61, 26, kBlue, "invalidated, last pixel"},
-      {62, 25, kRed, "not invalidated"},
-      {60, 27, kRed, "not invalidated"},
-  });
+                                 {60, 25, kBlue, "invalidated"},
+                                 {61, 26, kBlue, "invalidated, last pixel"},
+                                 {62, 25, kRed, "not invalidated"},
+                                 {60, 27, kRed, "not invalidated"},
+                             });
 }
 
 TEST(ViewDrawTest, ScrollingMovesTheContentAndHidingUncoversTheParent) {
@@ -113,12 +113,12 @@ TEST(ViewDrawTest, ScrollingMovesTheContentAndHidingUncoversTheParent) {
   ASSERT_TRUE(kit::testing::WaitForIdle());
 
   ExpectPixels(window.get(), {
-      {83, 32, kBlue, "scrolled content, first pixel"},
-      {87, 36, kBlue, "scrolled content, last pixel"},
-      {82, 32, kWhite, "left of the scrolled content"},
-      {88, 36, kWhite, "right of the scrolled content"},
-      {0, 0, kGrey, "where the hidden view was"},
-  });
+                                 {83, 32, kBlue, "scrolled content, first pixel"},
+                                 {87, 36, kBlue, "scrolled content, last pixel"},
+                                 {82, 32, kWhite, "left of the scrolled content"},
+                                 {88, 36, kWhite, "right of the scrolled content"},
+                                 {0, 0, kGrey, "where the hidden view was"},
+                             });
 }
 
 TEST(ViewDrawTest, DrawingStateAndStringsMoveThePen) {

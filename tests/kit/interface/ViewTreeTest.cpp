@@ -21,7 +21,8 @@ class HookView : public BView {
   void AllAttached() override { Note("all attached"); }
   void DetachedFromWindow() override { Note("detached"); }
   void Note(const char* hook) {
-    if (sHooks) sHooks->push_back(std::string(Name()) + " " + hook);
+    if (sHooks)
+      sHooks->push_back(std::string(Name()) + " " + hook);
   }
 };
 
@@ -102,7 +103,7 @@ TEST(ViewTreeTest, BitmapsDrawAtTheirPointAndOverSkipsTransparentPixels) {
       SetViewColor(kWhite);
       uint8* bits = static_cast<uint8*>(bitmap.Bits());
       std::memset(bits, B_TRANSPARENT_MAGIC_CMAP8, static_cast<size_t>(bitmap.BitsLength()));
-      bits[0] = 0;                            // black in the system colours
+      bits[0] = 0;                             // black in the system colours
       bits[bitmap.BytesPerRow() * 3 + 3] = 0;  // the last pixel, (3, 3)
     }
     void Draw(BRect) override {

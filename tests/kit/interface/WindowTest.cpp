@@ -107,7 +107,8 @@ TEST(WindowTest, MouseGoesToTheTopmostViewUnderThePointerInItsOwnCoordinates) {
   EXPECT_TRUE(hidden->events.empty()) << "a hidden view takes no mouse input";
   auto downAt = [](InputView* v) {
     for (size_t i = 0; i < v->events.size(); i++)
-      if (v->events[i] == "down") return v->points[i];
+      if (v->events[i] == "down")
+        return v->points[i];
     return BPoint(-1, -1);
   };
   EXPECT_EQ(downAt(left), BPoint(20, 30));
@@ -208,9 +209,9 @@ TEST(WindowTest, AModalWindowTakesAwayTheOtherWindowsInput) {
   target->MakeFocus(true);
   main->Unlock();
 
-  BWindow* about = new BWindow(BRect(10, 10, 59, 39), "About", B_TITLED_WINDOW_LOOK,
-                               B_MODAL_APP_WINDOW_FEEL,
-                               B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE);
+  BWindow* about =
+      new BWindow(BRect(10, 10, 59, 39), "About", B_TITLED_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL,
+                  B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE);
   InputView* modalView = new InputView(BRect(0, 0, 49, 29), "modal");
   about->AddChild(modalView);
   ShownWindow modal(about);
@@ -240,10 +241,10 @@ namespace {
 // A window whose handler for 'slow' runs until released.
 class SlowWindow : public BWindow {
  public:
-  explicit SlowWindow(BRect frame)
-      : BWindow(frame, "Slow", B_TITLED_WINDOW, B_NOT_RESIZABLE) {}
+  explicit SlowWindow(BRect frame) : BWindow(frame, "Slow", B_TITLED_WINDOW, B_NOT_RESIZABLE) {}
   void MessageReceived(BMessage* message) override {
-    if (message->what != 'slow') return BWindow::MessageReceived(message);
+    if (message->what != 'slow')
+      return BWindow::MessageReceived(message);
     Block();
   }
   // Runs until released by another thread.
@@ -343,10 +344,12 @@ TEST(WindowTest, DroppedFilesArriveAsOneMessageWithAReferenceToEach) {
   struct DropTarget : BWindow {
     DropTarget() : BWindow(BRect(0, 0, 99, 99), "DropTarget", B_TITLED_WINDOW, 0) {}
     void MessageReceived(BMessage* message) override {
-      if (message->what != B_SIMPLE_DATA) return BWindow::MessageReceived(message);
+      if (message->what != B_SIMPLE_DATA)
+        return BWindow::MessageReceived(message);
       message->FindPoint("where", &where);
       entry_ref ref;
-      for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++) paths.push_back(ref.path);
+      for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++)
+        paths.push_back(ref.path);
       drops++;
     }
     int drops = 0;
@@ -384,7 +387,8 @@ class ProgressWindow : public SlowWindow {
  public:
   explicit ProgressWindow(BRect frame) : SlowWindow(frame) {}
   void MessageReceived(BMessage* message) override {
-    if (message->what != 'prog') return SlowWindow::MessageReceived(message);
+    if (message->what != 'prog')
+      return SlowWindow::MessageReceived(message);
     bar->SetViewColor(kGreen);
     UpdateIfNeeded();
     Block();
@@ -540,7 +544,8 @@ TEST(WindowTest, DrawingFromAHandlerIsPresentedByFlush) {
    public:
     Drawing() : SlowWindow(BRect(0, 0, 19, 19)) {}
     void MessageReceived(BMessage* message) override {
-      if (message->what != 'draw') return SlowWindow::MessageReceived(message);
+      if (message->what != 'draw')
+        return SlowWindow::MessageReceived(message);
       BView* view = ChildAt(0);
       view->SetHighColor(kBlue);
       view->FillRect(BRect(0, 0, 4, 4));

@@ -18,7 +18,8 @@ class ShownWindow {
  public:
   explicit ShownWindow(BWindow* window) : fWindow(window) {}
   ~ShownWindow() {
-    if (fWindow && fWindow->Lock()) fWindow->Quit();
+    if (fWindow && fWindow->Lock())
+      fWindow->Quit();
   }
   BWindow* operator->() const { return fWindow; }
   BWindow* get() const { return fWindow; }

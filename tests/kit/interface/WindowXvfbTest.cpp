@@ -27,10 +27,12 @@ using namespace std::chrono_literals;
 std::string RunWindowScenario() {
   std::string failures;
   auto check = [&](bool ok, const std::string& what) {
-    if (!ok) failures += what + "\n";
+    if (!ok)
+      failures += what + "\n";
     return ok;
   };
-  if (!check(kit::testing::UseSdlDisplay(), "the SDL display did not open")) return failures;
+  if (!check(kit::testing::UseSdlDisplay(), "the SDL display did not open"))
+    return failures;
 
   BWindow* window = new BWindow(BRect(0, 0, 239, 99), "Morvane window test", B_TITLED_WINDOW,
                                 B_NOT_RESIZABLE | B_NOT_ZOOMABLE);
@@ -43,10 +45,13 @@ std::string RunWindowScenario() {
   std::string id;
   for (int i = 0; i < 50 && id.empty(); i++) {
     id = Shell("xdotool search --name '^Morvane window test$' | head -n 1");
-    if (!id.empty() && id.back() == '\n') id.pop_back();
-    if (id.empty()) std::this_thread::sleep_for(100ms);
+    if (!id.empty() && id.back() == '\n')
+      id.pop_back();
+    if (id.empty())
+      std::this_thread::sleep_for(100ms);
   }
-  if (!check(!id.empty(), "no X window with the title")) return failures;
+  if (!check(!id.empty(), "no X window with the title"))
+    return failures;
   std::this_thread::sleep_for(300ms);
   std::string info = Shell("xwininfo -id " + id);
   check(info.find("Width: 240") != std::string::npos, "width is not 240:\n" + info);
@@ -56,20 +61,27 @@ std::string RunWindowScenario() {
 
   Shell("xdotool windowfocus --sync " + id);
   Shell("xdotool mousemove --window " + id + " 20 30 click 1");
-  check(kit::testing::WaitUntil(window, [&] {
-    for (size_t i = 0; i < view->events.size(); i++)
-      if (view->events[i] == "down" && view->points[i] == BPoint(20, 30)) return true;
-    return false;
-  }), "the click did not reach MouseDown at (20, 30)");
+  check(kit::testing::WaitUntil(window,
+                                [&] {
+                                  for (size_t i = 0; i < view->events.size(); i++)
+                                    if (view->events[i] == "down" &&
+                                        view->points[i] == BPoint(20, 30))
+                                      return true;
+                                  return false;
+                                }),
+        "the click did not reach MouseDown at (20, 30)");
 
   Shell("xdotool type --delay 30 'gif' && xdotool key Return");
   std::string typed;
-  check(kit::testing::WaitUntil(window, [&] {
-    typed = view->typed;
-    return typed == "gif\n";
-  }), "KeyDown got \"" + typed + "\", not the typed \"gif\\n\"");
+  check(kit::testing::WaitUntil(window,
+                                [&] {
+                                  typed = view->typed;
+                                  return typed == "gif\n";
+                                }),
+        "KeyDown got \"" + typed + "\", not the typed \"gif\\n\"");
 
-  if (window->Lock()) window->Quit();
+  if (window->Lock())
+    window->Quit();
   check(Shell("xdotool search --name '^Morvane window test$'").empty(),
         "the X window is still there after Quit");
   return failures;
@@ -77,9 +89,11 @@ std::string RunWindowScenario() {
 
 TEST(WindowOnX, RealWindowAppearsWithItsTitleAndSizeAndItsViewGetsClicksAndKeys) {
   for (const char* tool : {"Xvfb", "xdotool", "xwininfo"})
-    if (!HaveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
+    if (!HaveProgram(tool))
+      GTEST_SKIP() << tool << " is not installed";
   Xvfb server;
-  if (!server.Ready()) GTEST_SKIP() << "Xvfb did not start";
+  if (!server.Ready())
+    GTEST_SKIP() << "Xvfb did not start";
 
   EXPECT_EQ(RunInChild(RunWindowScenario), "");
 }

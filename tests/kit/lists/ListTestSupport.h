@@ -13,11 +13,13 @@ class CountingItem : public BListItem {
   explicit CountingItem(float height = 10, bool* deleted = nullptr)
       : fRowHeight(height), fDeleted(deleted) {}
   ~CountingItem() override {
-    if (fDeleted) *fDeleted = true;
+    if (fDeleted)
+      *fDeleted = true;
   }
   void Update(BView*, const BFont* font) override {
     updates++;
-    if (font) lastFontSize = font->Size();
+    if (font)
+      lastFontSize = font->Size();
     SetHeight(fRowHeight);
   }
   // Changes the owner's font while drawing and puts it back, as rows that

@@ -37,10 +37,14 @@ TEST(ListViewTest, RowsStackByHeightAndAreFoundByPointAfterInsertAndRemove) {
   EXPECT_EQ(list.ItemFrame(1), BRect(0, 10, 99, 29));
   EXPECT_EQ(list.ContentHeight(), 35);
 
-  struct { float y; int32 want; } cases[] = {
+  struct {
+    float y;
+    int32 want;
+  } cases[] = {
       {-1, -1}, {0, 0}, {9, 0}, {9.5f, 0}, {10, 1}, {29, 1}, {30, 2}, {34, 2}, {35, -1}, {1e6f, -1},
   };
-  for (auto& k : cases) EXPECT_EQ(list.IndexOf(BPoint(5, k.y)), k.want) << "y = " << k.y;
+  for (auto& k : cases)
+    EXPECT_EQ(list.IndexOf(BPoint(5, k.y)), k.want) << "y = " << k.y;
 
   EXPECT_EQ(list.RemoveItem(1), b);
   EXPECT_EQ(list.ItemFrame(1), BRect(0, 10, 99, 14)) << "the rows below move up";
@@ -72,13 +76,15 @@ TEST(ListViewTest, MakeEmptyTakesRowsOutWithoutDeletingThem) {
   bool deleted[3] = {};
   bool lastDeleted = false;
   Rows rows;
-  for (bool& d : deleted) list.AddItem(rows.Make(10, &d));
+  for (bool& d : deleted)
+    list.AddItem(rows.Make(10, &d));
   list.Select(1);
   list.MakeEmpty();
   EXPECT_EQ(list.CountItems(), 0);
   EXPECT_EQ(list.CurrentSelection(), -1);
   EXPECT_EQ(list.ContentHeight(), 0);
-  for (bool d : deleted) EXPECT_FALSE(d) << "the caller decides deletion";
+  for (bool d : deleted)
+    EXPECT_FALSE(d) << "the caller decides deletion";
   EXPECT_FALSE(rows.items[1]->IsSelected()) << "a row taken out is no longer selected";
   list.MakeEmpty();
   EXPECT_EQ(list.CountItems(), 0);
@@ -97,7 +103,8 @@ TEST(ListViewTest, MakeEmptyTakesRowsOutWithoutDeletingThem) {
 TEST(ListViewTest, SelectionFollowsRowsInsertedAndRemovedAboveIt) {
   BListView list(BRect(0, 0, 99, 49), "list");
   Rows rows;
-  for (int i = 0; i < 5; i++) list.AddItem(rows.Make());
+  for (int i = 0; i < 5; i++)
+    list.AddItem(rows.Make());
   EXPECT_EQ(list.CurrentSelection(), -1);
   list.Select(2);
   EXPECT_EQ(list.CurrentSelection(), 2);

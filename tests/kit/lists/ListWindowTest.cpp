@@ -3,9 +3,9 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AppDefs.h"
@@ -67,12 +67,14 @@ struct OwnedRows {
 ::testing::AssertionResult SelectionInView(ListWindow& w) {
   BRect bounds = w.list->Bounds();
   BRect row = w.list->ItemFrame(w.list->CurrentSelection());
-  if (!row.IsValid()) return ::testing::AssertionFailure() << "nothing selected";
+  if (!row.IsValid())
+    return ::testing::AssertionFailure() << "nothing selected";
   if (row.top < bounds.top || row.bottom > bounds.bottom)
     return ::testing::AssertionFailure() << "row " << row.top << ".." << row.bottom
                                          << " outside view " << bounds.top << ".." << bounds.bottom;
   if (w.bar->Value() != bounds.top)
-    return ::testing::AssertionFailure() << "bar at " << w.bar->Value() << ", list at " << bounds.top;
+    return ::testing::AssertionFailure()
+           << "bar at " << w.bar->Value() << ", list at " << bounds.top;
   return ::testing::AssertionSuccess();
 }
 
@@ -83,18 +85,21 @@ TEST(ListWindowTest, AMillionRowsDrawOnlyTheRowsInView) {
   constexpr int32 kCount = 1000000;
   std::vector<CountingItem> rows(kCount);
   w.Locked([&] {
-    for (CountingItem& row : rows) w.list->AddItem(&row);
+    for (CountingItem& row : rows)
+      w.list->AddItem(&row);
   });
   w.window.Show();
 
   auto drawn = [&] {
     std::vector<int32> which;
     for (int32 i = 0; i < kCount; i++)
-      if (rows[static_cast<size_t>(i)].draws > 0) which.push_back(i);
+      if (rows[static_cast<size_t>(i)].draws > 0)
+        which.push_back(i);
     return which;
   };
   auto reset = [&] {
-    for (CountingItem& row : rows) row.draws = 0;
+    for (CountingItem& row : rows)
+      row.draws = 0;
   };
   std::vector<int32> first = drawn();
   ASSERT_FALSE(first.empty());
@@ -116,7 +121,8 @@ TEST(ListWindowTest, AMillionRowsDrawOnlyTheRowsInView) {
   EXPECT_EQ(middle.size(), 9u);
 
   int updates = 0;
-  for (const CountingItem& row : rows) updates += row.updates;
+  for (const CountingItem& row : rows)
+    updates += row.updates;
   EXPECT_EQ(updates, kCount) << "fonts changed by rows while drawing lay nothing out again";
   w.Locked([&] { w.list->MakeEmpty(); });
 }
@@ -125,7 +131,8 @@ TEST(ListWindowTest, ClicksAndKeysSelectAndKeepTheSelectionInView) {
   ListWindow w(150, 100);
   OwnedRows rows;
   w.Locked([&] {
-    for (int i = 0; i < 50; i++) w.list->AddItem(rows.Make<CountingItem>(10));
+    for (int i = 0; i < 50; i++)
+      w.list->AddItem(rows.Make<CountingItem>(10));
     rows.items[6]->SetEnabled(false);
   });
   w.window.Show();
@@ -143,7 +150,11 @@ TEST(ListWindowTest, ClicksAndKeysSelectAndKeepTheSelectionInView) {
   ASSERT_TRUE(WaitForIdle());
   EXPECT_EQ(list->CurrentSelection(), 2) << "a disabled row is not selected";
 
-  struct { uint32 key; int32 want; const char* what; } steps[] = {
+  struct {
+    uint32 key;
+    int32 want;
+    const char* what;
+  } steps[] = {
       {B_DOWN_ARROW, 3, "down"},
       {B_DOWN_ARROW, 4, "down"},
       {B_DOWN_ARROW, 5, "down"},
@@ -187,7 +198,8 @@ TEST(ListWindowTest, SelectionAndInvocationMessagesGoToTheWindowWhenSet) {
   ShownWindow window(recorder);
   BListView* list = new BListView(BRect(0, 0, 99, 99), "list");
   OwnedRows rows;
-  for (int i = 0; i < 3; i++) list->AddItem(rows.Make<CountingItem>(10));
+  for (int i = 0; i < 3; i++)
+    list->AddItem(rows.Make<CountingItem>(10));
   window->AddChild(list);
   window.Show();
 
@@ -205,8 +217,7 @@ TEST(ListWindowTest, SelectionAndInvocationMessagesGoToTheWindowWhenSet) {
   kit::testing::PressKey(window.get(), 'c', B_CONTROL_KEY | B_COMMAND_KEY);
   kit::testing::PressKey(window.get(), 'c');  // a plain c asks for nothing
   ASSERT_TRUE(WaitForIdle());
-  std::vector<std::pair<uint32, int32>> want = {
-      {'sel ', 1}, {'inv ', 1}, {'inv ', 1}, {B_COPY, 1}};
+  std::vector<std::pair<uint32, int32>> want = {{'sel ', 1}, {'inv ', 1}, {'inv ', 1}, {B_COPY, 1}};
   EXPECT_EQ(recorder->got, want);
   ASSERT_TRUE(window->Lock());
   list->MakeEmpty();
@@ -281,13 +292,15 @@ TEST(ListWindowTest, BarRangeFollowsTheRowsAndEmptyingScrollsBackToTheTop) {
   OwnedRows rows;
   float min = -1, max = -1;
   w.Locked([&] {
-    for (int i = 0; i < 5; i++) w.list->AddItem(rows.Make<CountingItem>(10));
+    for (int i = 0; i < 5; i++)
+      w.list->AddItem(rows.Make<CountingItem>(10));
   });
   w.bar->GetRange(&min, &max);
   EXPECT_EQ(max, 0) << "everything in view";
   EXPECT_EQ(w.bar->Proportion(), 1);
   w.Locked([&] {
-    for (int i = 0; i < 35; i++) w.list->AddItem(rows.Make<CountingItem>(10));
+    for (int i = 0; i < 35; i++)
+      w.list->AddItem(rows.Make<CountingItem>(10));
   });
   w.bar->GetRange(&min, &max);
   EXPECT_EQ(max, 300);
@@ -298,7 +311,8 @@ TEST(ListWindowTest, BarRangeFollowsTheRowsAndEmptyingScrollsBackToTheTop) {
   w.Locked([&] { w.list->RemoveItem(static_cast<int32>(0)); });  // 390 high now
   EXPECT_EQ(w.list->Bounds().top, 250);
   w.Locked([&] {
-    for (int i = 0; i < 20; i++) w.list->RemoveItem(static_cast<int32>(0));
+    for (int i = 0; i < 20; i++)
+      w.list->RemoveItem(static_cast<int32>(0));
   });
   EXPECT_EQ(w.list->Bounds().top, 90) << "kept within the shorter content";
   EXPECT_EQ(w.bar->Value(), 90);
@@ -313,7 +327,8 @@ TEST(ListWindowTest, WheelArrowsTroughAndThumbScrollTheList) {
   ListWindow w(150, 100);
   OwnedRows rows;
   w.Locked([&] {
-    for (int i = 0; i < 100; i++) w.list->AddItem(rows.Make<CountingItem>(10));
+    for (int i = 0; i < 100; i++)
+      w.list->AddItem(rows.Make<CountingItem>(10));
   });
   w.window.Show();
   BWindow* win = w.window.get();
@@ -358,8 +373,8 @@ TEST(ListWindowTest, WheelArrowsTroughAndThumbScrollTheList) {
   EXPECT_EQ(bar->ThumbFrame().bottom, trough.bottom);
   thumb = bar->ThumbFrame();
   float middleTop = trough.top + ((trough.Height() + 1) - (thumb.Height() + 1)) / 2;
-  kit::testing::Drag(win, barPoint(BPoint(7, thumb.top + 2)),
-                     barPoint(BPoint(7, middleTop + 2)), 3);
+  kit::testing::Drag(win, barPoint(BPoint(7, thumb.top + 2)), barPoint(BPoint(7, middleTop + 2)),
+                     3);
   ASSERT_TRUE(WaitForIdle());
   EXPECT_NEAR(top(), 450, 10) << "the thumb half way: half way through";
 
@@ -372,7 +387,8 @@ TEST(ListWindowTest, HoldingAnArrowRepeatsItsStepUntilReleased) {
   ListWindow w(150, 100);
   OwnedRows rows;
   w.Locked([&] {
-    for (int i = 0; i < 1000; i++) w.list->AddItem(rows.Make<CountingItem>(10));
+    for (int i = 0; i < 1000; i++)
+      w.list->AddItem(rows.Make<CountingItem>(10));
   });
   w.window.Show();
   MemoryDisplay* display = kit::testing::UseMemoryDisplay();

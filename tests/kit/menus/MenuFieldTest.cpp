@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <cmath>
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../interface/WindowTestSupport.h"
@@ -79,8 +79,8 @@ class MenuFieldTest : public ::testing::Test {
   void Build(BRect frame = BRect(100, 100, 500, 300), BPoint fieldAt = BPoint(10, 10)) {
     window = new RecordingWindow(frame);
     shown = std::make_unique<ShownWindow>(window);
-    menu = NewMenu("WhereToFind", {"Extension", "Description", nullptr, "MIME", "Application",
-                                   "Developer"});
+    menu = NewMenu("WhereToFind",
+                   {"Extension", "Description", nullptr, "MIME", "Application", "Developer"});
     menu->ItemAt(0)->SetMarked(true);
     field = new BMenuField(BRect(fieldAt.x, fieldAt.y, fieldAt.x + 300, fieldAt.y + 200),
                            "FindParams", "Where to find:", menu, false);
@@ -198,8 +198,8 @@ TEST_F(MenuFieldTest, ClickOnAnItemMarksItSendsItsMessageOnceAndCloses) {
 TEST_F(MenuFieldTest, PickFromAMenuWithoutRadioModeMarksNothing) {
   Build();
   window->Lock();
-  auto* quick = new BMenuField(BRect(10, 60, 300, 70), "Quick", "Quick find:",
-                               NewMenu("Choose", {"audio", "text"}, false), false);
+  auto* quick = new BMenuField(BRect(10, 60, 300, 70), "Quick",
+                               "Quick find:", NewMenu("Choose", {"audio", "text"}, false), false);
   window->AddChild(quick);
   BRect b = quick->MenuButtonFrame();
   BPoint at = quick->ConvertToWindow(BPoint(b.left + 5, b.top + 5));
@@ -253,9 +253,10 @@ TEST_F(MenuFieldTest, KeysMoveOverSeparatorsAndDisabledItemsAndEnterPicks) {
   window->Unlock();
   Open();
   // Opened by the mouse nothing is lit: the first Down lights the first item.
-  for (int i = 0; i < 4; i++) PressKey(window, B_DOWN_ARROW);  // 0, 1, 3, 5
-  PressKey(window, B_DOWN_ARROW);                              // stays on the last
-  PressKey(window, B_UP_ARROW);                                // back over 4 to 3
+  for (int i = 0; i < 4; i++)
+    PressKey(window, B_DOWN_ARROW);  // 0, 1, 3, 5
+  PressKey(window, B_DOWN_ARROW);    // stays on the last
+  PressKey(window, B_UP_ARROW);      // back over 4 to 3
   PressKey(window, B_ENTER);
   ASSERT_TRUE(WaitForIdle());
   ExpectClosed();
@@ -289,16 +290,22 @@ TEST_F(MenuFieldTest, EscapeOrAClickOutsideClosesWithoutSending) {
     const char* name;
     int action;  // 0 Escape, 1 click on another view, 2 click on the field, 3 deactivation
   };
-  for (Case c : {Case{"Escape", 0}, Case{"click on another view", 1},
-                 Case{"click on the field", 2}, Case{"window deactivated", 3}}) {
+  for (Case c : {Case{"Escape", 0}, Case{"click on another view", 1}, Case{"click on the field", 2},
+                 Case{"window deactivated", 3}}) {
     SCOPED_TRACE(c.name);
     Build();
     Open();
     PressKey(window, B_DOWN_ARROW);  // something lit, nothing picked
     switch (c.action) {
-      case 0: PressKey(window, B_ESCAPE); break;
-      case 1: Click(window, BPoint(50, 150)); break;
-      case 2: Click(window, ButtonPoint()); break;
+      case 0:
+        PressKey(window, B_ESCAPE);
+        break;
+      case 1:
+        Click(window, BPoint(50, 150));
+        break;
+      case 2:
+        Click(window, ButtonPoint());
+        break;
       case 3: {
         DisplayEvent e;
         e.kind = DisplayEvent::kDeactivated;
@@ -378,8 +385,8 @@ TEST_F(MenuFieldTest, MenuNearTheScreenEdgesIsPlacedWholeOnScreen) {
     window->Lock();
     BRect button = field->ConvertToScreen(field->MenuButtonFrame());
     window->Unlock();
-    EXPECT_TRUE(screen.Contains(frame)) << frame.left << "," << frame.top << "," << frame.right
-                                        << "," << frame.bottom;
+    EXPECT_TRUE(screen.Contains(frame))
+        << frame.left << "," << frame.top << "," << frame.right << "," << frame.bottom;
     if (c.above)
       EXPECT_EQ(frame.bottom, button.top - 1);
     else
@@ -402,7 +409,8 @@ std::vector<uint32> ScreenPicture(MemoryDisplay* display, BRect screen) {
   std::vector<uint32> out(static_cast<size_t>(sw) * sh, 0xFF3A5A7Au);
   for (display_window_id id : display->Windows()) {
     MemoryDisplay::WindowState state;
-    if (!display->GetWindowState(id, &state) || !state.shown) continue;
+    if (!display->GetWindowState(id, &state) || !state.shown)
+      continue;
     int32 w = 0, h = 0;
     std::vector<uint32> px = display->Pixels(id, &w, &h);
     for (int32 y = 0; y < h; y++)
@@ -435,7 +443,8 @@ TEST_F(MenuFieldTest, OpenMenuShowsTheMarkAndTheLitItem) {
   BPoint mark = ItemPoint(0);
   for (int y = -5; y <= 5; y++)
     for (int x = 4; x < 16; x++)
-      if ((rgb(BPoint(x, mark.y + y)) & 0xFF) < 0x40) dark++;
+      if ((rgb(BPoint(x, mark.y + y)) & 0xFF) < 0x40)
+        dark++;
   EXPECT_GT(dark, 8) << "no check mark beside the marked item";
 
   // For a person to look at.
@@ -443,8 +452,8 @@ TEST_F(MenuFieldTest, OpenMenuShowsTheMarkAndTheLitItem) {
   std::vector<uint32> screen = ScreenPicture(display, BRect(0, 0, 1023, 767));
   std::filesystem::path png = std::filesystem::temp_directory_path() / "morvane-open-menu.png";
   const uint32* origin = screen.data() + static_cast<size_t>(area.top) * 1024 + size_t(area.left);
-  EXPECT_EQ(PngWriter::Write(png.c_str(), origin, int32(area.Width()) + 1,
-                             int32(area.Height()) + 1, 1024 * 4),
+  EXPECT_EQ(PngWriter::Write(png.c_str(), origin, int32(area.Width()) + 1, int32(area.Height()) + 1,
+                             1024 * 4),
             B_OK);
 }
 
@@ -466,8 +475,8 @@ int Darkest(BWindow* window, BRect r) {
 TEST_F(MenuFieldTest, DisabledFieldIsDrawnInGrey) {
   Build(BRect(100, 100, 400, 220));
   window->Lock();
-  auto* disabled = new BMenuField(BRect(10, 40, 300, 50), "Export", "Export results as:",
-                                  NewMenu("Choose", {"HTML File"}), false);
+  auto* disabled = new BMenuField(BRect(10, 40, 300, 50), "Export",
+                                  "Export results as:", NewMenu("Choose", {"HTML File"}), false);
   disabled->Menu()->ItemAt(0)->SetMarked(true);
   disabled->SetEnabled(false);
   window->AddChild(disabled);
@@ -488,21 +497,22 @@ TEST_F(MenuFieldTest, DisabledFieldIsDrawnInGrey) {
 TEST_F(MenuFieldTest, LongLabelIsCutToFitAFixedSizeButton) {
   Build(BRect(100, 100, 400, 220));
   window->Lock();
-  auto* narrow = new BMenuField(BRect(10, 40, 160, 50), "Narrow", "Format:",
-                                NewMenu("Choose", {"XML File (ClientDataSet Format)"}), true);
+  auto* narrow =
+      new BMenuField(BRect(10, 40, 160, 50), "Narrow",
+                     "Format:", NewMenu("Choose", {"XML File (ClientDataSet Format)"}), true);
   narrow->Menu()->ItemAt(0)->SetMarked(true);
   window->AddChild(narrow);
   BRect button = narrow->ConvertToWindow(narrow->MenuButtonFrame());
   window->Unlock();
   ASSERT_TRUE(WaitForIdle());
   // Between the arrow and the button's right edge: only the face and bevel.
-  EXPECT_GE(Darkest(window, BRect(button.right - 4, button.top + 2, button.right - 2,
-                                  button.bottom - 2)),
-            150);
+  EXPECT_GE(
+      Darkest(window, BRect(button.right - 4, button.top + 2, button.right - 2, button.bottom - 2)),
+      150);
   // The text still shows its beginning.
-  EXPECT_LT(Darkest(window, BRect(button.left + 6, button.top + 2, button.left + 30,
-                                  button.bottom - 2)),
-            60);
+  EXPECT_LT(
+      Darkest(window, BRect(button.left + 6, button.top + 2, button.left + 30, button.bottom - 2)),
+      60);
   std::filesystem::path png = std::filesystem::temp_directory_path() / "morvane-menu-narrow.png";
   EXPECT_EQ(kit::testing::SavePng(window, png.c_str()), B_OK);
 }
@@ -516,7 +526,8 @@ TEST_F(MenuFieldTest, OpenMenuFollowsMarksMadeWhileItIsShown) {
     BPoint p = ItemPoint(index);
     for (int y = -5; y <= 5; y++)
       for (int x = 4; x < 16; x++)
-        if ((display->PixelAt(id, x, int32(p.y) + y) & 0xFF) < 0x40) dark++;
+        if ((display->PixelAt(id, x, int32(p.y) + y) & 0xFF) < 0x40)
+          dark++;
     return dark;
   };
   EXPECT_GT(markPixels(0), 8);

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "../interface/WindowTestSupport.h"
 #include "DisplayBackend.h"
 #include "Menu.h"
 #include "MenuField.h"
@@ -27,7 +28,6 @@
 #include "PopUpMenu.h"
 #include "SeparatorItem.h"
 #include "Window.h"
-#include "../interface/WindowTestSupport.h"
 #include "WindowTesting.h"
 #include "Xvfb.h"
 
@@ -65,10 +65,12 @@ std::string Point(BPoint p) {
 std::string RunMenuScenario() {
   std::string failures;
   auto check = [&](bool ok, const std::string& what) {
-    if (!ok) failures += what + "\n";
+    if (!ok)
+      failures += what + "\n";
     return ok;
   };
-  if (!check(kit::testing::UseSdlDisplay(), "the SDL display did not open")) return failures;
+  if (!check(kit::testing::UseSdlDisplay(), "the SDL display did not open"))
+    return failures;
 
   auto* window = new CountingWindow;
   auto* menu = new BPopUpMenu("WhereToFind");
@@ -76,7 +78,8 @@ std::string RunMenuScenario() {
   const uint32 codes[] = {'FExt', 'FDes', 'MIME', 'FApp', 'FCmp'};
   for (int i = 0; i < 5; i++) {
     menu->AddItem(new BMenuItem(labels[i], new BMessage(codes[i])));
-    if (i == 1) menu->AddSeparatorItem();
+    if (i == 1)
+      menu->AddSeparatorItem();
   }
   menu->ItemAt(0)->SetMarked(true);
   auto* field = new BMenuField(BRect(20, 20, 380, 40), "FindParams", "Where to find:", menu, false);
@@ -89,10 +92,13 @@ std::string RunMenuScenario() {
   std::string id;
   for (int i = 0; i < 50 && id.empty(); i++) {
     id = Shell("xdotool search --name '^Morvane menu test$' | head -n 1");
-    if (!id.empty() && id.back() == '\n') id.pop_back();
-    if (id.empty()) std::this_thread::sleep_for(100ms);
+    if (!id.empty() && id.back() == '\n')
+      id.pop_back();
+    if (id.empty())
+      std::this_thread::sleep_for(100ms);
   }
-  if (!check(!id.empty(), "no X window with the title")) return failures;
+  if (!check(!id.empty(), "no X window with the title"))
+    return failures;
   std::this_thread::sleep_for(300ms);
   Shell("xdotool windowfocus --sync " + id);
   std::this_thread::sleep_for(200ms);
@@ -117,7 +123,8 @@ std::string RunMenuScenario() {
       font.GetHeight(&fh);
       float row = std::ceil(fh.ascent + fh.descent) + 5;
       float y = frame.top + 3;
-      for (int i = 0; i < index; i++) y += menu->ItemAt(i)->IsSeparator() ? 7 : row;
+      for (int i = 0; i < index; i++)
+        y += menu->ItemAt(i)->IsSeparator() ? 7 : row;
       p = BPoint(frame.left + 30, std::floor(y + row / 2));
       window->Unlock();
     }
@@ -129,7 +136,8 @@ std::string RunMenuScenario() {
   check(kit::testing::WaitUntil(window, isOpen), "a click on the field did not open the menu");
   std::this_thread::sleep_for(300ms);
   std::string popup = Shell("xdotool search --name '^WhereToFind$' | head -n 1");
-  if (!popup.empty() && popup.back() == '\n') popup.pop_back();
+  if (!popup.empty() && popup.back() == '\n')
+    popup.pop_back();
   if (check(!popup.empty(), "no pop-up window on the screen")) {
     std::string info = Shell("xwininfo -id " + popup);
     check(info.find("Override Redirect State: yes") != std::string::npos,
@@ -137,7 +145,8 @@ std::string RunMenuScenario() {
     if (window->Lock()) {
       BRect frame = field->MenuFrame();
       window->Unlock();
-      check(info.find("Absolute upper-left Y:  " + std::to_string(int(frame.top))) != std::string::npos,
+      check(info.find("Absolute upper-left Y:  " + std::to_string(int(frame.top))) !=
+                std::string::npos,
             "the pop-up is not where the field placed it:\n" + info);
     }
   }
@@ -145,7 +154,8 @@ std::string RunMenuScenario() {
   Shell("xdotool mousemove " + Point(itemPoint(4)) + " sleep 0.2 click 1");
   check(kit::testing::WaitUntil(window, isClosed), "a click on an item did not close the menu");
   std::this_thread::sleep_for(200ms);
-  check(window->Codes() == std::vector<uint32>{'FApp'}, "a click on Application did not send 'FApp' once");
+  check(window->Codes() == std::vector<uint32>{'FApp'},
+        "a click on Application did not send 'FApp' once");
 
   // 2. Press on the field, drag onto "MIME", release: picked.
   Shell("xdotool mousemove " + Point(button) + " mousedown 1");
@@ -154,7 +164,8 @@ std::string RunMenuScenario() {
         Point(itemPoint(3)) + " sleep 0.2 mouseup 1");
   check(kit::testing::WaitUntil(window, isClosed), "releasing on an item did not close the menu");
   std::this_thread::sleep_for(200ms);
-  check(window->Codes() == std::vector<uint32>{'FApp', 'MIME'}, "the drag did not send 'MIME' once");
+  check(window->Codes() == std::vector<uint32>{'FApp', 'MIME'},
+        "the drag did not send 'MIME' once");
 
   // 3. Keys: open (nothing lit), Down to "Extension", Down to "Description", Enter.
   Shell("xdotool mousemove " + Point(button) + " click 1");
@@ -177,7 +188,8 @@ std::string RunMenuScenario() {
   check(kit::testing::WaitUntil(window, [&] { return typing->typed == "z"; }),
         "typing after the menu closed did not reach the focus view");
   if (window->Lock()) {
-    check(std::string(field->MenuItem()->Label()) == "Description", "the field does not show the pick");
+    check(std::string(field->MenuItem()->Label()) == "Description",
+          "the field does not show the pick");
     window->Quit();
   }
   return failures;
@@ -185,9 +197,11 @@ std::string RunMenuScenario() {
 
 TEST(MenuFieldOnX, RealClicksDragsAndKeysPickFromThePopUpMenu) {
   for (const char* tool : {"Xvfb", "xdotool", "xwininfo"})
-    if (!HaveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
+    if (!HaveProgram(tool))
+      GTEST_SKIP() << tool << " is not installed";
   Xvfb server;
-  if (!server.Ready()) GTEST_SKIP() << "Xvfb did not start";
+  if (!server.Ready())
+    GTEST_SKIP() << "Xvfb did not start";
 
   EXPECT_EQ(RunInChild(RunMenuScenario), "");
 }

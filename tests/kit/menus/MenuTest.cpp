@@ -26,7 +26,8 @@ BPopUpMenu* NewMenu(const char* name, std::vector<const char*> labels, bool radi
 
 std::string Marks(const BMenu& menu) {
   std::string out;
-  for (int32 i = 0; i < menu.CountItems(); i++) out += menu.ItemAt(i)->IsMarked() ? 'x' : '.';
+  for (int32 i = 0; i < menu.CountItems(); i++)
+    out += menu.ItemAt(i)->IsMarked() ? 'x' : '.';
   return out;
 }
 
@@ -74,7 +75,7 @@ TEST(Menu, ItemsAddRemoveAndFind) {
   EXPECT_TRUE(menu.AddItem(a));
   EXPECT_FALSE(menu.AddItem(b, 5));  // past the end: the caller keeps it
   EXPECT_TRUE(menu.AddItem(b, 0));
-  EXPECT_FALSE(menu.AddItem(a));     // already in a menu
+  EXPECT_FALSE(menu.AddItem(a));  // already in a menu
   EXPECT_FALSE(menu.AddItem(nullptr));
   EXPECT_TRUE(menu.AddSeparatorItem());
   ASSERT_EQ(menu.CountItems(), 3);

@@ -15,13 +15,16 @@ struct Canvas {
 
   // w x h buffer pixels, drawn at `scale`.
   Canvas(int32 w, int32 h, uint32 fill = kWhite, int32 scale = 1)
-      : width(w), height(h), pixels(size_t(w) * h, fill),
+      : width(w),
+        height(h),
+        pixels(size_t(w) * h, fill),
         painter(pixels.data(), w, h, w * 4, scale) {}
 
   uint32 At(int32 x, int32 y) const { return pixels[size_t(y) * width + x]; }
   int32 Count(uint32 word) const {
     int32 n = 0;
-    for (uint32 p : pixels) n += p == word;
+    for (uint32 p : pixels)
+      n += p == word;
     return n;
   }
   // The smallest box holding every pixel that is not `background`; invalid
@@ -31,8 +34,10 @@ struct Canvas {
     bool any = false;
     for (int32 y = 0; y < height; y++)
       for (int32 x = 0; x < width; x++) {
-        if (At(x, y) == background) continue;
-        if (!any) box = BRect(x, y, x, y);
+        if (At(x, y) == background)
+          continue;
+        if (!any)
+          box = BRect(x, y, x, y);
         box = box | BRect(x, y, x, y);
         any = true;
       }

@@ -13,7 +13,8 @@ TEST(SystemColors, IndexTwoFiftyFiveIsTransparentAndNeverChosen) {
   EXPECT_EQ(ColorMap::PixelWords()[255] >> 24, 0u);
   const rgb_color magic = map->color_list[255];
   EXPECT_NE(ColorMap::NearestIndex(magic), 255);
-  for (int key = 0; key < 32768; key++) ASSERT_NE(map->index_map[key], 255) << key;
+  for (int key = 0; key < 32768; key++)
+    ASSERT_NE(map->index_map[key], 255) << key;
 }
 
 TEST(SystemColors, PlatformColoursHaveStableIndices) {
@@ -22,11 +23,16 @@ TEST(SystemColors, PlatformColoursHaveStableIndices) {
     rgb_color color;
   };
   const Case cases[] = {
-      {0, make_color(0, 0, 0)},          {31, make_color(255, 255, 255)},
-      {32 + 36 * 5, make_color(255, 0, 0)}, {32 + 6 * 5, make_color(0, 255, 0)},
-      {32 + 5, make_color(0, 0, 255)},   {248, make_color(216, 216, 216)},
-      {249, make_color(164, 181, 197)},  {250, make_color(255, 203, 0)},
-      {251, make_color(183, 130, 0)},    {252, make_color(144, 144, 144)},
+      {0, make_color(0, 0, 0)},
+      {31, make_color(255, 255, 255)},
+      {32 + 36 * 5, make_color(255, 0, 0)},
+      {32 + 6 * 5, make_color(0, 255, 0)},
+      {32 + 5, make_color(0, 0, 255)},
+      {248, make_color(216, 216, 216)},
+      {249, make_color(164, 181, 197)},
+      {250, make_color(255, 203, 0)},
+      {251, make_color(183, 130, 0)},
+      {252, make_color(144, 144, 144)},
   };
   for (const Case& k : cases) {
     EXPECT_EQ(system_colors()->color_list[k.index], k.color) << int(k.index);
@@ -76,7 +82,8 @@ TEST(SystemColors, NearestColoursAreThoseOfAFullSearch) {
   }
   for (int i = 0; i < 255; i++) {
     const rgb_color& c = map->color_list[i];
-    ASSERT_EQ(map->inversion_map[i], FullSearch(map, 255 - c.red, 255 - c.green, 255 - c.blue)) << i;
+    ASSERT_EQ(map->inversion_map[i], FullSearch(map, 255 - c.red, 255 - c.green, 255 - c.blue))
+        << i;
   }
   // Every channel value, each at the edges and the middle of the others, and
   // a coarse grid of the whole cube.

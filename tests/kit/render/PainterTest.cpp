@@ -123,7 +123,7 @@ TEST(PainterPatterns, ModesAndPatterns) {
     int32 highs, lows;
   };
   const Case cases[] = {
-      {B_OP_COPY, B_SOLID_HIGH, 64, 0}, {B_OP_COPY, B_SOLID_LOW, 0, 64},
+      {B_OP_COPY, B_SOLID_HIGH, 64, 0},    {B_OP_COPY, B_SOLID_LOW, 0, 64},
       {B_OP_COPY, B_MIXED_COLORS, 32, 32}, {B_OP_OVER, B_SOLID_HIGH, 64, 0},
       {B_OP_OVER, B_SOLID_LOW, 0, 0},      {B_OP_OVER, B_MIXED_COLORS, 32, 0},
   };
@@ -277,7 +277,8 @@ TEST(GlyphCache, ThreadsDrawingAtOnceSeeTheSameGlyphs) {
   std::vector<std::thread> threads;
   std::vector<Canvas> canvases;
   canvases.reserve(6);
-  for (int i = 0; i < 6; i++) canvases.emplace_back(400, 30);
+  for (int i = 0; i < 6; i++)
+    canvases.emplace_back(400, 30);
   for (int i = 0; i < 6; i++) {
     threads.emplace_back([&, i] {
       for (int k = 0; k < 20; k++) {
@@ -288,8 +289,10 @@ TEST(GlyphCache, ThreadsDrawingAtOnceSeeTheSameGlyphs) {
       canvases[i].painter.DrawString(text, std::strlen(text), BPoint(2, 20), face, 10.5f);
     });
   }
-  for (auto& t : threads) t.join();
-  for (const Canvas& c : canvases) EXPECT_EQ(c.pixels, reference.pixels);
+  for (auto& t : threads)
+    t.join();
+  for (const Canvas& c : canvases)
+    EXPECT_EQ(c.pixels, reference.pixels);
 }
 
 }  // namespace

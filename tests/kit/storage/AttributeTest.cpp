@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <cstring>
 
 #include "File.h"
 #include "NodeInfo.h"
@@ -103,7 +103,8 @@ TEST(Attributes, FailWithoutChangingDataWhereTheFileSystemHasNone) {
       auto put = [](const char* file, const std::string& text) {
         int fd = open(file, O_WRONLY);
         bool ok = fd >= 0 && write(fd, text.data(), text.size()) == ssize_t(text.size());
-        if (fd >= 0) close(fd);
+        if (fd >= 0)
+          close(fd);
         return ok;
       };
       isolated = put("/proc/self/setgroups", "deny") &&
@@ -117,16 +118,22 @@ TEST(Attributes, FailWithoutChangingDataWhereTheFileSystemHasNone) {
     int code = 0;
     {
       BFile file(path.c_str(), 0x0601);
-      if (file.InitCheck() != B_OK || file.Write("<html>", 6) != 6) code = 1;
+      if (file.InitCheck() != B_OK || file.Write("<html>", 6) != 6)
+        code = 1;
       ssize_t status = file.WriteAttr("BEOS:TYPE", B_MIME_TYPE, 0, "text/html", 10);
-      if (status >= 0) code = 2;
+      if (status >= 0)
+        code = 2;
       char buffer[16];
-      if (file.ReadAttr("BEOS:TYPE", B_MIME_TYPE, 0, buffer, sizeof buffer) >= 0) code = 3;
+      if (file.ReadAttr("BEOS:TYPE", B_MIME_TYPE, 0, buffer, sizeof buffer) >= 0)
+        code = 3;
       BNodeInfo info(&file);
-      if (info.SetType("text/html") == B_OK) code = 4;
-      if (getxattr(path.c_str(), "user.mime_type", buffer, sizeof buffer) >= 0) code = 5;
+      if (info.SetType("text/html") == B_OK)
+        code = 4;
+      if (getxattr(path.c_str(), "user.mime_type", buffer, sizeof buffer) >= 0)
+        code = 5;
     }
-    if (dir.ReadFile("kadu.html") != "<html>") code = 6;
+    if (dir.ReadFile("kadu.html") != "<html>")
+      code = 6;
     umount(dir.Path().c_str());
     _exit(code);
   }

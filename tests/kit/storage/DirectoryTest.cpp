@@ -31,7 +31,8 @@ TEST(Directories, WalkEveryEntryOnceAndRewind) {
   ASSERT_EQ(folder.Rewind(), B_OK);
   std::set<std::string> refs;
   entry_ref ref;
-  while (folder.GetNextRef(&ref) == B_OK) refs.insert(ref.path);
+  while (folder.GetNextRef(&ref) == B_OK)
+    refs.insert(ref.path);
   EXPECT_EQ(refs, (std::set<std::string>{dir / "dangling", dir / "file", dir / "folder"}));
 }
 

@@ -10,7 +10,7 @@
 namespace fs = std::filesystem;
 
 class Entries : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     fs::create_directories(dir / "bin");
     dir.WriteFile("bin/program", "#!");

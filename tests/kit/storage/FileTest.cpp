@@ -77,7 +77,8 @@ TEST(Files, OpenFromAnEntry) {
 
 TEST(Files, WriteReportsAFullDevice) {
   BFile full("/dev/full", B_WRITE_ONLY);
-  if (full.InitCheck() != B_OK) GTEST_SKIP() << "/dev/full cannot be opened here";
+  if (full.InitCheck() != B_OK)
+    GTEST_SKIP() << "/dev/full cannot be opened here";
   EXPECT_EQ(full.Write("abc", 3), B_DEVICE_FULL);
   EXPECT_STREQ(StatusText(B_DEVICE_FULL), strerror(ENOSPC));
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <unistd.h>
+#include <filesystem>
 
 #include "Directory.h"
 #include "Entry.h"
@@ -11,7 +11,7 @@
 namespace fs = std::filesystem;
 
 class PathBuilding : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     fs::create_directories(dir / "sub/deeper");
     fs::create_directory_symlink(dir / "sub", dir / "link");

@@ -15,7 +15,8 @@ using kit_storage::ResourceItem;
 namespace {
 
 std::string Text(const void* data, size_t size) {
-  return data == nullptr ? std::string("(null)") : std::string(static_cast<const char*>(data), size);
+  return data == nullptr ? std::string("(null)")
+                         : std::string(static_cast<const char*>(data), size);
 }
 
 std::vector<uint8> ReadBytes(const std::string& path) {
@@ -25,7 +26,8 @@ std::vector<uint8> ReadBytes(const std::string& path) {
 
 void WriteBytes(const std::string& path, const std::vector<uint8>& bytes) {
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 template <typename Key>
@@ -41,16 +43,17 @@ ResourceItem Item(type_code type, int32 id, const char* name, const std::string&
 
 std::vector<uint8> SampleBlob() {
   std::vector<uint8> blob;
-  EXPECT_EQ(kit_storage::FlattenResources({Item('BBMP', 1, "BMP:FIND", "find"),
-                                           Item('MIMS', 0, "BEOS:TYPE", "app"),
-                                           Item('MIMS', 2, "BEOS:TYPE", "elf")},
-                                          &blob),
+  EXPECT_EQ(kit_storage::FlattenResources(
+                {Item('BBMP', 1, "BMP:FIND", "find"), Item('MIMS', 0, "BEOS:TYPE", "app"),
+                 Item('MIMS', 2, "BEOS:TYPE", "elf")},
+                &blob),
             B_OK);
   return blob;
 }
 
 void Put32(std::vector<uint8>* b, size_t at, uint32 v) {
-  for (int i = 0; i < 4; i++) (*b)[at + i] = static_cast<uint8>(v >> (8 * i));
+  for (int i = 0; i < 4; i++)
+    (*b)[at + i] = static_cast<uint8>(v >> (8 * i));
 }
 
 }  // namespace
@@ -106,8 +109,9 @@ TEST(Resources, OfTheRunningExecutableSurviveStrip) {
 TEST(Resources, AFileWithoutThemHasNone) {
   TempDir dir;
   std::filesystem::copy_file("/proc/self/exe", dir / "plain");
-  std::string command = std::string(MORVANE_OBJCOPY) + " --remove-section=" +
-                        kit_storage::kResourceSection + " '" + (dir / "plain") + "'";
+  std::string command = std::string(MORVANE_OBJCOPY) +
+                        " --remove-section=" + kit_storage::kResourceSection + " '" +
+                        (dir / "plain") + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
   BResources none;
   EXPECT_EQ(none.SetTo((dir / "plain").c_str()), B_OK);
@@ -146,7 +150,8 @@ TEST(Resources, DamagedResourceDataFailsEveryLookup) {
       {"name without its NUL", [&](auto* b) { Put32(b, table + 12, 9); }},
       {"data beyond the end", [&](auto* b) { Put32(b, table + 20, 0xffffffff); }},
       {"data offset inside the table", [&](auto* b) { Put32(b, entry1 + 16, 0); }},
-      {"type and id twice", [&](auto* b) {
+      {"type and id twice",
+       [&](auto* b) {
          Put32(b, entry1, 'BBMP');
          Put32(b, entry1 + 4, 1);
        }},
@@ -174,12 +179,14 @@ TEST(Resources, DamagedExecutablesFailWithoutCrashing) {
   ASSERT_EQ(good[4], 2) << "these cases are written for 64-bit executables";
   auto get = [&](size_t at, size_t n) {
     uint64 v = 0;
-    for (size_t i = 0; i < n; i++) v |= uint64{good[at + i]} << (8 * i);
+    for (size_t i = 0; i < n; i++)
+      v |= uint64{good[at + i]} << (8 * i);
     return v;
   };
   const uint64 shoff = get(40, 8), shnum = get(60, 2), shstrndx = get(62, 2);
   auto put = [](std::vector<uint8>* b, size_t at, uint64 v, size_t n) {
-    for (size_t i = 0; i < n; i++) (*b)[at + i] = static_cast<uint8>(v >> (8 * i));
+    for (size_t i = 0; i < n; i++)
+      (*b)[at + i] = static_cast<uint8>(v >> (8 * i));
   };
   // The resource section's header.
   size_t rsrc = 0;
@@ -187,7 +194,8 @@ TEST(Resources, DamagedExecutablesFailWithoutCrashing) {
   for (uint64 i = 1; i < shnum; i++) {
     size_t header = shoff + i * 64;
     const char* name = reinterpret_cast<const char*>(good.data() + namesAt + get(header, 4));
-    if (std::strcmp(name, kit_storage::kResourceSection) == 0) rsrc = header;
+    if (std::strcmp(name, kit_storage::kResourceSection) == 0)
+      rsrc = header;
   }
   ASSERT_NE(rsrc, 0u);
   struct Case {
@@ -235,7 +243,8 @@ TEST(Resources, NoDamageToTheTableReadsOutsideIt) {
       blob[at] = value;
       WriteBytes(path, blob);
       BResources resources;
-      if (resources.SetTo(path.c_str()) != B_OK) continue;
+      if (resources.SetTo(path.c_str()) != B_OK)
+        continue;
       type_code type;
       int32 id;
       const char* name;

@@ -1,18 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <png.h>
+#include <sys/wait.h>
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <png.h>
-#include <sys/wait.h>
 
 #include "ColorMap.h"
+#include "Command.h"
 #include "Message.h"
 #include "ResourceData.h"
 #include "ResourcePicture.h"
-#include "TypeConstants.h"
-#include "Command.h"
 #include "TempDir.h"
+#include "TypeConstants.h"
 
 namespace fs = std::filesystem;
 
@@ -30,10 +30,13 @@ std::vector<uint8> Archive(BRect frame, int32 space, int32 rowBytes, const std::
                            const char* skip = "") {
   BMessage archive(0);
   archive.AddString("class", "BBitmap");
-  if (std::string(skip) != "_frame") archive.AddRect("_frame", frame);
-  if (std::string(skip) != "_cspace") archive.AddInt32("_cspace", space);
+  if (std::string(skip) != "_frame")
+    archive.AddRect("_frame", frame);
+  if (std::string(skip) != "_cspace")
+    archive.AddInt32("_cspace", space);
   archive.AddInt32("_bmflags", 1);
-  if (std::string(skip) != "_rowbytes") archive.AddInt32("_rowbytes", rowBytes);
+  if (std::string(skip) != "_rowbytes")
+    archive.AddInt32("_rowbytes", rowBytes);
   if (std::string(skip) != "_data")
     archive.AddData("_data", B_RAW_TYPE, bits.data(), static_cast<ssize_t>(bits.size()), false);
   std::vector<uint8> flat(static_cast<size_t>(archive.FlattenedSize()));
@@ -50,7 +53,8 @@ struct Png {
 bool ReadPng(const std::string& path, Png* png) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  if (!png_image_begin_read_from_file(&image, path.c_str()))
+    return false;
   image.format = PNG_FORMAT_RGBA;
   png->width = static_cast<int>(image.width);
   png->height = static_cast<int>(image.height);
@@ -64,7 +68,8 @@ bool ReadPng(const std::string& path, Png* png) {
 // red (index 212) top right corner.
 std::vector<uint8> SmallIcon() {
   std::vector<uint8> pixels(256, B_TRANSPARENT_MAGIC_CMAP8);
-  for (int i = 0; i < 16; i++) pixels[i * 16 + i] = 5;
+  for (int i = 0; i < 16; i++)
+    pixels[i * 16 + i] = 5;
   pixels[15] = 32 + 36 * 5;
   return pixels;
 }
@@ -133,9 +138,9 @@ TEST(ResourcePicture, RendersBlocksWithTransparentOrBackgroundPixels) {
   const uint32 grey5 = ColorMap::PixelWords()[5];
   for (int y = 0; y < 3; y++)
     for (int x = 0; x < 3; x++) {
-      EXPECT_EQ(clear[y * 48 + x], grey5);                  // pixel (0, 0)
-      EXPECT_EQ(clear[y * 48 + 3 + x], 0u);                 // pixel (1, 0), transparent
-      EXPECT_EQ(clear[y * 48 + 45 + x], 0xFFFF0000u);       // pixel (15, 0), red
+      EXPECT_EQ(clear[y * 48 + x], grey5);             // pixel (0, 0)
+      EXPECT_EQ(clear[y * 48 + 3 + x], 0u);            // pixel (1, 0), transparent
+      EXPECT_EQ(clear[y * 48 + 45 + x], 0xFFFF0000u);  // pixel (15, 0), red
     }
   const rgb_color panel = make_color(216, 216, 216);
   std::vector<uint32> over = picture.Render(1, &panel);
@@ -174,8 +179,8 @@ TEST(IconPngTool, WritesAScaledPngOfANamedResource) {
   EXPECT_EQ(png.At(31, 0)[0], 255);
   EXPECT_EQ(png.At(31, 0)[1], 0);
 
-  r = RunTool("--background 216,216,216 '" + rsrc + "' \"'BBMP'\" BMP:FIND 1 '" +
-              (dir / "b.png") + "'");
+  r = RunTool("--background 216,216,216 '" + rsrc + "' \"'BBMP'\" BMP:FIND 1 '" + (dir / "b.png") +
+              "'");
   ASSERT_EQ(r.status, 0) << r.output;
   ASSERT_TRUE(ReadPng(dir / "b.png", &png));
   EXPECT_EQ(png.width, 32);
@@ -190,8 +195,9 @@ TEST(IconPngTool, ReadsThePicturesAttachedToAnExecutable) {
   std::FILE* def = std::fopen((dir / "icon.def").c_str(), "w");
   ASSERT_NE(def, nullptr);
   std::fputs("resource 'ICON' 101 \"BEOS:L:STD_ICON\" picture 32\nlegend . 255 # 0\n", def);
-  for (int y = 0; y < 32; y++) std::fputs(y == 3 ? "...#############################\n"
-                                                 : "................................\n", def);
+  for (int y = 0; y < 32; y++)
+    std::fputs(y == 3 ? "...#############################\n" : "................................\n",
+               def);
   std::fputs("end\n", def);
   std::fclose(def);
   std::string attach = "'" + std::string(MORVANE_BIN_DIR) + "/morvane-rescomp' attach '" + exe +

@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sys/wait.h>
 
+#include "Command.h"
 #include "Message.h"
 #include "ResourceDefinition.h"
 #include "Resources.h"
-#include "Command.h"
 #include "TempDir.h"
 
 namespace fs = std::filesystem;
@@ -54,13 +54,14 @@ TEST(Rescomp, EncodesEveryKindOfData) {
   BResources resources;
   ASSERT_EQ(resources.SetTo((dir / "s.rsrc").c_str()), B_OK);
   EXPECT_EQ(Load(resources, 'MIMS', 0), std::string("application/x-vnd.quillomarsh.kadu\0", 35));
-  EXPECT_EQ(Load(resources, 'LONG', -3), std::string("\xff\xff\xff\xff\x10\0\0\0\xff\xff\xff\xff", 12));
+  EXPECT_EQ(Load(resources, 'LONG', -3),
+            std::string("\xff\xff\xff\xff\x10\0\0\0\xff\xff\xff\xff", 12));
   EXPECT_EQ(Load(resources, 'RAWT', 5), std::string("b\0lob", 5));
 
   std::string icon = Load(resources, 'MICN', 101);
   ASSERT_EQ(icon.size(), 256u);
-  EXPECT_EQ(uint8(icon[0]), 0);        // '#', top left
-  EXPECT_EQ(uint8(icon[17]), 255);     // '.', row 1
+  EXPECT_EQ(uint8(icon[0]), 0);     // '#', top left
+  EXPECT_EQ(uint8(icon[17]), 255);  // '.', row 1
   EXPECT_EQ(uint8(icon[2 * 16 + 2]), 63);
   EXPECT_EQ(uint8(icon[3 * 16 + 3]), 7);  // a quote is a pixel like any other
 
@@ -118,9 +119,9 @@ TEST(Rescomp, AnArchivedBitmapIsAFlattenedMessageOf1171Bytes) {
   ASSERT_EQ(archive.FindData("_data", B_RAW_TYPE, &data, &dataSize), B_OK);
   ASSERT_EQ(dataSize, 1024);
   const uint8* pixels = static_cast<const uint8*>(data);
-  EXPECT_EQ(pixels[0], 255);                 // '.' at the top left
-  EXPECT_EQ(pixels[12 * 32 + 12], 27);       // 'o' in the middle of the glass
-  EXPECT_EQ(pixels[31 * 32 + 13], 0);        // '#' of the handle on the last row
+  EXPECT_EQ(pixels[0], 255);            // '.' at the top left
+  EXPECT_EQ(pixels[12 * 32 + 12], 27);  // 'o' in the middle of the glass
+  EXPECT_EQ(pixels[31 * 32 + 13], 0);   // '#' of the handle on the last row
 }
 
 TEST(Rescomp, AttachReplacesTheSectionAndSurvivesStrip) {
@@ -161,8 +162,8 @@ TEST(Rescomp, AFailedAttachLeavesTheExecutableAsItWas) {
   std::ofstream(dir / "bad.def") << "resource 'BBMP' 1 \"x\" nonsense\n";
   Result failed = RunTool("attach '" + exe + "' '" + (dir / "bad.def") + "'");
   EXPECT_NE(failed.status, 0);
-  EXPECT_EQ(failed.output, "morvane-rescomp: " + (dir / "bad.def") +
-                               ":1: unknown kind of data \"nonsense\"\n");
+  EXPECT_EQ(failed.output,
+            "morvane-rescomp: " + (dir / "bad.def") + ":1: unknown kind of data \"nonsense\"\n");
   std::ofstream(dir / "good.def") << "resource 'BBMP' 1 \"x\" int32 1\n";
   failed = RunTool("--objcopy /bin/false attach '" + exe + "' '" + (dir / "good.def") + "'");
   EXPECT_NE(failed.status, 0);
@@ -181,7 +182,8 @@ TEST(Rescomp, AFailedAttachLeavesTheExecutableAsItWas) {
 TEST(RescompDefinition, ErrorsNameTheLine) {
   const std::string row16(16, '.');
   std::string picture = "resource 'ICON' 1 \"i\" picture 16\nlegend . 255\n";
-  for (int i = 0; i < 16; i++) picture += row16 + "\n";
+  for (int i = 0; i < 16; i++)
+    picture += row16 + "\n";
   struct Case {
     std::string text;
     int line;
@@ -209,7 +211,8 @@ TEST(RescompDefinition, ErrorsNameTheLine) {
       {picture + "resource 'ICON' 2 \"j\" int32 1\n", 19, "begun on line 1 has no \"end\""},
       {"resource 'APPV' 1 \"v\" version\nmajor 1\nresource 'ICON' 2 \"j\" int32 1\n", 3,
        "begun on line 1"},
-      {"resource 'ICON' 1 \"i\" picture 16\nlegend . 255\n" + row16 + "\nend\n", 4, "1 rows, not 16"},
+      {"resource 'ICON' 1 \"i\" picture 16\nlegend . 255\n" + row16 + "\nend\n", 4,
+       "1 rows, not 16"},
       {"resource 'ICON' 1 \"i\" picture 16\nlegend . 255\n" + row16 + "x\n", 3, "17 characters"},
       {"resource 'ICON' 1 \"i\" picture 16\nlegend . 255\n..x" + row16.substr(3) + "\n", 3,
        "'x' is not in the legend"},

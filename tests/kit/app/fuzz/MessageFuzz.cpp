@@ -15,15 +15,19 @@
 namespace {
 
 void Put32(std::vector<char>& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; i++) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+  for (int i = 0; i < 4; i++)
+    b[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
 }
 
 uint32_t Check(uint32_t size, uint32_t what) {
   unsigned char bytes[8];
-  for (int i = 0; i < 4; i++) bytes[i] = (size >> (8 * i)) & 0xff;
-  for (int i = 0; i < 4; i++) bytes[4 + i] = (what >> (8 * i)) & 0xff;
+  for (int i = 0; i < 4; i++)
+    bytes[i] = (size >> (8 * i)) & 0xff;
+  for (int i = 0; i < 4; i++)
+    bytes[4 + i] = (what >> (8 * i)) & 0xff;
   uint32_t h = 2166136261u;
-  for (unsigned char c : bytes) h = (h ^ c) * 16777619u;
+  for (unsigned char c : bytes)
+    h = (h ^ c) * 16777619u;
   return h;
 }
 
@@ -32,17 +36,22 @@ void Exercise(const std::vector<char>& input) {
   if (m.Unflatten(input.data(), static_cast<ssize_t>(input.size())) != B_OK) {
     BMemoryIO io(input.data(), input.size());
     BMessage s;
-    if (s.Unflatten(&io) == B_OK) abort();  // both readers must agree
+    if (s.Unflatten(&io) == B_OK)
+      abort();  // both readers must agree
     return;
   }
   std::vector<char> again(static_cast<size_t>(m.FlattenedSize()));
-  if (m.Flatten(again.data(), static_cast<ssize_t>(again.size())) != B_OK) abort();
+  if (m.Flatten(again.data(), static_cast<ssize_t>(again.size())) != B_OK)
+    abort();
   BMemoryIO io(input.data(), input.size());
   BMessage s;
-  if (s.Unflatten(&io) != B_OK) abort();
-  if (again.size() > input.size()) abort();
+  if (s.Unflatten(&io) != B_OK)
+    abort();
+  if (again.size() > input.size())
+    abort();
   BMessage back;
-  if (back.Unflatten(again.data(), static_cast<ssize_t>(again.size())) != B_OK) abort();
+  if (back.Unflatten(again.data(), static_cast<ssize_t>(again.size())) != B_OK)
+    abort();
   std::vector<char> third(static_cast<size_t>(back.FlattenedSize()));
   if (back.Flatten(third.data(), static_cast<ssize_t>(third.size())) != B_OK || third != again)
     abort();
@@ -68,7 +77,8 @@ void Exercise(const std::vector<char>& input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
+  if (size == 0)
+    return 0;
   std::vector<char> raw(reinterpret_cast<const char*>(data) + 1,
                         reinterpret_cast<const char*>(data) + size);
   if (data[0] & 1) {
@@ -81,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Put32(wrapped, 8, total);
     Put32(wrapped, 12, 'fuzz');
     wrapped[16] = 0;
-    if (!raw.empty()) std::memcpy(wrapped.data() + 17, raw.data(), raw.size());
+    if (!raw.empty())
+      std::memcpy(wrapped.data() + 17, raw.data(), raw.size());
     Exercise(wrapped);
   }
   return 0;

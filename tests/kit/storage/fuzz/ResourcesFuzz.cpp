@@ -13,7 +13,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto readAt = [&](off_t at, void* buffer, size_t n) -> ssize_t {
-    if (at < 0 || static_cast<uint64_t>(at) > size) return 0;
+    if (at < 0 || static_cast<uint64_t>(at) > size)
+      return 0;
     size_t count = std::min(n, size - static_cast<size_t>(at));
     std::memcpy(buffer, data + at, count);
     return static_cast<ssize_t>(count);
@@ -26,8 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<kit_storage::ResourceEntry> entries;
   if (kit_storage::ParseResources(blob, &entries) == B_OK) {
     for (const auto& e : entries) {
-      if (e.data < blob.data() || e.data + e.size > blob.data() + blob.size()) abort();
-      if (std::strlen(e.name) > kit_storage::kMaxResourceName) abort();
+      if (e.data < blob.data() || e.data + e.size > blob.data() + blob.size())
+        abort();
+      if (std::strlen(e.name) > kit_storage::kMaxResourceName)
+        abort();
     }
   }
   return 0;
