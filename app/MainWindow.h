@@ -5,8 +5,7 @@
 #ifndef MORVANE_APP_MAINWINDOW_H
 #define MORVANE_APP_MAINWINDOW_H
 
-#include <string>
-
+#include "CatalogueError.h"
 #include "SupportDefs.h"
 #include "Window.h"
 
@@ -49,10 +48,10 @@ class MainWindow : public BWindow {
   void DisplayCount(const char* total);
   // The catalogue at path cannot be used: an alert that names it and the
   // reason (standard error when there is no display), then exit status 1.
-  [[noreturn]] void CatalogueUnusable(const char* path, const std::string& reason);
-  // A batch ended with an engine error other than its closing one: the list
-  // shows only "No records to display", and an alert gives the text.
-  void ShowStatementFailed(const std::string& text);
+  [[noreturn]] void CatalogueUnusable(const char* path, const CatalogueError& error);
+  // A batch failed: the list shows only "No records to display", and an
+  // alert says "<what>: <the engine's text>.".
+  void ShowStatementFailed(const char* what, const CatalogueError& error);
 
   // The result list (MainWindowCatalogue.cpp).
   void AddToSearchResults(char* extension, char* description, char* mimeType, char* dataType,

@@ -42,16 +42,17 @@ void MainWindow::OpenCatalogue() {
     }
   }
   if (!formed)
-    CatalogueUnusable(kCatalogueFileName, "the program's folder cannot be found");
-  const std::string problem = OpenCheckedCatalogueFile(path.Path());
-  if (!problem.empty())
-    CatalogueUnusable(path.Path(), problem);
+    CatalogueUnusable(kCatalogueFileName,
+                      {SQLITE_CANTOPEN, "the program's folder cannot be found"});
+  const CatalogueError error = OpenCheckedCatalogueFile(path.Path());
+  if (error.Failed())
+    CatalogueUnusable(path.Path(), error);
   ListAtStartup();
 }
 
-void MainWindow::CatalogueUnusable(const char* path, const std::string& reason) {
+void MainWindow::CatalogueUnusable(const char* path, const CatalogueError& error) {
   const std::string text =
-      std::string("The catalogue ") + path + " cannot be used: " + reason + ".";
+      std::string("The catalogue ") + path + " cannot be used: " + error.Text() + ".";
   if (DisplayBackend::NoDisplay()) {
     std::fprintf(stderr, "morvane: %s\n", text.c_str());
   } else {
@@ -76,16 +77,17 @@ void MainWindow::ListAtStartup() {
 int MainWindow::sqlfunc(const char* batch) {
   if (db == nullptr)
     exit(1);
-  const std::string error = RunBatch(batch, callback);
-  if (BatchFailed(error.c_str()))
-    ShowStatementFailed("The catalogue could not be read: " + error + ".");
+  const CatalogueError error = RunBatch(batch, callback);
+  if (error.Failed())
+    ShowStatementFailed("The catalogue could not be read", error);
   return 0;
 }
 
-void MainWindow::ShowStatementFailed(const std::string& text) {
+void MainWindow::ShowStatementFailed(const char* what, const CatalogueError& error) {
   fStatementFailed = true;
   CleanSearchResults();
   SearchResults->AddItem(new BStringItem("No records to display"));
+  const std::string text = std::string(what) + ": " + error.Text() + ".";
   (new BAlert("Morvane", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_STOP_ALERT))
       ->Go();
 }

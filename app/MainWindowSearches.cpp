@@ -22,10 +22,10 @@ void RunSearch(MainWindow* window, const std::string& batch) {
   window->CleanSearchResults();
   if (db == nullptr)
     exit(1);
-  const std::string error = RunBatch(batch.c_str(), MainWindow::callback);
-  if (BatchFailed(error.c_str())) {
+  const CatalogueError error = RunBatch(batch.c_str(), MainWindow::callback);
+  if (error.Failed()) {
     // Rows delivered before the failure are not the result.
-    window->ShowStatementFailed("The search failed: " + error + ".");
+    window->ShowStatementFailed("The search failed", error);
   } else if (window->SearchResults->CountItems() > 0) {
     window->ExportButton->SetEnabled(true);
     window->ExportParams->SetEnabled(true);

@@ -22,6 +22,40 @@ std::string TakeErrorText() {
   return text;
 }
 
+const char* SkipSpace(const char* at) {
+  while (*at == ' ' || *at == '\t' || *at == '\n' || *at == '\r' || *at == '\f')
+    ++at;
+  return at;
+}
+
+// The keyword at `at`, in any letter case, followed by no letter: where it
+// ends, or null.
+const char* SkipWord(const char* at, const char* word) {
+  const size_t length = std::strlen(word);
+  if (strncasecmp(at, word, length) != 0)
+    return nullptr;
+  const char next = at[length];
+  return (next >= 'A' && next <= 'Z') || (next >= 'a' && next <= 'z') || next == '_' ? nullptr
+                                                                                     : at + length;
+}
+
+// Whether the statement at `at` is the last of its batch and ends a
+// transaction: END or COMMIT, TRANSACTION or not, then nothing but a semicolon.
+bool ClosesTheBatch(const char* at) {
+  at = SkipSpace(at);
+  const char* end = SkipWord(at, "END");
+  if (end == nullptr)
+    end = SkipWord(at, "COMMIT");
+  if (end == nullptr)
+    return false;
+  end = SkipSpace(end);
+  if (const char* transaction = SkipWord(end, "TRANSACTION"))
+    end = SkipSpace(transaction);
+  if (*end == ';')
+    end = SkipSpace(end + 1);
+  return *end == '\0';
+}
+
 // The file db was opened from.
 bool sOpenFileKnown = false;
 struct stat sOpenFile;
@@ -31,29 +65,33 @@ std::string sDirectory;
 
 }  // namespace
 
-std::string OpenCatalogueFile(const char* path) {
-  db = sqlite_open(path, 0, &zErrMsg);
+CatalogueError OpenCatalogueFile(const char* path) {
+  int code = SQLITE_OK;
+  db = sqlite_open_ex(path, 0, &zErrMsg, &code);
   sOpenFileKnown = db != nullptr && stat(path, &sOpenFile) == 0;
-  return TakeErrorText();
+  std::string text = TakeErrorText();
+  if (db != nullptr)
+    return {};
+  return {code, text.empty() ? "it cannot be opened" : text};
 }
 
-std::string OpenCheckedCatalogueFile(const char* path) {
+CatalogueError OpenCheckedCatalogueFile(const char* path) {
   CloseCatalogueFile();
   struct stat file;
   if (path == nullptr || stat(path, &file) != 0)
-    return std::strerror(path == nullptr ? ENOENT : errno);
+    return {SQLITE_CANTOPEN, std::strerror(path == nullptr ? ENOENT : errno)};
   if (S_ISDIR(file.st_mode))
-    return std::strerror(EISDIR);
+    return {SQLITE_CANTOPEN, std::strerror(EISDIR)};
   if (!S_ISREG(file.st_mode))
-    return "it is not a regular file";
+    return {SQLITE_CANTOPEN, "it is not a regular file"};
   const int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0)
-    return std::strerror(errno);
+    return {SQLITE_CANTOPEN, std::strerror(errno)};
   close(fd);
 
-  std::string error = OpenCatalogueFile(path);
+  CatalogueError error = OpenCatalogueFile(path);
   if (db == nullptr)
-    return error.empty() ? "it cannot be opened" : error;
+    return error;
 
   // The columns as the library declares them, by position.
   std::vector<std::string> columns;
@@ -65,17 +103,18 @@ std::string OpenCheckedCatalogueFile(const char* path) {
         return 0;
       },
       &columns);
-  if (error.empty() && columns.empty())
-    error = "it has no table FILE_EXTENSIONS";
+  if (!error.Failed() && columns.empty())
+    error = {SQLITE_ERROR, "it has no table FILE_EXTENSIONS"};
   bool shaped = columns.size() == kRecordColumnCount;
   for (size_t i = 0; shaped && i < columns.size(); ++i)
     shaped = strcasecmp(columns[i].c_str(), std::string(kRecordColumnNames[i]).c_str()) == 0;
-  if (error.empty() && !shaped) {
-    error = "its table FILE_EXTENSIONS does not have the columns";
+  if (!error.Failed() && !shaped) {
+    std::string text = "its table FILE_EXTENSIONS does not have the columns";
     for (std::string_view name : kRecordColumnNames)
-      error += std::string(name == kRecordColumnNames.front() ? " " : ", ") + std::string(name);
+      text += std::string(name == kRecordColumnNames.front() ? " " : ", ") + std::string(name);
+    error = {SQLITE_ERROR, text};
   }
-  if (!error.empty())
+  if (error.Failed())
     CloseCatalogueFile();
   return error;
 }
@@ -93,9 +132,14 @@ bool IsOpenCatalogueFile(const char* path) {
          file.st_dev == sOpenFile.st_dev && file.st_ino == sOpenFile.st_ino;
 }
 
-std::string RunBatch(const char* batch, sqlite_callback handler, void* context) {
-  sqlite_exec(db, batch, handler, context, &zErrMsg);
-  return TakeErrorText();
+CatalogueError RunBatch(const char* batch, sqlite_callback handler, void* context) {
+  const char* failed = nullptr;
+  const int code = sqlite_exec_ex(db, batch, handler, context, &zErrMsg, &failed);
+  std::string text = TakeErrorText();
+  if (code == SQLITE_OK)
+    return {};
+  return {code, std::move(text),
+          code == SQLITE_ERROR && failed != nullptr && ClosesTheBatch(failed)};
 }
 
 RecordTexts RecordOfRow(int columns, char** values) {

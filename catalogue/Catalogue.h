@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "CatalogueError.h"
 #include "RecordTexts.h"
 #include "sqlite.h"
 
@@ -17,15 +18,15 @@ extern unsigned char count;  // the row handler's mode: 1 = count line, 0 = resu
 inline constexpr const char* kCatalogueFileName = "kadu.sdb";
 
 // Opens the catalogue at path into db (null when the library cannot open it);
-// returns the library's error text, "" when it gave none.
-std::string OpenCatalogueFile(const char* path);
+// returns the library's error.
+CatalogueError OpenCatalogueFile(const char* path);
 // Opens the catalogue at path as the program needs it: the file must exist
 // (it is never created), be a regular file that can be read, be a catalogue the
 // library reads, and hold the table FILE_EXTENSIONS with the record's seven
-// columns in their order. Returns "" with db open, or the reason it is not
-// usable ("No such file or directory", the library's error text, ...) with db
+// columns in their order. Returns no error with db open, or why it is not
+// usable ("No such file or directory", the library's error, ...) with db
 // closed.
-std::string OpenCheckedCatalogueFile(const char* path);
+CatalogueError OpenCheckedCatalogueFile(const char* path);
 // Closes db, if open.
 void CloseCatalogueFile();
 // Whether path names the file db was opened from (through a link or not): an
@@ -33,9 +34,12 @@ void CloseCatalogueFile();
 bool IsOpenCatalogueFile(const char* path);
 
 // Runs a batch on db, handing every row to handler with context, and returns
-// the library's error text ("" when it reported none). The text is released
-// before the call returns. db must be open.
-std::string RunBatch(const char* batch, sqlite_callback handler, void* context = nullptr);
+// the library's error, if any (its text is released before the call returns).
+// SQLITE_ERROR from the batch's last statement, when that statement is END
+// or COMMIT, is the batch's closing error (the transaction was committed
+// before it): the library's code and the statement it came from tell it, not
+// its text. db must be open.
+CatalogueError RunBatch(const char* batch, sqlite_callback handler, void* context = nullptr);
 
 // Value `index` of a delivered row, or null where the row has fewer values (a
 // catalogue of another shape) or the value is NULL.

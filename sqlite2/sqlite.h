@@ -62,6 +62,16 @@ void sqlite_close(sqlite* db);
 int sqlite_exec(sqlite* db, const char* sql, sqlite_callback callback, void* context,
                 char** errmsg);
 
+/* Not of SQLite 2.8, Morvane's own: the two calls above, telling more.
+ * sqlite_open_ex also leaves the result code in *code (when code is not NULL):
+ * SQLITE_OK with a handle; SQLITE_CANTOPEN, SQLITE_NOTADB, SQLITE_CORRUPT or
+ * SQLITE_NOMEM with NULL. sqlite_exec_ex also points *failed (when failed is
+ * not NULL) at the start of the statement of sql that failed, NULL when none
+ * did, so that a caller knows which statement of a batch an error came from. */
+sqlite* sqlite_open_ex(const char* path, int mode, char** errmsg, int* code);
+int sqlite_exec_ex(sqlite* db, const char* sql, sqlite_callback callback, void* context,
+                   char** errmsg, const char** failed);
+
 /* Releases a text handed out by this library. NULL is accepted. */
 void sqlite_freemem(void* p);
 

@@ -163,10 +163,10 @@ int RunExport(const std::vector<std::string>& args) {
     PrintError("cannot open " + path + ": " + std::strerror(errno));
     return 1;
   }
-  const std::string openError = OpenCatalogueFile(path.c_str());
-  if (!db) {
-    PrintError("cannot open " + path + ": " + (openError.empty() ? "unknown error" : openError));
-    return 1;
+  const CatalogueError opened = OpenCatalogueFile(path.c_str());
+  if (opened.Failed()) {
+    PrintError("cannot open " + path + ": " + opened.Text());
+    return ExitStatus(opened);
   }
   if (!toStandardOutput && IsOpenCatalogueFile(outPath.c_str())) {
     PrintError("will not export " + path + " onto itself");
@@ -177,12 +177,12 @@ int RunExport(const std::vector<std::string>& args) {
   // The window's count statement tells whether this is a catalogue at all,
   // before the output is created.
   long long total = -1;
-  const std::string countError = RunBatch(kStartupCountBatch, CountRow, &total);
-  if (total < 0) {
-    PrintError(path +
-               " holds no catalogue: " + (countError.empty() ? "no record count" : countError));
+  const CatalogueError counted = RunBatch(kStartupCountBatch, CountRow, &total);
+  if (counted.Failed() || total < 0) {
+    PrintError(path + " holds no catalogue: " +
+               (counted.Failed() ? counted.Text() : std::string("no record count")));
     CloseCatalogueFile();
-    return 1;
+    return counted.Failed() ? ExitStatus(counted) : 1;
   }
 
   std::string batch = filter  ? std::string(filter->batch)
@@ -207,15 +207,15 @@ int RunExport(const std::vector<std::string>& args) {
   // Every batch ends with an error from its closing END TRANSACTION; the
   // rows delivered before it are the result, as in the window. Any other
   // error means the search failed: what was written is not its result.
-  std::string batchError;
+  CatalogueError batchError;
   if (writer.Status() == B_OK)
     batchError = RunBatch(batch.c_str(), ExportRow, &writer);
   CloseCatalogueFile();
-  if (writer.Status() == B_OK && BatchFailed(batchError.c_str())) {
+  if (writer.Status() == B_OK && batchError.Failed()) {
     writer.Abandon();
     progress.Finish(writer.Written(), false);
-    PrintError(batchError);
-    return 1;
+    PrintError(batchError.Text());
+    return ExitStatus(batchError);
   }
   const status_t finished = writer.Finish();
   progress.Finish(writer.Written(), finished == B_OK);

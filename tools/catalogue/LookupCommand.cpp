@@ -29,7 +29,8 @@ using Record = std::array<std::string, kRecordColumnCount>;
 
 struct Answer {
   std::string file;
-  std::string error;  // why the file could not be read; the rest is then unset
+  std::string error;        // why the file could not be read; the rest is then unset
+  CatalogueError searched;  // the catalogue's search for its records
   std::vector<Record> records;
   std::string nameType;     // "" when no pattern matches the name
   std::string contentType;  // libmagic's
@@ -73,7 +74,10 @@ Answer Look(const std::string& path, const MimeDatabase& mime, magic_t magic) {
     return answer;
 
   const std::string leaf = LeafName(path);
-  RunBatch(FindBatch(SearchField::kExtension, leaf).c_str(), CollectRecord, &answer.records);
+  answer.searched =
+      RunBatch(FindBatch(SearchField::kExtension, leaf).c_str(), CollectRecord, &answer.records);
+  if (answer.searched.Failed())
+    return answer;
   answer.nameType = mime.TypeOfName(leaf);
   answer.disagree = !answer.nameType.empty() && !SaysNothing(answer.contentType) &&
                     !mime.Compatible(answer.nameType, answer.contentType);
@@ -185,10 +189,10 @@ int RunLookup(const std::vector<std::string>& args) {
     PrintError("cannot open " + catalogue + ": " + std::strerror(errno));
     return 1;
   }
-  std::string error = OpenCatalogueFile(catalogue.c_str());
-  if (db == nullptr) {
-    PrintError("cannot open " + catalogue + ": " + (error.empty() ? "unknown error" : error));
-    return 1;
+  const CatalogueError opened = OpenCatalogueFile(catalogue.c_str());
+  if (opened.Failed()) {
+    PrintError("cannot open " + catalogue + ": " + opened.Text());
+    return ExitStatus(opened);
   }
 
   magic_t magic = magic_open(MAGIC_MIME_TYPE | MAGIC_ERROR);
@@ -203,9 +207,17 @@ int RunLookup(const std::vector<std::string>& args) {
   const MimeDatabase mime;
 
   int status = 0;
+  CatalogueError searched;
   std::string jsonOut = "[";
   for (size_t i = 0; i < files.size(); i++) {
     Answer answer = Look(files[i], mime, magic);
+    if (answer.searched.Failed()) {
+      // The catalogue cannot answer for this file, nor for the next ones.
+      searched = answer.searched;
+      PrintError("cannot search " + catalogue + ": " + searched.Text());
+      status = ExitStatus(searched);
+      break;
+    }
     if (!answer.error.empty()) {
       PrintError("cannot read " + answer.file + ": " + answer.error);
       status = 1;
@@ -218,7 +230,8 @@ int RunLookup(const std::vector<std::string>& args) {
       PrintText(answer);
     }
   }
-  if (json) {
+  // Answers cut short by the catalogue are no answer.
+  if (json && !searched.Failed()) {
     jsonOut += "\n]\n";
     std::fwrite(jsonOut.data(), 1, jsonOut.size(), stdout);
   }

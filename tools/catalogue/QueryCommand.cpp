@@ -2,8 +2,7 @@
 #include "JsonText.h"
 #include "SubCommand.h"
 
-#include "CatalogueBatches.h"
-#include "sqlite.h"
+#include "Catalogue.h"
 
 #include <sys/stat.h>
 #include <cerrno>
@@ -67,22 +66,17 @@ int RunQuery(const std::vector<std::string>& args) {
     PrintError("cannot open " + path + ": " + std::strerror(errno));
     return 1;
   }
-  char* error = nullptr;
-  sqlite* db = sqlite_open(path.c_str(), 0, &error);
-  if (!db) {
-    PrintError("cannot open " + path + ": " + (error ? error : "unknown error"));
-    sqlite_freemem(error);
-    return 1;
+  const CatalogueError opened = OpenCatalogueFile(path.c_str());
+  if (opened.Failed()) {
+    PrintError("cannot open " + path + ": " + opened.Text());
+    return ExitStatus(opened);
   }
-  sqlite_freemem(error);
-  error = nullptr;
-  sqlite_exec(db, rest[1].c_str(), PrintRow, &output, &error);
+  const CatalogueError error = RunBatch(rest[1].c_str(), PrintRow, &output);
   std::fflush(stdout);
-  if (error)
-    std::fprintf(stderr, "%s\n", error);
-  // The closing error of the program's own batches is no failure.
-  const bool failed = BatchFailed(error);
-  sqlite_freemem(error);
-  sqlite_close(db);
-  return failed ? 1 : 0;
+  // The closing error of the program's own batches is told too, but is no
+  // failure.
+  if (error.Code() != SQLITE_OK)
+    std::fprintf(stderr, "%s\n", error.Text().c_str());
+  CloseCatalogueFile();
+  return ExitStatus(error);
 }

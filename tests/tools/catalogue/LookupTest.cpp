@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,40 @@ TEST_F(Lookup, JsonGivesTheSameAnswersToScripts) {
   EXPECT_EQ(looks["by_content"].string, "application/zip");
   EXPECT_TRUE(looks["disagree"].boolean);
   EXPECT_EQ(answers.array[1]["error"].string, "No such file or directory");
+}
+
+// A catalogue whose schema reads well but whose records do not: the search
+// fails, and the engine's error is told instead of an answer.
+TEST_F(Lookup, ACatalogueThatCannotBeSearchedIsToldWithTheEnginesError) {
+  sqlite2::Writer writer;
+  std::string error;
+  ASSERT_TRUE(writer.AddTable("FILE_EXTENSIONS",
+                              "CREATE TABLE FILE_EXTENSIONS (EXTENSION, DESCRIPTION, "
+                              "MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE)",
+                              7, &error))
+      << error;
+  for (int i = 0; i < 200; i++) {
+    const std::string extension = "e" + std::to_string(i);
+    std::vector<sqlite2::Writer::Value> row = {extension, "a record", "", "B", "", "", ""};
+    ASSERT_TRUE(writer.AddRow("FILE_EXTENSIONS", row, &error)) << error;
+  }
+  const std::string path = fDir / "kadu.sdb";
+  std::filesystem::remove(path);
+  ASSERT_TRUE(writer.WriteFile(path, &error)) << error;
+  // The last page holds records.
+  const auto size = std::filesystem::file_size(path);
+  ASSERT_GT(size, 4096u);
+  std::filesystem::resize_file(path, size - 1024);
+  std::ofstream(path, std::ios::binary | std::ios::app) << std::string(1024, '\xff');
+
+  for (const char* args : {"report.pdf notes.qqq", "--json report.pdf"}) {
+    SCOPED_TRACE(args);
+    std::string err;
+    CommandResult result = Run(args, &err);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(err, "morvane-catalogue: cannot search kadu.sdb: database disk image is malformed\n");
+  }
 }
 
 TEST_F(Lookup, AWrongCommandLineGivesStatusTwo) {
