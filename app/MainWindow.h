@@ -6,6 +6,8 @@
 #define MORVANE_APP_MAINWINDOW_H
 
 #include "CatalogueError.h"
+#include "RecordTexts.h"
+#include "RowSink.h"
 #include "SupportDefs.h"
 #include "Window.h"
 
@@ -43,8 +45,14 @@ class MainWindow : public BWindow {
   // be used is said, and ends the process with status 1.
   void OpenCatalogue();
   void ListAtStartup();
+  // Runs a batch, its rows going to the count line while count is 1 and to
+  // the result list otherwise.
   int sqlfunc(const char* batch);
+  // The library's row callback: context is the RowSink that takes the row
+  // (ResultSink() for the result list).
   static int callback(void* context, int columns, char** values, char** names);
+  // Appends each row to the result list as a record.
+  RowSink& ResultSink() { return fResultSink; }
   void DisplayCount(const char* total);
   // The catalogue at path cannot be used: an alert that names it and the
   // reason (standard error when there is no display), then exit status 1.
@@ -53,7 +61,8 @@ class MainWindow : public BWindow {
   // alert says "<what>: <the engine's text>.".
   void ShowStatementFailed(const char* what, const CatalogueError& error);
 
-  // The result list (MainWindowCatalogue.cpp).
+  // The result list (MainWindowCatalogue.cpp). The texts are copied.
+  void AddToSearchResults(const RecordTexts& record);
   void AddToSearchResults(char* extension, char* description, char* mimeType, char* dataType,
                           char* application, char* developer, char* webSite);
   void CleanSearchResults();
@@ -139,6 +148,14 @@ class MainWindow : public BWindow {
 
  private:
   bool fStatementFailed = false;  // set by ShowStatementFailed
+  RecordsTo fResultSink{[this](const RecordTexts& record) {
+    AddToSearchResults(record);
+    return true;
+  }};
+  RowsTo fCountSink{[this](int columns, char** values) {
+    DisplayCount(RowValue(columns, values, 0));
+    return true;
+  }};
 };
 
 #endif

@@ -77,7 +77,8 @@ void MainWindow::ListAtStartup() {
 int MainWindow::sqlfunc(const char* batch) {
   if (db == nullptr)
     exit(1);
-  const CatalogueError error = RunBatch(batch, callback);
+  RowSink& sink = count == 1 ? static_cast<RowSink&>(fCountSink) : fResultSink;
+  const CatalogueError error = RunBatch(batch, &sink);
   if (error.Failed())
     ShowStatementFailed("The catalogue could not be read", error);
   return 0;
@@ -92,20 +93,8 @@ void MainWindow::ShowStatementFailed(const char* what, const CatalogueError& err
       ->Go();
 }
 
-int MainWindow::callback(void*, int columns, char** values, char**) {
-  auto* window = dynamic_cast<MainWindow*>(be_app != nullptr ? be_app->WindowAt(0) : nullptr);
-  if (window == nullptr)
-    return 0;
-  // A row of another catalogue's shape may bring fewer values: the missing
-  // ones read as absent.
-  auto value = [columns, values](int index) { return RowValue(columns, values, index); };
-  if (count == 1) {
-    window->DisplayCount(value(0));
-  } else {
-    window->AddToSearchResults(value(0), value(1), value(2), value(3), value(4), value(5),
-                               value(6));
-  }
-  return 0;
+int MainWindow::callback(void* context, int columns, char** values, char** names) {
+  return RowSink::Callback(context, columns, values, names);
 }
 
 void MainWindow::DisplayCount(const char* total) {
@@ -115,11 +104,16 @@ void MainWindow::DisplayCount(const char* total) {
   RecCountStringView->SetText(text.c_str());
 }
 
+void MainWindow::AddToSearchResults(const RecordTexts& record) {
+  SearchResults->AddItem(new kaduItem(record));
+}
+
 void MainWindow::AddToSearchResults(char* extension, char* description, char* mimeType,
                                     char* dataType, char* application, char* developer,
                                     char* webSite) {
-  SearchResults->AddItem(
-      new kaduItem(extension, description, mimeType, dataType, application, developer, webSite));
+  const char* const values[kRecordColumnCount] = {extension,   description, mimeType, dataType,
+                                                  application, developer,   webSite};
+  AddToSearchResults(RecordOfRow(kRecordColumnCount, values));
 }
 
 void MainWindow::CleanSearchResults() {

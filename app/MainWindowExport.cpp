@@ -17,7 +17,6 @@
 #include "MenuItem.h"
 #include "Message.h"
 #include "Path.h"
-#include "RecordTexts.h"
 #include "StatusBar.h"
 #include "TextControl.h"
 #include "kaduItem.h"
@@ -72,7 +71,7 @@ status_t MainWindow::Export(BMessage* message) {
     // A panel left open across a search that found nothing answers while
     // the list holds only the row "No records to display": no record.
     if (const auto* item = dynamic_cast<const kaduItem*>(SearchResults->ItemAt(index)))
-      writer.Add(TextsOfRecord(*item));
+      writer.Add(item->Record().Texts());
   }
   const status_t writeStatus = writer.Finish();
 

@@ -22,7 +22,7 @@ void RunSearch(MainWindow* window, const std::string& batch) {
   window->CleanSearchResults();
   if (db == nullptr)
     exit(1);
-  const CatalogueError error = RunBatch(batch.c_str(), MainWindow::callback);
+  const CatalogueError error = RunBatch(batch.c_str(), &window->ResultSink());
   if (error.Failed()) {
     // Rows delivered before the failure are not the result.
     window->ShowStatementFailed("The search failed", error);

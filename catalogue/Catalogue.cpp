@@ -95,14 +95,12 @@ CatalogueError OpenCheckedCatalogueFile(const char* path) {
 
   // The columns as the library declares them, by position.
   std::vector<std::string> columns;
-  error = RunBatch(
-      "PRAGMA table_info(FILE_EXTENSIONS);",
-      [](void* context, int count, char** values, char**) {
-        const char* name = RowValue(count, values, 1);
-        static_cast<std::vector<std::string>*>(context)->push_back(name ? name : "");
-        return 0;
-      },
-      &columns);
+  RowsTo names([&columns](int count, char** values) {
+    const char* name = RowValue(count, values, 1);
+    columns.push_back(name ? name : "");
+    return true;
+  });
+  error = RunBatch("PRAGMA table_info(FILE_EXTENSIONS);", &names);
   if (!error.Failed() && columns.empty())
     error = {SQLITE_ERROR, "it has no table FILE_EXTENSIONS"};
   bool shaped = columns.size() == kRecordColumnCount;
@@ -132,23 +130,15 @@ bool IsOpenCatalogueFile(const char* path) {
          file.st_dev == sOpenFile.st_dev && file.st_ino == sOpenFile.st_ino;
 }
 
-CatalogueError RunBatch(const char* batch, sqlite_callback handler, void* context) {
+CatalogueError RunBatch(const char* batch, RowSink* sink) {
   const char* failed = nullptr;
-  const int code = sqlite_exec_ex(db, batch, handler, context, &zErrMsg, &failed);
+  const int code = sqlite_exec_ex(db, batch, sink != nullptr ? RowSink::Callback : nullptr, sink,
+                                  &zErrMsg, &failed);
   std::string text = TakeErrorText();
   if (code == SQLITE_OK)
     return {};
   return {code, std::move(text),
           code == SQLITE_ERROR && failed != nullptr && ClosesTheBatch(failed)};
-}
-
-RecordTexts RecordOfRow(int columns, char** values) {
-  RecordTexts record;
-  for (int column = 0; column < kRecordColumnCount; ++column) {
-    if (const char* value = RowValue(columns, values, column))
-      record.field[column] = value;
-  }
-  return record;
 }
 
 void SetCatalogueDirectoryForTesting(const char* directory) {

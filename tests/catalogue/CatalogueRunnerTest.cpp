@@ -1,6 +1,7 @@
 // The catalogue's statement runner on a small catalogue: which errors a batch
 // ends with, and which of them is the closing one that every batch of the
-// program reports after its rows.
+// program reports after its rows; the row sinks it hands rows to, and the
+// record they become.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "Catalogue.h"
 #include "CatalogueBatches.h"
+#include "ExtensionRecord.h"
 #include "TempDir.h"
 #include "Writer.h"
 
@@ -24,7 +26,8 @@ class CatalogueRunner : public testing::Test {
                                 7, &error))
         << error;
     for (const char* extension : {"txt", "pdf"}) {
-      std::vector<sqlite2::Writer::Value> row = {extension, "", "", "B", "", "", ""};
+      std::vector<sqlite2::Writer::Value> row = {extension, "Some text",  std::nullopt, "B",
+                                                 "Éditeur", std::nullopt, std::nullopt};
       ASSERT_TRUE(writer.AddRow("FILE_EXTENSIONS", row, &error)) << error;
     }
     ASSERT_TRUE(writer.WriteFile(fDir / "kadu.sdb", &error)) << error;
@@ -62,6 +65,60 @@ TEST_F(CatalogueRunner, OnlyAnErrorOfTheLastStatementEndingTheTransactionIsTheCl
     EXPECT_EQ(error.IsClosing(), c.closing);
     EXPECT_EQ(error.Failed(), c.code != SQLITE_OK && !c.closing);
     EXPECT_EQ(error.Text().empty(), c.code == SQLITE_OK);
+  }
+}
+
+std::vector<std::string> Fields(const ExtensionRecord& record) {
+  std::vector<std::string> fields;
+  for (std::string_view text : record.Texts().field)
+    fields.emplace_back(text);
+  return fields;
+}
+
+TEST_F(CatalogueRunner, ARecordSinkTakesEachRowAsARecordAndMayStopTheBatch) {
+  std::vector<ExtensionRecord> records;
+  RecordsTo collect([&records](const RecordTexts& record) {
+    records.emplace_back(record);
+    return true;
+  });
+  EXPECT_FALSE(RunBatch(kListAllBatch, &collect).Failed());
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(Fields(records[0]),
+            (std::vector<std::string>{"pdf", "Some text", "", "B", "Éditeur", "", ""}));
+  EXPECT_STREQ(records[1].Text(kExtensionColumn), "txt");
+  EXPECT_STREQ(records[1].Text(kWebSiteColumn), "") << "NULL reads as the empty text";
+
+  // A row of another shape: what it lacks reads as empty.
+  records.clear();
+  EXPECT_FALSE(RunBatch("SELECT 'one', NULL, 'three';", &collect).Failed());
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(Fields(records[0]), (std::vector<std::string>{"one", "", "three", "", "", "", ""}));
+
+  // A sink that says no ends the batch: it failed.
+  int rows = 0;
+  RowsTo first([&rows](int, char**) { return ++rows < 1; });
+  const CatalogueError stopped = RunBatch(kListAllBatch, &first);
+  EXPECT_EQ(rows, 1);
+  EXPECT_EQ(stopped.Code(), SQLITE_ABORT);
+  EXPECT_TRUE(stopped.Failed());
+}
+
+TEST(ExtensionRecord, KeepsEachTextByteForByteInOneBlock) {
+  const std::string longText(3000, 'x');
+  RecordTexts texts;
+  texts.field = {"tar.gz", "", "application/gzip", "B", longText, "Société «ü»", "a"};
+  ExtensionRecord record(texts);
+  EXPECT_EQ(Fields(record), (std::vector<std::string>{"tar.gz", "", "application/gzip", "B",
+                                                      longText, "Société «ü»", "a"}));
+  EXPECT_STREQ(record.Text(kDeveloperColumn), "Société «ü»");
+
+  // Moved, the texts go with it; an empty record and the one moved from read "".
+  ExtensionRecord moved = std::move(record);
+  EXPECT_EQ(moved.Texts().field[kApplicationColumn], longText);
+  const ExtensionRecord none;
+  for (const ExtensionRecord* empty : {&none, const_cast<const ExtensionRecord*>(&record)}) {
+    EXPECT_EQ(Fields(*empty), std::vector<std::string>(kRecordColumnCount));
+    EXPECT_STREQ(empty->Text(kWebSiteColumn), "");
   }
 }
 

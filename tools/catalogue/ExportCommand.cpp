@@ -92,18 +92,6 @@ class ExportProgress {
   bool fShown = false;
 };
 
-int CountRow(void* context, int count, char** values, char**) {
-  if (count > 0 && values[0])
-    *static_cast<long long*>(context) = std::atoll(values[0]);
-  return 0;
-}
-
-int ExportRow(void* context, int count, char** values, char**) {
-  ExportWriter& writer = *static_cast<ExportWriter*>(context);
-  // A failed write ends the batch.
-  return writer.Add(RecordOfRow(count, values)) == B_OK ? 0 : 1;
-}
-
 }  // namespace
 
 int RunExport(const std::vector<std::string>& args) {
@@ -177,7 +165,12 @@ int RunExport(const std::vector<std::string>& args) {
   // The window's count statement tells whether this is a catalogue at all,
   // before the output is created.
   long long total = -1;
-  const CatalogueError counted = RunBatch(kStartupCountBatch, CountRow, &total);
+  RowsTo countRow([&total](int count, char** values) {
+    if (const char* value = RowValue(count, values, 0))
+      total = std::atoll(value);
+    return true;
+  });
+  const CatalogueError counted = RunBatch(kStartupCountBatch, &countRow);
   if (counted.Failed() || total < 0) {
     PrintError(path + " holds no catalogue: " +
                (counted.Failed() ? counted.Text() : std::string("no record count")));
@@ -207,9 +200,11 @@ int RunExport(const std::vector<std::string>& args) {
   // Every batch ends with an error from its closing END TRANSACTION; the
   // rows delivered before it are the result, as in the window. Any other
   // error means the search failed: what was written is not its result.
+  // A failed write ends the batch.
+  RecordsTo exportRow([&writer](const RecordTexts& record) { return writer.Add(record) == B_OK; });
   CatalogueError batchError;
   if (writer.Status() == B_OK)
-    batchError = RunBatch(batch.c_str(), ExportRow, &writer);
+    batchError = RunBatch(batch.c_str(), &exportRow);
   CloseCatalogueFile();
   if (writer.Status() == B_OK && batchError.Failed()) {
     writer.Abandon();

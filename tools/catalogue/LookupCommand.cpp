@@ -2,6 +2,7 @@
 // of real files.
 #include "Catalogue.h"
 #include "CatalogueBatches.h"
+#include "ExtensionRecord.h"
 #include "JsonText.h"
 #include "MimeDatabase.h"
 #include "SubCommand.h"
@@ -10,7 +11,6 @@
 #include <magic.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -25,26 +25,15 @@ bool SaysNothing(const std::string& type) {
   return type.empty() || type == "application/octet-stream" || type == "inode/x-empty";
 }
 
-using Record = std::array<std::string, kRecordColumnCount>;
-
 struct Answer {
   std::string file;
   std::string error;        // why the file could not be read; the rest is then unset
   CatalogueError searched;  // the catalogue's search for its records
-  std::vector<Record> records;
+  std::vector<ExtensionRecord> records;
   std::string nameType;     // "" when no pattern matches the name
   std::string contentType;  // libmagic's
   bool disagree = false;
 };
-
-int CollectRecord(void* context, int columns, char** values, char**) {
-  RecordTexts texts = RecordOfRow(columns, values);
-  Record record;
-  for (int column = 0; column < kRecordColumnCount; column++)
-    record[column] = texts.field[column];
-  static_cast<std::vector<Record>*>(context)->push_back(record);
-  return 0;
-}
 
 std::string LeafName(const std::string& path) {
   std::string trimmed = path;
@@ -74,8 +63,11 @@ Answer Look(const std::string& path, const MimeDatabase& mime, magic_t magic) {
     return answer;
 
   const std::string leaf = LeafName(path);
-  answer.searched =
-      RunBatch(FindBatch(SearchField::kExtension, leaf).c_str(), CollectRecord, &answer.records);
+  RecordsTo collect([&answer](const RecordTexts& record) {
+    answer.records.emplace_back(record);
+    return true;
+  });
+  answer.searched = RunBatch(FindBatch(SearchField::kExtension, leaf).c_str(), &collect);
   if (answer.searched.Failed())
     return answer;
   answer.nameType = mime.TypeOfName(leaf);
@@ -86,10 +78,13 @@ Answer Look(const std::string& path, const MimeDatabase& mime, magic_t magic) {
 
 void PrintText(const Answer& a) {
   std::string out = a.file + ":\n";
-  for (const Record& record : a.records) {
+  for (const ExtensionRecord& record : a.records) {
+    const RecordTexts texts = record.Texts();
     out += "  record:";
-    for (int column = 0; column < kRecordColumnCount; column++)
-      out += (column == 0 ? " " : " | ") + record[column];
+    for (int column = 0; column < kRecordColumnCount; column++) {
+      out += column == 0 ? " " : " | ";
+      out += texts.field[column];
+    }
     out += '\n';
   }
   if (a.records.empty())
@@ -131,7 +126,7 @@ std::string Json(const Answer& a) {
         out += ", ";
       AppendJsonString(out, std::string(kRecordColumnNames[column]));
       out += ": ";
-      AppendJsonString(out, a.records[i][column]);
+      AppendJsonString(out, a.records[i].Text(static_cast<RecordColumn>(column)));
     }
     out += '}';
   }

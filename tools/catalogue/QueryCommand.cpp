@@ -17,8 +17,7 @@ struct Output {
   std::string line;
 };
 
-int PrintRow(void* context, int count, char** values, char**) {
-  Output& o = *static_cast<Output*>(context);
+bool PrintRow(Output& o, int count, char** values) {
   o.line.clear();
   if (o.json)
     o.line += '[';
@@ -41,7 +40,7 @@ int PrintRow(void* context, int count, char** values, char**) {
     o.line += ']';
   o.line += '\n';
   std::fwrite(o.line.data(), 1, o.line.size(), stdout);
-  return 0;
+  return true;
 }
 
 }  // namespace
@@ -71,7 +70,8 @@ int RunQuery(const std::vector<std::string>& args) {
     PrintError("cannot open " + path + ": " + opened.Text());
     return ExitStatus(opened);
   }
-  const CatalogueError error = RunBatch(rest[1].c_str(), PrintRow, &output);
+  RowsTo print([&output](int count, char** values) { return PrintRow(output, count, values); });
+  const CatalogueError error = RunBatch(rest[1].c_str(), &print);
   std::fflush(stdout);
   // The closing error of the program's own batches is told too, but is no
   // failure.
