@@ -25,6 +25,7 @@ class BStatusBar;
 class BStringView;
 class BTextControl;
 class BView;
+struct ExportFormatInfo;
 
 // Sent by the result list when a record is invoked (double click, Enter).
 inline constexpr uint32 kOpenWebSite = 'OWeb';
@@ -85,6 +86,9 @@ class MainWindow : public BWindow {
   // (MainWindowExport.cpp).
   status_t Export(BMessage* message);
   void ExportIsRun(bool running);
+  // The format marked in the Export menu: the save panel proposes its file
+  // name, and the export writes it.
+  const ExportFormatInfo* MarkedExportFormat() const;
   // The alert "Export failed: <reason>.".
   void ShowExportFailed(const char* reason);
 

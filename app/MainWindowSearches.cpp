@@ -9,6 +9,7 @@
 #include "ListView.h"
 #include "MainWindow.h"
 #include "MenuField.h"
+#include "MenuItem.h"
 #include "PopUpMenu.h"
 #include "StringItem.h"
 #include "TextControl.h"
@@ -34,26 +35,19 @@ void RunSearch(MainWindow* window, const std::string& batch) {
   }
 }
 
+// The quick filter of that code, from its row of the table.
 void RunQuickFilter(MainWindow* window, uint32 code) {
-  const QuickFilterInfo* filter = FindQuickFilter(code);
-  RunSearch(window, filter->batch);
+  RunSearch(window, FindQuickFilter(code)->batch);
 }
 
 }  // namespace
 
 void MainWindow::Find() {
-  // The marked item of "Where to find:"; the menu always marks one.
+  // The field of the marked item of "Where to find:"; the menu always marks one.
   const BMenuItem* marked = FindMenu->FindMarked();
-  SearchField field = SearchField::kExtension;
-  if (marked == FindDescriptionItem)
-    field = SearchField::kDescription;
-  else if (marked == FindMIMEItem)
-    field = SearchField::kMIMEType;
-  else if (marked == FindApplicationItem)
-    field = SearchField::kApplication;
-  else if (marked == FindDeveloperItem)
-    field = SearchField::kDeveloper;
-  RunSearch(this, FindBatch(field, FindText->Text()));
+  const SearchFieldInfo* field = marked != nullptr ? FindSearchField(marked->Command()) : nullptr;
+  RunSearch(this,
+            FindBatch(field != nullptr ? field->field : SearchField::kExtension, FindText->Text()));
 }
 
 void MainWindow::ShowAppFiles() { RunQuickFilter(this, 'MAPP'); }
