@@ -8,45 +8,26 @@
 #include <unistd.h>
 
 #include "Alert.h"
-#include "Application.h"
 #include "Button.h"
 #include "Catalogue.h"
 #include "CatalogueBatches.h"
+#include "CatalogueOpener.h"
 #include "DisplayBackend.h"
-#include "Entry.h"
 #include "ListView.h"
 #include "MainWindow.h"
 #include "MenuField.h"
-#include "Path.h"
-#include "Roster.h"
 #include "StringItem.h"
 #include "StringView.h"
 #include "kaduItem.h"
 
 void MainWindow::OpenCatalogue() {
-  BPath path;
-  bool formed = false;
-  if (const char* directory = CatalogueDirectoryForTesting()) {
-    formed = path.SetTo(directory) == B_OK && path.Append(kCatalogueFileName) == B_OK;
-  } else {
-    // The executable's entry as the system reports it, not followed if a link:
-    // the catalogue lies beside the executable file itself.
-    app_info info;
-    if (be_app != nullptr && be_app->GetAppInfo(&info) == B_OK) {
-      BEntry entry;
-      if (entry.SetTo(&info.ref, false) == B_OK) {
-        BEntry parent;
-        if (entry.GetParent(&parent) == B_OK && path.SetTo(&parent) == B_OK)
-          formed = path.Append(kCatalogueFileName) == B_OK;
-      }
-    }
-  }
-  if (!formed)
-    CatalogueUnusable(kCatalogueFileName,
-                      {SQLITE_CANTOPEN, "the program's folder cannot be found"});
-  const CatalogueError error = OpenCheckedCatalogueFile(path.Path());
+  std::string path;
+  CatalogueError error = ProgramCatalogueFile(&path);
   if (error.Failed())
-    CatalogueUnusable(path.Path(), error);
+    CatalogueUnusable(kCatalogueFileName, error);
+  error = OpenCheckedCatalogueFile(path.c_str());
+  if (error.Failed())
+    CatalogueUnusable(path.c_str(), error);
   ListAtStartup();
 }
 

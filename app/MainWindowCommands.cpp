@@ -2,7 +2,7 @@
 // its end on the window's thread.
 #include "AppDefs.h"
 #include "Application.h"
-#include "Catalogue.h"
+#include "CatalogueOpener.h"
 #include "ExportFormat.h"
 #include "FilePanel.h"
 #include "ListView.h"

@@ -4,7 +4,7 @@
 
 #include "Alert.h"
 #include "Button.h"
-#include "Catalogue.h"
+#include "CatalogueOpener.h"
 #include "Entry.h"
 #include "Errors.h"
 #include "ExportFormat.h"

@@ -23,15 +23,10 @@ std::unique_ptr<Connection> Connection::Open(const char* path, std::string& erro
     error = "unable to open database file";
     return nullptr;
   }
-  // Without O_NONBLOCK, opening a FIFO would wait for a writer; anything
-  // but a regular file is refused below.
+  // Read-only, and never created: a missing file is an error. Without
+  // O_NONBLOCK, opening a FIFO would wait for a writer; anything but a
+  // regular file is refused below.
   int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0 && errno == ENOENT) {
-    int created = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (created >= 0)
-      close(created);
-    fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  }
   if (fd < 0) {
     error = std::string("unable to open database file: ") + strerror(errno);
     return nullptr;

@@ -24,8 +24,8 @@ class Connection {
   static constexpr uint32_t kMappedRegions = 2;
   static constexpr uint32_t kMappedPages = kMappedRegions * PageFile::kRegionPages;
 
-  // Opens path read-only, creating a missing file empty (mode 0644). On
-  // failure returns null with the reason in error and its result code in code.
+  // Opens path read-only; a missing file is not created. On failure returns
+  // null with the reason in error and its result code in code.
   static std::unique_ptr<Connection> Open(const char* path, std::string& error, int& code);
   ~Connection();
   Connection(const Connection&) = delete;

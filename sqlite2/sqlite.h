@@ -46,10 +46,10 @@ typedef int (*sqlite_callback)(void*, int, char**, char**);
 #define SQLITE_RANGE 25      /* 2nd parameter to sqlite_bind out of range */
 #define SQLITE_NOTADB 26     /* File opened that is not a database file */
 
-/* Opens the database file at path (mode is ignored). A missing file is
- * created empty (0644) and opened as an empty database. Returns NULL, with an
- * error text in *errmsg when errmsg is not NULL, when the file cannot be read
- * or created or is not a version-2 database. */
+/* Opens the database file at path, read-only (mode is ignored). A missing
+ * file is not created. Returns NULL, with an error text in *errmsg when errmsg
+ * is not NULL, when the file is missing, cannot be read or is not a version-2
+ * database; an empty file is an empty database. */
 sqlite* sqlite_open(const char* path, int mode, char** errmsg);
 
 /* Closes the database; NULL is accepted. */

@@ -25,6 +25,7 @@
 #include "Application.h"
 #include "Button.h"
 #include "Catalogue.h"
+#include "CatalogueOpener.h"
 #include "Fixtures.h"
 #include "Json.h"
 #include "ListView.h"

@@ -27,7 +27,7 @@
 #include "AppWindows.h"
 #include "Application.h"
 #include "Button.h"
-#include "Catalogue.h"
+#include "CatalogueOpener.h"
 #include "ExportFormat.h"
 #include "FilePanel.h"
 #include "ListView.h"

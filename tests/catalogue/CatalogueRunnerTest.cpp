@@ -1,14 +1,20 @@
-// The catalogue's statement runner on a small catalogue: which errors a batch
-// ends with, and which of them is the closing one that every batch of the
-// program reports after its rows; the row sinks it hands rows to, and the
-// record they become.
+// The catalogue's opener and statement runner on a small catalogue: which
+// files are refused and why, which errors a batch ends with, and which of them
+// is the closing one that every batch of the program reports after its rows;
+// the row sinks the runner hands rows to, and the record they become.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Catalogue.h"
 #include "CatalogueBatches.h"
+#include "CatalogueOpener.h"
+#include "Executable.h"
 #include "ExtensionRecord.h"
 #include "TempDir.h"
 #include "Writer.h"
@@ -31,7 +37,7 @@ class CatalogueRunner : public testing::Test {
       ASSERT_TRUE(writer.AddRow("FILE_EXTENSIONS", row, &error)) << error;
     }
     ASSERT_TRUE(writer.WriteFile(fDir / "kadu.sdb", &error)) << error;
-    ASSERT_FALSE(OpenCatalogueFile((fDir / "kadu.sdb").c_str()).Failed());
+    ASSERT_FALSE(OpenCheckedCatalogueFile((fDir / "kadu.sdb").c_str()).Failed());
   }
   void TearDown() override { CloseCatalogueFile(); }
 
@@ -120,6 +126,57 @@ TEST(ExtensionRecord, KeepsEachTextByteForByteInOneBlock) {
     EXPECT_EQ(Fields(*empty), std::vector<std::string>(kRecordColumnCount));
     EXPECT_STREQ(empty->Text(kWebSiteColumn), "");
   }
+}
+
+TEST_F(CatalogueRunner, TheOpenerRefusesWhatIsNoCatalogueAndCreatesNothing) {
+  sqlite2::Writer other;
+  std::string text;
+  ASSERT_TRUE(other.AddTable("OTHER", "CREATE TABLE OTHER (A)", 1, &text)) << text;
+  ASSERT_TRUE(other.WriteFile(fDir / "other.sdb", &text)) << text;
+  fDir.WriteFile("text.sdb", std::string(2048, 'x'));
+  ASSERT_EQ(mkfifo((fDir / "fifo.sdb").c_str(), 0644), 0);
+  std::filesystem::create_directory(fDir / "folder.sdb");
+  struct Case {
+    std::string file;
+    CatalogueShape shape;
+    int code;
+    std::string text;
+  } cases[] = {
+      {"missing.sdb", CatalogueShape::kDatabase, SQLITE_CANTOPEN, "No such file or directory"},
+      {"folder.sdb", CatalogueShape::kDatabase, SQLITE_CANTOPEN, "Is a directory"},
+      {"fifo.sdb", CatalogueShape::kDatabase, SQLITE_CANTOPEN, "it is not a regular file"},
+      {"text.sdb", CatalogueShape::kDatabase, SQLITE_NOTADB,
+       "file is encrypted or is not a database"},
+      {"other.sdb", CatalogueShape::kCatalogue, SQLITE_ERROR, "it has no table FILE_EXTENSIONS"},
+      {"other.sdb", CatalogueShape::kDatabase, SQLITE_OK, ""},
+      {"kadu.sdb", CatalogueShape::kCatalogue, SQLITE_OK, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = fDir / c.file;
+    const CatalogueError error = OpenCheckedCatalogueFile(path.c_str(), c.shape);
+    EXPECT_EQ(error.Code(), c.code);
+    EXPECT_EQ(error.Text(), c.text);
+    EXPECT_EQ(db != nullptr, c.code == SQLITE_OK);
+    EXPECT_EQ(IsOpenCatalogueFile(path.c_str()), c.code == SQLITE_OK);
+  }
+  EXPECT_FALSE(std::filesystem::exists(fDir / "missing.sdb"));
+}
+
+TEST(CatalogueOpener, TheProgramsCatalogueLiesBesideItsExecutableFile) {
+  std::string executable;
+  ASSERT_EQ(kit::ExecutablePath(&executable), B_OK);
+  std::string path;
+  EXPECT_FALSE(ProgramCatalogueFile(&path).Failed());
+  EXPECT_EQ(path, std::filesystem::path(executable).parent_path() / "kadu.sdb");
+
+  for (const char* folder : {"/srv/morvane", "/srv/morvane/", "/"}) {
+    SetCatalogueDirectoryForTesting(folder);
+    EXPECT_FALSE(ProgramCatalogueFile(&path).Failed());
+    EXPECT_EQ(path,
+              std::string(folder).starts_with("/srv") ? "/srv/morvane/kadu.sdb" : "/kadu.sdb");
+  }
+  SetCatalogueDirectoryForTesting(nullptr);
 }
 
 }  // namespace

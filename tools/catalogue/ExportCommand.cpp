@@ -6,17 +6,15 @@
 
 #include "Catalogue.h"
 #include "CatalogueBatches.h"
+#include "CatalogueOpener.h"
 #include "Errors.h"
 #include "ExportFormat.h"
 #include "ExportWriter.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -145,13 +143,7 @@ int RunExport(const std::vector<std::string>& args) {
   const std::string& outPath = rest[1];
   const bool toStandardOutput = outPath == "-";
 
-  // The library creates a missing file; an export must not.
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) {
-    PrintError("cannot open " + path + ": " + std::strerror(errno));
-    return 1;
-  }
-  const CatalogueError opened = OpenCatalogueFile(path.c_str());
+  const CatalogueError opened = OpenCheckedCatalogueFile(path.c_str());
   if (opened.Failed()) {
     PrintError("cannot open " + path + ": " + opened.Text());
     return ExitStatus(opened);
@@ -162,8 +154,8 @@ int RunExport(const std::vector<std::string>& args) {
     return 1;
   }
 
-  // The window's count statement tells whether this is a catalogue at all,
-  // before the output is created.
+  // The window's count statement gives the total, and tells whether the
+  // catalogue can be read at all, before the output is created.
   long long total = -1;
   RowsTo countRow([&total](int count, char** values) {
     if (const char* value = RowValue(count, values, 0))

@@ -2,6 +2,7 @@
 // of real files.
 #include "Catalogue.h"
 #include "CatalogueBatches.h"
+#include "CatalogueOpener.h"
 #include "ExtensionRecord.h"
 #include "JsonText.h"
 #include "MimeDatabase.h"
@@ -12,7 +13,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -139,16 +139,6 @@ std::string Json(const Answer& a) {
   return out + "}";
 }
 
-// kadu.sdb beside this program's own executable file.
-std::string CatalogueBesideExecutable() {
-  char path[PATH_MAX];
-  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0)
-    return kCatalogueFileName;
-  std::string executable(path, size_t(length));
-  return executable.substr(0, executable.find_last_of('/') + 1) + kCatalogueFileName;
-}
-
 }  // namespace
 
 int RunLookup(const std::vector<std::string>& args) {
@@ -176,15 +166,11 @@ int RunLookup(const std::vector<std::string>& args) {
     PrintError("usage: morvane-catalogue lookup [--json] [--catalogue DB.sdb] FILE...");
     return kUsageError;
   }
+  CatalogueError opened;
   if (catalogue.empty())
-    catalogue = CatalogueBesideExecutable();
-  // The library creates a missing file; a look-up must not.
-  struct stat st;
-  if (stat(catalogue.c_str(), &st) != 0) {
-    PrintError("cannot open " + catalogue + ": " + std::strerror(errno));
-    return 1;
-  }
-  const CatalogueError opened = OpenCatalogueFile(catalogue.c_str());
+    opened = ProgramCatalogueFile(&catalogue);
+  if (!opened.Failed())
+    opened = OpenCheckedCatalogueFile(catalogue.c_str());
   if (opened.Failed()) {
     PrintError("cannot open " + catalogue + ": " + opened.Text());
     return ExitStatus(opened);

@@ -3,9 +3,8 @@
 #include "SubCommand.h"
 
 #include "Catalogue.h"
+#include "CatalogueOpener.h"
 
-#include <sys/stat.h>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -59,13 +58,8 @@ int RunQuery(const std::vector<std::string>& args) {
     return kUsageError;
   }
   const std::string& path = rest[0];
-  // The library creates a missing file; a query must not.
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) {
-    PrintError("cannot open " + path + ": " + std::strerror(errno));
-    return 1;
-  }
-  const CatalogueError opened = OpenCatalogueFile(path.c_str());
+  // Any database: a query may ask of other tables than the catalogue's.
+  const CatalogueError opened = OpenCheckedCatalogueFile(path.c_str(), CatalogueShape::kDatabase);
   if (opened.Failed()) {
     PrintError("cannot open " + path + ": " + opened.Text());
     return ExitStatus(opened);
