@@ -83,6 +83,11 @@ MainWindow::MainWindow()
   FindMenu->SetLabelFromMarked(true);
   FindMenu->SetFont(&controlFont, B_FONT_ALL);
 
+  // The menu fields, the text control, the buttons and the progress bar take
+  // the height their font needs as they are made: the kit keeps the left, top
+  // and right of the frame given and fits the bottom to the control. So the
+  // bottoms in their frames here are never used, and those that lie above the
+  // top (BRect(506, 35, 578, 17) of the Find button) do no harm.
   FindParams = new BMenuField(BRect(48, 12, 520, 227), "FindParams", "Where to find:", FindMenu,
                               false, kLeftTop, kDrawNavigable);
   QueryBox->AddChild(FindParams);

@@ -1,7 +1,6 @@
 // The main window's catalogue: opening it, the start-up listing, the
 // statement runner, the row handler and the result list.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -56,8 +55,6 @@ void MainWindow::ListAtStartup() {
 }
 
 int MainWindow::sqlfunc(const char* batch) {
-  if (db == nullptr)
-    exit(1);
   RowSink& sink = count == 1 ? static_cast<RowSink&>(fCountSink) : fResultSink;
   const CatalogueError error = RunBatch(batch, &sink);
   if (error.Failed())

@@ -1,6 +1,5 @@
 // The main window's field search and quick filters: each replaces the result
 // list with the rows of one batch.
-#include <cstdlib>
 #include <string>
 
 #include "Button.h"
@@ -21,8 +20,6 @@ namespace {
 // error is said in an alert, the placeholder alone in the list.
 void RunSearch(MainWindow* window, const std::string& batch) {
   window->CleanSearchResults();
-  if (db == nullptr)
-    exit(1);
   const CatalogueError error = RunBatch(batch.c_str(), &window->ResultSink());
   if (error.Failed()) {
     // Rows delivered before the failure are not the result.
