@@ -100,4 +100,13 @@ TEST_F(ShippedCatalogue, AnswersTheQuickFilters) {
                                               "www.libreoffice.org"}));
 }
 
+// Morvane knows its own catalogue's format.
+TEST_F(ShippedCatalogue, KnowsItsOwnFormat) {
+  const Rows sdb = Query(fDb,
+                         "SELECT MIME_TYPE, DATA_TYPE, APPLICATION FROM FILE_EXTENSIONS "
+                         "WHERE EXTENSION = 'sdb'");
+  ASSERT_EQ(sdb.size(), 1u);
+  EXPECT_EQ(sdb[0], (std::vector<std::string>{"application/x-sqlite2", "B", "Morvane"}));
+}
+
 }  // namespace
