@@ -177,6 +177,37 @@ TEST_F(CatalogueScript, MarksTextTypesAsTextUnlessCurated) {
     EXPECT_EQ(curated.count(row), 1u) << row[0] << " " << row[1] << " is text but not marked T";
 }
 
+// A Description search for a kind of thing finds the everyday formats of that
+// kind: the descriptions use the words people search with.
+TEST_F(CatalogueScript, DescribesFormatsInTheWordsPeopleSearchWith) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> kinds = {
+      {"spreadsheet", {"xlsx", "xls", "xlsm", "ods", "csv", "numbers"}},
+      {"image", {"png", "jpg", "jpeg", "gif", "webp", "svg", "bmp", "tiff", "heic", "ico"}},
+      {"archive", {"zip", "tar", "7z", "rar", "gz", "tar.gz", "xz", "bz2", "zst"}},
+      {"font", {"ttf", "otf", "woff", "woff2", "ttc", "otc"}},
+      {"video", {"mp4", "mkv", "webm", "avi", "mov", "mpeg", "wmv", "3gp"}},
+      {"audio", {"mp3", "flac", "ogg", "wav", "m4a", "opus", "aac", "mid"}},
+      {"e-book", {"epub", "mobi", "azw3", "fb2", "cbz"}},
+      {"disk image", {"iso", "img", "dmg", "qcow2", "vmdk", "vdi", "vhd"}},
+      {"3D model", {"stl", "obj", "fbx", "gltf", "glb", "3mf", "blend", "ply"}},
+      {"source code", {"c", "h", "cpp", "py", "java", "rs", "go", "js", "ts", "cs"}},
+      {"subtitles", {"srt", "ass", "ssa", "vtt", "sub"}},
+      {"certificate", {"crt", "pem", "cer", "der", "p12"}},
+      {"database", {"sqlite", "db", "mdb", "accdb", "dbf", "sdb"}},
+      {"package", {"deb", "rpm", "apk", "flatpak", "snap", "whl", "appimage"}},
+      {"presentation", {"pptx", "ppt", "odp", "key", "ppsx"}},
+  };
+  for (const auto& [word, extensions] : kinds) {
+    std::string literal = "'%" + word + "%'";
+    std::set<std::string> found;
+    for (const auto& row :
+         Rows("SELECT lower(EXTENSION) FROM FILE_EXTENSIONS WHERE DESCRIPTION LIKE " + literal))
+      found.insert(row[0]);
+    for (const std::string& extension : extensions)
+      EXPECT_EQ(found.count(extension), 1u) << "\"" << word << "\" does not find " << extension;
+  }
+}
+
 TEST_F(CatalogueScript, HoldsWellFormedValues) {
   EXPECT_EQ(Number("SELECT COUNT(*) FROM FILE_EXTENSIONS WHERE EXTENSION IS NULL "
                    "OR DESCRIPTION IS NULL OR MIME_TYPE IS NULL OR DATA_TYPE IS NULL "
