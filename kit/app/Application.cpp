@@ -13,6 +13,7 @@
 
 #include "AppWindows.h"
 #include "Executable.h"
+#include "GLibLoop.h"
 #include "LooperCore.h"
 #include "Message.h"
 #include "Resources.h"
@@ -180,6 +181,8 @@ void BApplication::Init(const char* signature) {
 }
 
 BApplication::~BApplication() {
+  // What the desktop's services deliver through GLib ends with the program.
+  GLibLoop::Stop();
   fSingleLaunch.reset();
   if (be_app == this) {
     be_app = nullptr;
