@@ -19,6 +19,12 @@ namespace {
 
 const char kCorruptText[] = "database disk image is malformed";
 
+// Thrown by a walk that finds its batch interrupted.
+struct Interrupted {};
+
+// Entries a walk passes over between two looks at the interrupt.
+constexpr uint32_t kEntriesPerCheck = 256;
+
 // A row of a run waiting to be delivered, with the values it is sorted by.
 // Its page is asked for again when it is delivered, so that the file's
 // mapping accounts for it (see PageFile::ReleaseMappingEvery).
@@ -57,6 +63,7 @@ struct Cursor : sqlite3_vtab_cursor {
 
   std::vector<RunRow> run;
   size_t runNext = 0;
+  uint32_t sinceCheck = 0;  // entries walked since the last look at the interrupt
 };
 
 Table* TableOf(sqlite3_vtab_cursor* cursor) { return static_cast<Table*>(cursor->pVtab); }
@@ -79,8 +86,22 @@ int Guarded(sqlite3_vtab* vtab, Step step) {
     return Corrupt(vtab);
   } catch (const std::bad_alloc&) {
     return SQLITE_NOMEM;
+  } catch (const Interrupted&) {
+    sqlite3_free(vtab->zErrMsg);
+    vtab->zErrMsg = sqlite3_mprintf("interrupted");
+    return SQLITE_INTERRUPT;
   }
   return SQLITE_OK;
+}
+
+// Counts one entry walked over; every kEntriesPerCheck of them, ends the walk
+// if the batch was interrupted.
+void CheckInterrupt(Cursor* cursor) {
+  if (++cursor->sinceCheck < kEntriesPerCheck)
+    return;
+  cursor->sinceCheck = 0;
+  if (TableOf(cursor)->connection->Interrupted())
+    throw Interrupted();
 }
 
 bool RowHolds(Cursor* cursor) {
@@ -145,6 +166,7 @@ bool NextEntry(Cursor* cursor, bool advance) {
       cursor->walkEnded = true;
       return false;
     }
+    CheckInterrupt(cursor);
     ReadEntry(cursor, index.columns.size());
     if (cursor->bounded) {
       uint32_t common = std::min<uint32_t>(cursor->keySize, uint32_t(cursor->upper.size()));
@@ -236,6 +258,7 @@ void Step(Cursor* cursor, bool start) {
         cursor->eof = true;
         return;
       }
+      CheckInterrupt(cursor);
       TakeRow(cursor, cursor->walk.Page(), cursor->walk.Cell());
       if (RowHolds(cursor))
         return;
