@@ -1,6 +1,7 @@
 // The main window's construction: every view at its fixed place, the three
 // pop-up menus, and last the catalogue with its start-up listing.
 #include "MainWindow.h"
+#include "MainWindowWork.h"
 
 #include "AppDefs.h"
 #include "Box.h"
@@ -184,7 +185,9 @@ MainWindow::MainWindow()
                            new BMessage(B_QUIT_REQUESTED), kLeftTop, kDrawNavigable);
   QuitButton->SetFont(&controlFont, B_FONT_ALL);
   MainView->AddChild(QuitButton);
-  RecCountStringView = new BStringView(BRect(11, 320, 260, 339), "RecCountStringView",
+  // As wide as the room left of About: the line also says how many records
+  // the list shows.
+  RecCountStringView = new BStringView(BRect(11, 320, 430, 339), "RecCountStringView",
                                        "Total records: 0", kLeftTop, B_WILL_DRAW);
   RecCountStringView->SetFont(&controlFont, B_FONT_ALL);
   MainView->AddChild(RecCountStringView);

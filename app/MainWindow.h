@@ -5,11 +5,18 @@
 #ifndef MORVANE_APP_MAINWINDOW_H
 #define MORVANE_APP_MAINWINDOW_H
 
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "CatalogueError.h"
+#include "RecordBatch.h"
 #include "RecordTexts.h"
 #include "RowSink.h"
 #include "SupportDefs.h"
 #include "Window.h"
+#include "kaduItem.h"
 
 class BBitmap;
 class BBox;
@@ -22,47 +29,76 @@ class BMessage;
 class BPopUpMenu;
 class BScrollView;
 class BStatusBar;
+class BStringItem;
 class BStringView;
 class BTextControl;
 class BView;
+class CatalogueWorker;
 struct ExportFormatInfo;
 
 // Sent by the result list when a record is invoked (double click, Enter).
 inline constexpr uint32 kOpenWebSite = 'OWeb';
+// Sent by the catalogue's worker, each with the job's number ("job", int32):
+// the total counted ("total"), records waiting, the job's end ("code",
+// "text", "closing" and "cancelled", its error as CatalogueError has it).
+inline constexpr uint32 kCatalogueCounted = 'CCnt';
+inline constexpr uint32 kCatalogueRecords = 'CRec';
+inline constexpr uint32 kCatalogueEnded = 'CEnd';
+// Sent by the export's thread: records written so far ("written", int64), at
+// most every 50 ms, and its end ("status", int32, and "written").
+inline constexpr uint32 kExportProgress = 'EPrg';
+inline constexpr uint32 kExportEnded = 'EEnd';
 
 class MainWindow : public BWindow {
  public:
-  // Builds every view, opens the catalogue beside the executable and lists
-  // it; the window stays hidden until the application shows it.
+  // Builds every view, opens the catalogue beside the executable and starts
+  // the listing on the catalogue's worker; the window stays hidden until the
+  // application shows it, and fills as the records come.
   MainWindow();
   ~MainWindow() override;
 
   void MessageReceived(BMessage* message) override;
+  // While an export runs, the window waits for its end (answering all the
+  // while) and quits then.
   bool QuitRequested() override;
 
-  // The catalogue and its statement runner (MainWindowCatalogue.cpp).
-  // OpenCatalogue is the constructor's last step: it opens kadu.sdb beside the
-  // executable and runs ListAtStartup; a catalogue that is missing or cannot
-  // be used is said, and ends the process with status 1.
+  // The catalogue and its worker (MainWindowCatalogue.cpp). OpenCatalogue is
+  // the constructor's last step: it opens kadu.sdb beside the executable,
+  // hands it to the worker, which owns it from then on, and runs
+  // ListAtStartup; a catalogue that is missing or cannot be used is said, and
+  // ends the process with status 1. The window never runs a statement.
   void OpenCatalogue();
+  // The count, then every record, on the worker; the export controls wait,
+  // disabled, for the listing's end.
   void ListAtStartup();
-  // Runs a batch, its rows going to the count line while count is 1 and to
-  // the result list otherwise.
+  // Hands a batch to the worker, ending the one it runs; the records it
+  // yields are appended to the result list as they come. Returns 0.
   int sqlfunc(const char* batch);
-  // The library's row callback: context is the RowSink that takes the row
-  // (ResultSink() for the result list).
+  // The library's row callback, for a RowSink carried in its context.
   static int callback(void* context, int columns, char** values, char** names);
-  // Appends each row to the result list as a record.
-  RowSink& ResultSink() { return fResultSink; }
+  // The count line's total; the line also says how many records the list
+  // shows of it (see CountLineText).
   void DisplayCount(const char* total);
+  // "Total records in database: 4038 · Showing 26 of 4,038 records", with
+  // "…" at the end while the records still come; the total's part alone
+  // before a search, or without a total.
+  static std::string CountLineText(const std::string& totalLine, std::optional<int64> total,
+                                   std::optional<int64> shown, bool coming);
   // The catalogue at path cannot be used: an alert that names it and the
   // reason (standard error when there is no display), then exit status 1.
   [[noreturn]] void CatalogueUnusable(const char* path, const CatalogueError& error);
   // A batch failed: the list shows only "No records to display", and an
   // alert says "<what>: <the engine's text>.".
   void ShowStatementFailed(const char* what, const CatalogueError& error);
+  // Whether a search (the start-up listing too) still runs.
+  bool IsSearching() const { return fSearching; }
+  // A row that says the list waits for records, until they come.
+  void ShowWaitingRow(const char* text);
 
-  // The result list (MainWindowCatalogue.cpp). The texts are copied.
+  // The result list (MainWindowCatalogue.cpp): its records are kept batch by
+  // batch in the window's store, and its rows point at them.
+  void AddToSearchResults(RecordBatch&& records);
+  // One record; the texts are copied.
   void AddToSearchResults(const RecordTexts& record);
   void AddToSearchResults(char* extension, char* description, char* mimeType, char* dataType,
                           char* application, char* developer, char* webSite);
@@ -83,9 +119,14 @@ class MainWindow : public BWindow {
   void ShowBinFiles();
 
   // The export run and the switching of the controls around it
-  // (MainWindowExport.cpp).
+  // (MainWindowExport.cpp). Export starts the run on a thread of its own
+  // over the records of the finished search (one that still runs is waited
+  // for) and returns; the run's messages end it.
   status_t Export(BMessage* message);
   void ExportIsRun(bool running);
+  bool IsExporting() const { return fExport != nullptr; }
+  // Returns once the export under way, if any, has written its file.
+  void WaitForExport();
   // The format marked in the Export menu: the save panel proposes its file
   // name, and the export writes it.
   const ExportFormatInfo* MarkedExportFormat() const;
@@ -97,6 +138,8 @@ class MainWindow : public BWindow {
   // as a line of the TAB export; OpenWebSite opens its web site, if it has
   // one; FindDroppedFile runs the Extension search for the first dropped
   // file's name.
+  // While a search runs, Ctrl+C copies nothing: only a finished search's
+  // records are copied.
   void CopyRecord(BMessage* message);
   void OpenWebSite(BMessage* message);
   void FindDroppedFile(BMessage* message);
@@ -151,15 +194,47 @@ class MainWindow : public BWindow {
   BStringView* RecCountStringView = nullptr;
 
  private:
-  bool fStatementFailed = false;  // set by ShowStatementFailed
-  RecordsTo fResultSink{[this](const RecordTexts& record) {
-    AddToSearchResults(record);
-    return true;
-  }};
-  RowsTo fCountSink{[this](int columns, char** values) {
-    DisplayCount(RowValue(columns, values, 0));
-    return true;
-  }};
+  class WorkerListener;
+  struct ExportRun;
+  // The records of one batch the worker delivered, and the list's rows for them.
+  struct ResultBlock {
+    std::shared_ptr<const RecordBatch> records;
+    std::vector<kaduItem> rows;
+  };
+
+  // The worker's messages (MainWindowCatalogue.cpp).
+  void CatalogueCounted(BMessage* message);
+  void CatalogueRecords(BMessage* message);
+  void CatalogueEnded(BMessage* message);
+  // Starts the job, its records to the list.
+  void StartJob(const std::string& countBatch, const std::string& rowsBatch);
+  // Appends the records of the running job that wait.
+  void TakeRecords();
+  void ShowCountLine();
+  // The row the list shows while it waits for a job's first records, if any.
+  void RemoveWaitingRow();
+  // Every row of the list that is not a record of the store.
+  std::vector<BListItem*> RowsNotInStore() const;
+  // The export's messages (MainWindowExport.cpp).
+  void ExportProgressed(BMessage* message);
+  void ExportEnded(BMessage* message);
+
+  std::unique_ptr<WorkerListener> fListener;  // outlives the worker
+  std::unique_ptr<CatalogueWorker> fWorker;
+  uint32 fJob = 0;                              // the job whose records the list shows
+  bool fSearching = false;                      // ...which still runs
+  bool fListingAtStartup = false;               // ...and is the start-up listing
+  BStringItem* fWaitingRow = nullptr;           // in the list until the job's first records
+  std::string fCountLine = "Total records: 0";  // the total's part of the count line
+  std::optional<int64> fTotal;                  // counted
+  bool fShowsCount = false;                     // the count line says what the list shows
+
+  std::vector<ResultBlock> fResults;  // the store of the list's records
+  int64 fRecordCount = 0;             // in fResults
+
+  std::unique_ptr<ExportRun> fExport;        // the export under way
+  std::unique_ptr<BMessage> fExportWaiting;  // the save panel's answer, for a search's end
+  bool fQuitAfterExport = false;
 };
 
 #endif

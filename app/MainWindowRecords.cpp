@@ -42,10 +42,10 @@ std::string WebSiteURL(std::string address) {
 
 void MainWindow::CopyRecord(BMessage* message) {
   const kaduItem* record = RecordOf(this, message);
-  if (record == nullptr)
+  if (record == nullptr || fSearching)
     return;
   std::string line;
-  AppendDelimitedRecord('\t', record->Record().Texts(), line);
+  AppendDelimitedRecord('\t', record->Texts(), line);
   line.pop_back();  // the line feed that ends the file's line
   DisplayBackend::Default()->SetClipboardText(line);
 }

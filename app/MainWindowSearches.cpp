@@ -1,35 +1,23 @@
 // The main window's field search and quick filters: each replaces the result
-// list with the rows of one batch.
+// list with the records of one batch, which the catalogue's worker runs.
 #include <string>
 
-#include "Button.h"
-#include "Catalogue.h"
 #include "CatalogueBatches.h"
-#include "ListView.h"
 #include "MainWindow.h"
-#include "MenuField.h"
 #include "MenuItem.h"
 #include "PopUpMenu.h"
-#include "StringItem.h"
 #include "TextControl.h"
 
 namespace {
 
-// Clears the results, runs the batch in list mode and then enables the export
-// controls if rows came, or shows the placeholder row if none did; an engine
-// error is said in an alert, the placeholder alone in the list.
+// Clears the results and hands the batch to the catalogue's worker, ending
+// the search it runs; the list shows "Searching…" until the records come.
+// At the search's end the export controls are enabled if records came, or
+// the placeholder row is shown if none did (see CatalogueEnded).
 void RunSearch(MainWindow* window, const std::string& batch) {
   window->CleanSearchResults();
-  const CatalogueError error = RunBatch(batch.c_str(), &window->ResultSink());
-  if (error.Failed()) {
-    // Rows delivered before the failure are not the result.
-    window->ShowStatementFailed("The search failed", error);
-  } else if (window->SearchResults->CountItems() > 0) {
-    window->ExportButton->SetEnabled(true);
-    window->ExportParams->SetEnabled(true);
-  } else {
-    window->SearchResults->AddItem(new BStringItem("No records to display"));
-  }
+  window->ShowWaitingRow("Searching…");
+  window->sqlfunc(batch.c_str());
 }
 
 // The quick filter of that code, from its row of the table.

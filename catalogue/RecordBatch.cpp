@@ -32,8 +32,6 @@ std::unique_ptr<char[]> PackRecord(const RecordTexts& record) {
   size_t total = 0;
   for (std::string_view text : record.field)
     total += UpToNul(text).size() + 1;
-  if (total == kRecordColumnCount)
-    return nullptr;
   auto packed = std::make_unique_for_overwrite<char[]>(total);
   char* at = packed.get();
   for (std::string_view text : record.field) {

@@ -18,8 +18,7 @@
 const char* PackedText(const char* packed, RecordColumn column);
 // Views of a packed record's seven texts, valid as long as the record.
 RecordTexts UnpackRecord(const char* packed);
-// A packed copy of the texts in a block of its own; null for seven empty
-// texts.
+// A packed copy of the texts, in a block of its own.
 std::unique_ptr<char[]> PackRecord(const RecordTexts& record);
 
 class RecordBatch {

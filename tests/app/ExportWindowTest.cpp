@@ -201,7 +201,7 @@ class ExportWindow : public ::testing::Test {
     for (int32 i = 0; i < window->SearchResults->CountItems(); i++) {
       const auto* item = dynamic_cast<const kaduItem*>(window->SearchResults->ItemAt(i));
       if (item != nullptr)
-        AppendExportRecord(format, item->Record().Texts(), bytes);
+        AppendExportRecord(format, item->Texts(), bytes);
     }
     window->Unlock();
     AppendExportFooter(format, bytes);

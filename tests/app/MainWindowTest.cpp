@@ -130,7 +130,7 @@ const ViewRow kViews[] = {
     {"ExportButton", "Export", BRect(506, 11, 578, 0), true, LT, DN},
     {"AboutButton", "MainWindow::MainView", BRect(435, 320, 507, 0), true, LT, DN},
     {"QuitButton", "MainWindow::MainView", BRect(513, 320, 585, 0), true, LT, DN},
-    {"RecCountStringView", "MainWindow::MainView", BRect(11, 320, 260, 339), false, LT, D},
+    {"RecCountStringView", "MainWindow::MainView", BRect(11, 320, 430, 339), false, LT, D},
 };
 
 // A box is known by its label, every other view by its name.
@@ -345,7 +345,8 @@ TEST(MainWindowState, FirstShownWithTheDefaultsAndTheTextFocused) {
     EXPECT_STREQ(window->FindText->Text(), "*");
     EXPECT_EQ(window->CurrentFocus(), window->FindText);
     // edge.sdb holds 37 records.
-    EXPECT_STREQ(window->RecCountStringView->Text(), "Total records in database: 37");
+    EXPECT_STREQ(window->RecCountStringView->Text(),
+                 "Total records in database: 37 \xC2\xB7 Showing 37 of 37 records");
     EXPECT_EQ(window->SearchResults->CountItems(), 37);
     EXPECT_EQ(window->ExportStatus->CurrentValue(), 0);
     EXPECT_STREQ(window->ExportStatus->Text(), "");
