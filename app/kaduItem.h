@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "ListItem.h"
 #include "RecordTexts.h"
@@ -20,6 +21,9 @@ class kaduItem : public BListItem {
   void DrawItem(BView* owner, BRect frame, bool complete = false) override;
   // Sets the row height, 27; nothing else.
   void Update(BView* owner, const BFont* font) override;
+  // The extension, description, MIME type and application, those the record
+  // has, joined by commas.
+  std::string AccessName() const override;
 
   const char* Extension() const;
   const char* Description() const;
