@@ -68,9 +68,14 @@ class Translator {
       }
       case B_ACCESS_STATE_CHANGED:
         if (const char* name = atspi::StateName(static_cast<uint32>(e.offset))) {
-          Signal(Path(e.node), "Object", "StateChanged", name, e.length != 0, 0);
+          // The states that go with it change with it: a client that keeps
+          // the states learns of both.
+          const bool on = e.length != 0;
+          Signal(Path(e.node), "Object", "StateChanged", name, on, 0);
           if (e.offset == B_ACCESS_ENABLED)
-            Signal(Path(e.node), "Object", "StateChanged", "sensitive", e.length != 0, 0);
+            Signal(Path(e.node), "Object", "StateChanged", "sensitive", on, 0);
+          if (e.offset == B_ACCESS_EXPANDED)
+            Signal(Path(e.node), "Object", "StateChanged", "collapsed", !on, 0);
         }
         break;
       case B_ACCESS_TEXT_INSERTED:
