@@ -401,6 +401,7 @@ void BWindow::SetTitle(const char* title) {
   fTitle = title ? title : "";
   if (fDisplayWindow)
     DisplayBackend::Default()->SetTitle(fDisplayWindow, fTitle.c_str());
+  fTopView->NotifyAccess(B_ACCESS_NAME_CHANGED);
 }
 
 void BWindow::MoveTo(BPoint where) {
