@@ -81,9 +81,10 @@ inline constexpr std::array<QuickFilterInfo, 11> kQuickFilters = {{
     {'MAPP', "MIME = application/*", "mime-application",
      "BEGIN TRANSACTION; SELECT * FROM FILE_EXTENSIONS WHERE MIME_TYPE LIKE 'application/%' "
      "ORDER BY EXTENSION; COMMIT; END TRANSACTION;"},
-    {'MFON', "MIME = application/x-font*", "mime-font",
+    {'MFON', "MIME = font/* or application/x-font*", "mime-font",
      "BEGIN TRANSACTION; SELECT * FROM FILE_EXTENSIONS WHERE MIME_TYPE LIKE "
-     "'application/x-font%' ORDER BY EXTENSION; COMMIT; END TRANSACTION;"},
+     "'application/x-font%' OR MIME_TYPE LIKE 'font/%' ORDER BY EXTENSION; COMMIT; "
+     "END TRANSACTION;"},
     {'MSND', "MIME = audio/*", "mime-audio",
      "BEGIN TRANSACTION; SELECT * FROM FILE_EXTENSIONS WHERE MIME_TYPE LIKE 'audio/%' "
      "ORDER BY EXTENSION; COMMIT; END TRANSACTION;"},
@@ -116,13 +117,5 @@ inline constexpr std::array<QuickFilterInfo, 11> kQuickFilters = {{
 // Null when no quick filter has that message code or name.
 const QuickFilterInfo* FindQuickFilter(uint32 code);
 const QuickFilterInfo* FindQuickFilter(std::string_view name);
-
-// The error each batch above ends with after delivering its rows: its closing
-// END TRANSACTION finds no open transaction.
-inline constexpr const char* kClosingBatchError = "cannot commit - no transaction is active";
-
-// True when the error text a batch left (null or empty for none) says that it
-// failed, that is, when it is any error but the closing one.
-bool BatchFailed(const char* error);
 
 #endif
