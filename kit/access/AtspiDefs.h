@@ -75,7 +75,7 @@ class TextOffsets {
   int32 CodePointAt(int32 character) const;
 
  private:
-  const std::string& fText;
+  std::string fText;
   std::vector<int32> fStarts;  // byte start of each character, then the size
 };
 

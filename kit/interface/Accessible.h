@@ -131,7 +131,9 @@ struct access_info {
 enum access_event_kind : uint8 {
   B_ACCESS_WINDOW_SHOWN,
   B_ACCESS_WINDOW_HIDDEN,
-  B_ACCESS_WINDOW_CLOSED,  // the window is going away
+  // The window is being destroyed: told on its own, from its destructor,
+  // where only the node's AccessId is still to be read.
+  B_ACCESS_WINDOW_CLOSED,
   B_ACCESS_WINDOW_ACTIVATED,
   B_ACCESS_WINDOW_DEACTIVATED,
   B_ACCESS_FOCUS,  // the node has the keyboard now

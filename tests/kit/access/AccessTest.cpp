@@ -68,6 +68,16 @@ class TestWindow : public BWindow {
   std::vector<uint32> fCommands;
 };
 
+// Takes the rows out and deletes them.
+void EmptyList(BListView* list) {
+  std::vector<BListItem*> rows;
+  for (int32 i = 0; i < list->CountItems(); i++)
+    rows.push_back(list->ItemAt(i));
+  list->MakeEmpty();
+  for (BListItem* row : rows)
+    delete row;
+}
+
 // A window with one control of each kind, shown on the memory display.
 struct Controls {
   TestWindow* window = nullptr;
@@ -110,10 +120,13 @@ struct Controls {
     text->MakeFocus(true);
     EXPECT_TRUE(ShowAndWait(window));
   }
+  // The list leaves its rows to whoever added them.
   ~Controls() {
     kit::SetAccessListener(nullptr);
-    if (window->Lock())
-      window->Quit();
+    if (!window->Lock())
+      return;
+    EmptyList(list);
+    window->Quit();
   }
   template <typename F>
   void Locked(F f) {
@@ -155,6 +168,10 @@ access_info Info(access_node node) {
   return info;
 }
 
+std::vector<std::string> Actions(const access_info& info) {
+  return std::vector<std::string>(info.actions.begin(), info.actions.end());
+}
+
 std::vector<access_node> Children(access_node node) {
   std::vector<access_node> children;
   for (int32 i = 0, n = node.view->CountAccessChildren(node.part); i < n; i++)
@@ -191,7 +208,7 @@ TEST(AccessTree, ControlsTellTheirRoleNameStateAndLabel) {
     access_info combo = Info({c.field, 0});
     EXPECT_EQ(combo.role, B_ACCESS_COMBO_BOX);
     EXPECT_EQ(combo.name, "Extension");
-    EXPECT_EQ(combo.actions, std::vector<const char*>{"press"});
+    EXPECT_EQ(Actions(combo), std::vector<std::string>{"press"});
     std::vector<access_node> menu = Children(Children({c.field, 0})[0]);
     ASSERT_EQ(menu.size(), 3u);
     EXPECT_EQ(combo.selected, menu[0]);
@@ -216,7 +233,7 @@ TEST(AccessTree, ControlsTellTheirRoleNameStateAndLabel) {
     access_info button = Info({c.find, 0});
     EXPECT_EQ(button.role, B_ACCESS_PUSH_BUTTON);
     EXPECT_EQ(button.name, "Find");
-    EXPECT_EQ(button.actions, std::vector<const char*>{"click"});
+    EXPECT_EQ(Actions(button), std::vector<std::string>{"click"});
     c.find->SetEnabled(false);
     EXPECT_FALSE(Info({c.find, 0}).states & (B_ACCESS_ENABLED | B_ACCESS_FOCUSABLE));
     c.find->SetEnabled(true);
@@ -280,19 +297,12 @@ TEST(AccessTree, RowsAreAskedOfTheListAndRenumberedWhenReplaced) {
     const uint32 generation = Info({c.list, 0}).generation;
     c.list->AddItem(new BStringItem("eight"));
     EXPECT_EQ(Info({c.list, 8}).generation, generation);
-    std::vector<BListItem*> rows;
-    for (int32 i = 0; i < c.list->CountItems(); i++)
-      rows.push_back(c.list->ItemAt(i));
-    c.list->MakeEmpty();
+    EmptyList(c.list);
     c.list->AddItem(new BStringItem("No records to display"));
     access_info placeholder = Info({c.list, 1});
     EXPECT_NE(placeholder.generation, generation);
     EXPECT_EQ(placeholder.name, "No records to display");
     EXPECT_EQ(Info({c.list, 0}).selected.view, nullptr);
-    rows.push_back(c.list->ItemAt(0));
-    c.list->MakeEmpty();
-    for (BListItem* row : rows)
-      delete row;
   });
 }
 
@@ -336,10 +346,6 @@ TEST(AccessEvents, TheListenerHearsChangesAfterTheirMessageOnceEach) {
   };
   EXPECT_EQ(count(B_ACCESS_CHILDREN_CHANGED), 1);
   EXPECT_EQ(count(B_ACCESS_NAME_CHANGED), 1);
-  c.Locked([&] {
-    while (c.list->CountItems() > 7)
-      delete c.list->RemoveItem(c.list->CountItems() - 1);
-  });
 }
 
 TEST(AccessEvents, ATextChangeIsToldAsWhatWentAndWhatCame) {
