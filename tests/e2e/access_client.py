@@ -265,6 +265,9 @@ def run(client, program):
     check(ok.getState().contains(pyatspi.STATE_IS_DEFAULT), "OK is not the alert's default")
     check(ok.queryAction().doAction(0), "pressing OK was refused")
     client.wait("the alert gone", lambda: child_by(app, pyatspi.ROLE_ALERT, None) is None)
+    # The keyboard is back where it was before the export.
+    client.event("the focus back on the search text", "object:state-changed:focused",
+                 lambda e: e.detail1 == 1 and e.source == entry)
 
     quit_button = find(frame, pyatspi.ROLE_PUSH_BUTTON, "Quit")
     client.wait("Quit pressed", lambda: quit_button.queryAction().doAction(0))
