@@ -18,6 +18,20 @@ const char kNullPath[] = "/org/a11y/atspi/null";
 const char kCachePath[] = "/org/a11y/atspi/cache";
 const char kRegistryName[] = "org.a11y.atspi.Registry";
 
+const char kAccessible[] = "org.a11y.atspi.Accessible";
+const char kApplication[] = "org.a11y.atspi.Application";
+const char kComponent[] = "org.a11y.atspi.Component";
+const char kText[] = "org.a11y.atspi.Text";
+const char kEditableText[] = "org.a11y.atspi.EditableText";
+const char kAction[] = "org.a11y.atspi.Action";
+const char kSelection[] = "org.a11y.atspi.Selection";
+const char kValue[] = "org.a11y.atspi.Value";
+const char kCache[] = "org.a11y.atspi.Cache";
+const char kUnknownObject[] = "org.freedesktop.DBus.Error.UnknownObject";
+const char kUnknownInterface[] = "org.freedesktop.DBus.Error.UnknownInterface";
+const char kUnknownMethod[] = "org.freedesktop.DBus.Error.UnknownMethod";
+const char kFailed[] = "org.freedesktop.DBus.Error.Failed";
+
 std::string PathOf(const NodeName& name) {
   if (name.root)
     return kRoot;

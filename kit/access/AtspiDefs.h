@@ -24,6 +24,21 @@ extern const char kCachePath[];
 // The registry: where applications embed themselves, the desktop's root.
 extern const char kRegistryName[];
 
+// The interfaces, and the errors answered.
+extern const char kAccessible[];
+extern const char kApplication[];
+extern const char kComponent[];
+extern const char kText[];
+extern const char kEditableText[];
+extern const char kAction[];
+extern const char kSelection[];
+extern const char kValue[];
+extern const char kCache[];
+extern const char kUnknownObject[];
+extern const char kUnknownInterface[];
+extern const char kUnknownMethod[];
+extern const char kFailed[];
+
 struct NodeName {
   bool root = false;
   int32 window = 0;

@@ -1,7 +1,8 @@
 // The bus side of the bridge: the connection to the accessibility bus, the
-// windows shown, the answers to what comes in and the events that go out.
-// Internal to kit/access. Every function here runs on the GLib thread
-// (GLibLoop), which alone touches this state.
+// windows shown, the calls that come in (answered for the application here,
+// for the windows' nodes by AtspiNode) and the events that go out. Internal
+// to kit/access. Every function here runs on the GLib thread (GLibLoop),
+// which alone touches this state.
 //
 // Calls reach a window's views only with the window locked, taken with a
 // timeout: a window busy in a long handler (an export, an alert it waits
