@@ -1,6 +1,7 @@
 // morvane-catalogue check: the structure check of a database file.
 #include "Check.h"
 #include "SubCommand.h"
+#include "TerminalText.h"
 
 #include <sys/stat.h>
 #include <cerrno>
@@ -23,6 +24,6 @@ int RunCheck(const std::vector<std::string>& args) {
     return 0;
   }
   for (const std::string& p : problems)
-    std::printf("%s\n", p.c_str());
+    std::printf("%s\n", TerminalText(p).c_str());
   return 1;
 }

@@ -5,6 +5,7 @@
 #include "JsonText.h"
 #include "MimeDatabase.h"
 #include "SubCommand.h"
+#include "TerminalText.h"
 
 #include <fcntl.h>
 #include <magic.h>
@@ -81,20 +82,22 @@ Answer Look(const std::string& path, const MimeDatabase& mime, magic_t magic) {
 }
 
 void PrintText(const Answer& a) {
-  std::string out = a.file + ":\n";
+  std::string out = TerminalText(a.file) + ":\n";
   for (const Record& record : a.records) {
     out += "  record:";
     for (int column = 0; column < kRecordColumnCount; column++)
-      out += (column == 0 ? " " : " | ") + record[column];
+      out += (column == 0 ? " " : " | ") + TerminalText(record[column]);
     out += '\n';
   }
   if (a.records.empty())
     out += "  record: none in the catalogue\n";
-  out += "  by name: " + (a.nameType.empty() ? std::string("unknown") : a.nameType) + '\n';
-  out += "  by content: " + (a.contentType.empty() ? std::string("unknown") : a.contentType) + '\n';
+  const std::string nameType = TerminalText(a.nameType);
+  const std::string contentType = TerminalText(a.contentType);
+  out += "  by name: " + (nameType.empty() ? std::string("unknown") : nameType) + '\n';
+  out += "  by content: " + (contentType.empty() ? std::string("unknown") : contentType) + '\n';
   if (a.disagree)
-    out += "  the name and the content disagree: the name says " + a.nameType +
-           ", the content is " + a.contentType + '\n';
+    out += "  the name and the content disagree: the name says " + nameType + ", the content is " +
+           contentType + '\n';
   std::fwrite(out.data(), 1, out.size(), stdout);
 }
 

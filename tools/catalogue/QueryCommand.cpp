@@ -1,6 +1,7 @@
 // morvane-catalogue query: runs a batch through the library's sqlite_exec.
 #include "JsonText.h"
 #include "SubCommand.h"
+#include "TerminalText.h"
 
 #include "CatalogueBatches.h"
 #include "sqlite.h"
@@ -35,7 +36,7 @@ int PrintRow(void* context, int count, char** values, char**) {
         o.line += "null";
       }
     } else if (values[i]) {
-      o.line += values[i];
+      AppendTerminalText(o.line, values[i]);
     }
   }
   if (o.json)
@@ -78,8 +79,10 @@ int RunQuery(const std::vector<std::string>& args) {
   error = nullptr;
   sqlite_exec(db, rest[1].c_str(), PrintRow, &output, &error);
   std::fflush(stdout);
-  if (error)
-    std::fprintf(stderr, "%s\n", error);
+  if (error) {
+    const std::string line = TerminalText(error) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
   // The closing error of the program's own batches is no failure.
   const bool failed = BatchFailed(error);
   sqlite_freemem(error);

@@ -21,7 +21,8 @@ std::span<const SubCommand> SubCommands();
 // Exit status for a wrong command line.
 inline constexpr int kUsageError = 2;
 
-// Prints "morvane-catalogue: text" on standard error.
+// Prints "morvane-catalogue: text" on standard error, the text made safe for a
+// terminal (TerminalText.h).
 void PrintError(const std::string& text);
 
 int RunBuild(const std::vector<std::string>& args);
