@@ -13,6 +13,7 @@
 #include "Message.h"
 #include "PopUpMenu.h"
 #include "TextControl.h"
+#include "WebSiteURL.h"
 #include "kaduItem.h"
 
 namespace {
@@ -22,20 +23,6 @@ const kaduItem* RecordOf(const MainWindow* window, const BMessage* message) {
   int32 index = -1;
   message->FindInt32("index", &index);
   return dynamic_cast<const kaduItem*>(window->SearchResults->ItemAt(index));
-}
-
-// The address as a web page's URL: "https://" in front unless it has a scheme
-// already; empty when it is no address (empty, or with spaces or control bytes).
-std::string WebSiteURL(std::string address) {
-  if (address.empty())
-    return "";
-  for (unsigned char c : address) {
-    if (c <= ' ' || c == 0x7f)
-      return "";
-  }
-  if (address.starts_with("https://") || address.starts_with("http://"))
-    return address;
-  return "https://" + address;
 }
 
 }  // namespace

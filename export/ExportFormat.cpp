@@ -63,11 +63,10 @@ void AppendExportHeader(ExportFormat format, std::string& out) {
   }
 }
 
-void AppendExportRecord(ExportFormat format, const RecordTexts& record, std::string& out) {
+size_t AppendExportRecord(ExportFormat format, const RecordTexts& record, std::string& out) {
   switch (format) {
     case ExportFormat::kXML:
-      AppendXMLRecord(record, out);
-      break;
+      return AppendXMLRecord(record, out);
     case ExportFormat::kCSV:
       AppendDelimitedRecord(',', record, out);
       break;
@@ -78,9 +77,9 @@ void AppendExportRecord(ExportFormat format, const RecordTexts& record, std::str
       AppendSQLRecord(record, out);
       break;
     case ExportFormat::kHTML:
-      AppendHTMLRecord(record, out);
-      break;
+      return AppendHTMLRecord(record, out);
   }
+  return 0;
 }
 
 void AppendExportFooter(ExportFormat format, std::string& out) {

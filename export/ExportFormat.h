@@ -25,9 +25,9 @@ struct ExportFormatInfo {
 inline constexpr std::array<ExportFormatInfo, 5> kExportFormats = {{
     {ExportFormat::kXML, "XML File (ClientDataSet Format)", 'BCDS', "kadu.xml", "text/xml", 9,
      "xml"},
-    {ExportFormat::kCSV, "CSV File", 'CSVF', "kadu.csv", "text/plain", 11, "csv"},
+    {ExportFormat::kCSV, "CSV File", 'CSVF', "kadu.csv", "text/csv", 9, "csv"},
     {ExportFormat::kTAB, "TAB File", 'TDVF', "kadu.tab", "text/tab-separated-values", 26, "tab"},
-    {ExportFormat::kSQL, "SQL File", 'SQLF', "kadu.sql", "text/x-sql", 11, "sql"},
+    {ExportFormat::kSQL, "SQL File", 'SQLF', "kadu.sql", "application/sql", 16, "sql"},
     {ExportFormat::kHTML, "HTML File", 'HTML', "kadu.html", "text/html", 10, "html"},
 }};
 
@@ -38,7 +38,9 @@ const ExportFormatInfo* FindExportFormat(std::string_view name);
 
 // Each appends to out, which callers reuse from one record to the next.
 void AppendExportHeader(ExportFormat format, std::string& out);
-void AppendExportRecord(ExportFormat format, const RecordTexts& record, std::string& out);
+// Returns how many characters the format cannot carry were written as U+FFFD
+// (XML and HTML; the other formats copy every byte).
+size_t AppendExportRecord(ExportFormat format, const RecordTexts& record, std::string& out);
 void AppendExportFooter(ExportFormat format, std::string& out);
 
 #endif

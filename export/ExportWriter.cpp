@@ -116,7 +116,7 @@ void ExportWriter::OpenStandardOutput() {
 status_t ExportWriter::Add(const RecordTexts& record) {
   if (fStatus != B_OK)
     return fStatus;
-  AppendExportRecord(fFormat, record, fBuffer);
+  fReplaced += static_cast<int64>(AppendExportRecord(fFormat, record, fBuffer));
   if (fBuffer.size() >= fBlockSize)
     Flush();
   if (fStatus == B_OK) {
@@ -175,4 +175,12 @@ void ExportWriter::Flush() {
       fStatus = B_IO_ERROR;
   }
   fBuffer.clear();
+}
+
+std::string ReplacedCharactersSentence(ExportFormat format, int64 replaced) {
+  if (replaced <= 0)
+    return "";
+  const char* name = format == ExportFormat::kXML ? "XML" : "HTML";
+  return std::to_string(replaced) + (replaced == 1 ? " character" : " characters") + " that " +
+         name + " cannot carry " + (replaced == 1 ? "was" : "were") + " written as U+FFFD.";
 }

@@ -47,6 +47,8 @@ class ExportWriter {
 
   status_t Status() const { return fStatus; }
   int64 Written() const { return fWritten; }
+  // Characters the format cannot carry, written as U+FFFD (XML and HTML).
+  int64 Replaced() const { return fReplaced; }
 
  private:
   void Flush();
@@ -62,6 +64,11 @@ class ExportWriter {
   std::string fBuffer;
   status_t fStatus = B_NO_INIT;
   int64 fWritten = 0;
+  int64 fReplaced = 0;
 };
+
+// The sentence that tells how many characters an export replaced, for the end
+// of the window's alert and the tool's report; "" when there were none.
+std::string ReplacedCharactersSentence(ExportFormat format, int64 replaced);
 
 #endif

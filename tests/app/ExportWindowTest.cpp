@@ -289,11 +289,9 @@ TEST_F(ExportWindow, TheFormatMarkedWhenThePanelAnswersIsTheOneWritten) {
 
   EXPECT_EQ(ReadBytes(path), ExpectedBytes(ExportFormat::kCSV));
   if (HoldsAttributes(out.Path())) {
-    // The 11-byte value: the MIME type with its NUL.
-    EXPECT_EQ(Attribute(path, "user.BEOS:TYPE"), std::string("MIME"
-                                                             "text/plain\0",
-                                                             15));
-    EXPECT_EQ(Attribute(path, "user.mime_type"), "text/plain");
+    // The 9-byte value: the MIME type with its NUL.
+    EXPECT_EQ(Attribute(path, "user.BEOS:TYPE"), std::string("MIMEtext/csv\0", 13));
+    EXPECT_EQ(Attribute(path, "user.mime_type"), "text/csv");
   }
 }
 
@@ -581,6 +579,31 @@ TEST_F(ExportWindow, TheBarAdvancesOnTheScreenWhileTheRecordsAreWritten) {
   reader.join();
   close(pipe);
   EXPECT_EQ(received, ExpectedBytes(ExportFormat::kHTML));
+}
+
+// Texts with what XML cannot carry: the alert's second sentence counts the
+// characters written as U+FFFD.
+TEST_F(ExportWindow, TheAlertCountsTheCharactersTheFormatCannotCarry) {
+  ASSERT_TRUE(window->Lock());
+  window->CleanSearchResults();
+  char esc[] = "clear\x1b[2J", bad[] = "Dev\xff", plain[] = "x", empty[] = "";
+  window->AddToSearchResults(plain, esc, plain, plain, bad, empty, empty);
+  window->AddToSearchResults(plain, esc, empty, empty, empty, empty, empty);
+  window->Unlock();
+  for (const auto& [code, text] :
+       {std::pair{uint32('BCDS'),
+                  "Export is finished. 3 characters that XML cannot carry were written as U+FFFD."},
+        {uint32('HTML'),
+         "Export is finished. 3 characters that HTML cannot carry were written as U+FFFD."},
+        {uint32('CSVF'), "Export is finished."}}) {
+    SCOPED_TRACE(text);
+    Post(code);
+    Post(SaveMessage(out.Path(), "hostile"));
+    BAlert* alert = ExportAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_STREQ(alert->Text(), text);
+    Dismiss(alert);
+  }
 }
 
 // A panel left open while a search finds nothing answers with the list

@@ -217,6 +217,36 @@ TEST_F(ExportCommand, AFailedWriteIsReportedWithTheSystemsReason) {
       << "only the old file and the captured standard error";
 }
 
+// Texts with what XML cannot carry: the file is well-formed and the count of
+// the characters replaced is told; the formats that copy bytes tell nothing.
+TEST_F(ExportCommand, CharactersTheFormatCannotCarryAreCounted) {
+  const fs::path script = folder_ / "hostile.sql";
+  std::ofstream(script) << "CREATE TABLE FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, "
+                           "DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE);\n"
+                           "INSERT INTO FILE_EXTENSIONS VALUES ('esc', 'clear' || char(27) || "
+                           "'[2J', 'a/b' || char(7), 'T', 'Dev' || CAST(X'ff' AS TEXT), '', '');\n";
+  const fs::path db = folder_ / "hostile.sdb";
+  ASSERT_EQ(Shell(Quoted(kTool) + " build " + Quoted(script) + " " + Quoted(db)).status, 0);
+  for (const char* format : {"xml", "html", "csv"}) {
+    SCOPED_TRACE(format);
+    const fs::path out = folder_ / (std::string("out.") + format);
+    Result result = Export({"--format", format, db.string(), out.string()});
+    EXPECT_EQ(result.status, 0) << result.err;
+    if (std::string(format) == "csv") {
+      EXPECT_EQ(result.err, "");
+      continue;
+    }
+    EXPECT_EQ(result.err, std::string("morvane-catalogue: 3 characters that ") +
+                              (format == std::string("xml") ? "XML" : "HTML") +
+                              " cannot carry were written as U+FFFD.\n");
+    EXPECT_EQ(
+        Shell("xmllint --noout " + std::string(format == std::string("xml") ? "" : "--html ") +
+              Quoted(out) + " 2>&1")
+            .out,
+        "");
+  }
+}
+
 TEST_F(ExportCommand, BadInputIsRefusedAndCreatesNothing) {
   const std::string out = (folder_ / "out.csv").string();
   const fs::path missing = folder_ / "missing.sdb";

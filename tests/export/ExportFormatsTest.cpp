@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ExportFormat.h"
+#include "MarkupFormats.h"
 #include "Settings.h"
 
 namespace {
@@ -176,7 +177,8 @@ TEST(XMLFormat, WritesOneRowWithEscapedAttributes) {
       });
 }
 
-std::string HTMLRow(const std::string (&cells)[kRecordColumnCount]) {
+// The row of those cells; the last one's link goes to url, none when empty.
+std::string HTMLRow(const std::string (&cells)[kRecordColumnCount], const std::string& url) {
   return "  <tr>\n"
          "   <td bgcolor=\"#eeeeee\" align=\"center\" nowrap><b>" +
          cells[0] +
@@ -196,9 +198,9 @@ std::string HTMLRow(const std::string (&cells)[kRecordColumnCount]) {
          "   <td bgcolor=\"#ffffff\" nowrap>" +
          cells[5] +
          "</td>\n"
-         "   <td bgcolor=\"#ffffff\" nowrap><a href=\"http://" +
-         cells[6] + "\">" + cells[6] +
-         "</a></td>\n"
+         "   <td bgcolor=\"#ffffff\" nowrap>" +
+         (url.empty() ? cells[6] : "<a href=\"" + url + "\">" + cells[6] + "</a>") +
+         "</td>\n"
          "  </tr>\n";
 }
 
@@ -206,25 +208,104 @@ TEST(HTMLFormat, WritesOneTableRowWithEscapedCells) {
   ExpectRecordTexts(
       ExportFormat::kHTML,
       {
-          {"empty", kEmpty, HTMLRow({"", "", "", "", "", "", ""})},
+          {"empty", kEmpty, HTMLRow({"", "", "", "", "", "", ""}, "")},
           {"quoted", kQuoted,
            HTMLRow({"qt", "it's quoted", "text/x-quote", "T", "Quote &quot;Editor&quot;",
-                    "O'Brien &amp; Sons", "www.example.com/?a=1&amp;b=&lt;2>"})},
+                    "O'Brien &amp; Sons", "www.example.com/?a=1&amp;b=&lt;2>"},
+                   "https://www.example.com/?a=1&amp;b=&lt;2>")},
           {"markup", kMarkup,
            HTMLRow({"html", "HTML page &lt;b>bold&lt;/b> &amp; more", "text/html", "T", "Browser",
-                    "W3 &quot;Consortium&quot;", "www.w3.example"})},
+                    "W3 &quot;Consortium&quot;", "www.w3.example"},
+                   "https://www.w3.example")},
           {"tab and line feed", kTabbed,
            HTMLRow({"tsv", "Tab\tseparated\nvalues", "text/tab-separated-values", "T",
-                    "Spreadsheet", "Acme", ""})},
-          {"scheme always added", kReturn,
-           HTMLRow({"cr", "line\r\nend", "", "T", "C:\\dir\\", "", "https://x.example"})},
+                    "Spreadsheet", "Acme", ""},
+                   "")},
+          {"scheme kept", kReturn,
+           HTMLRow({"cr", "line\r\nend", "", "T", "C:\\dir\\", "", "https://x.example"},
+                   "https://x.example")},
           {"utf-8", kAccented,
            HTMLRow({"é", "Été — accented UTF-8 «ü»", "text/x-accent", "T", "Éditeur",
-                    "Société Générale", "www.exemple.fr"})},
+                    "Société Générale", "www.exemple.fr"},
+                   "https://www.exemple.fr")},
           {"300 bytes", kLong,
-           HTMLRow(
-               {"long", kLongText, "application/x-long", "B", "App", "Dev", "www.example.com"})},
+           HTMLRow({"long", kLongText, "application/x-long", "B", "App", "Dev", "www.example.com"},
+                   "https://www.example.com")},
       });
+}
+
+// What XML 1.0 cannot carry, and bytes that are not UTF-8, become U+FFFD in
+// both markup formats, one for each character or stray byte, and are counted.
+TEST(MarkupFormats, WhatXMLCannotCarryBecomesTheReplacementCharacterAndIsCounted) {
+  const std::string r = "\xEF\xBF\xBD";
+  const struct {
+    std::string text;
+    std::string attribute;  // as an XML attribute; in HTML the same but for tab and line feed
+    size_t replaced;
+  } kCases[] = {
+      {"clear\x1b[2J", "clear" + r + "[2J", 1},
+      {"bell\a and \x01\x1f", "bell" + r + " and " + r + r, 3},
+      {std::string("nul\0byte", 8), "nul" + r + "byte", 1},
+      {"bad \xff\xfe", "bad " + r + r, 2},
+      {"cut \xe2\x82", "cut " + r + r, 2},
+      {"overlong \xc0\xaf, surrogate \xed\xa0\x80",
+       "overlong " + r + r + ", surrogate " + r + r + r, 5},
+      {"not characters \xef\xbf\xbe\xef\xbf\xbf", "not characters " + r + r, 2},
+      {"kept: \xef\xbf\xbd \xc2\x9b \x7f \xf0\x9f\x98\x80 Schrödinger",
+       "kept: \xef\xbf\xbd \xc2\x9b \x7f \xf0\x9f\x98\x80 Schrödinger", 0},
+      {"& \x1b <\t\"\n", "&amp; " + r + " &lt;&#9;&quot;&#10;", 1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    std::string xml;
+    EXPECT_EQ(AppendMarkupEscaped(c.text, true, xml), c.replaced);
+    EXPECT_EQ(xml, c.attribute);
+    std::string html;
+    EXPECT_EQ(AppendMarkupEscaped(c.text, false, html), c.replaced);
+    std::string expected = c.attribute;
+    for (auto [reference, character] : {std::pair{"&#9;", "\t"}, {"&#10;", "\n"}})
+      if (size_t at = expected.find(reference); at != std::string::npos)
+        expected.replace(at, std::string(reference).size(), character);
+    EXPECT_EQ(html, expected);
+  }
+
+  // A record counts each replaced character once, though HTML writes the web
+  // site twice; the other formats copy every byte and replace nothing.
+  const Item hostile = {{"esc", "clear\x1b[2J", "a/b\xff", "T", "", "", "www.\x01.example\xfe"}};
+  for (const ExportFormatInfo& info : kExportFormats) {
+    SCOPED_TRACE(info.name);
+    std::string out;
+    const size_t replaced = AppendExportRecord(info.format, TextsOfRecord(hostile), out);
+    const bool markup = info.format == ExportFormat::kXML || info.format == ExportFormat::kHTML;
+    EXPECT_EQ(replaced, markup ? 4u : 0u);
+    EXPECT_EQ(out.find('\x1b') == std::string::npos, markup);
+  }
+}
+
+// The link goes where the window goes: an address without a scheme gets
+// https://, one with http:// or https:// keeps it, and what is no address
+// (nothing, or spaces) gets no link at all.
+TEST(HTMLFormat, LinksOnlyToAnAddressAndNeverDoublesItsScheme) {
+  const struct {
+    std::string site;
+    std::string cell;
+  } kCases[] = {
+      {"", ""},
+      {"www.example.org", "<a href=\"https://www.example.org\">www.example.org</a>"},
+      {"http://old.example", "<a href=\"http://old.example\">http://old.example</a>"},
+      {"https://x.example/a?b=1&c",
+       "<a href=\"https://x.example/a?b=1&amp;c\">https://x.example/a?b=1&amp;c</a>"},
+      {"see the manual", "see the manual"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.site);
+    std::string out;
+    AppendExportRecord(ExportFormat::kHTML, TextsOfRecord(Item{{"x", "", "", "", "", "", c.site}}),
+                       out);
+    EXPECT_NE(out.find("   <td bgcolor=\"#ffffff\" nowrap>" + c.cell + "</td>\n  </tr>\n"),
+              std::string::npos)
+        << out;
+  }
 }
 
 TEST(ExportFormats, AnEmptyListGivesHeaderAndFooterOnly) {
@@ -272,6 +353,7 @@ TEST(ExportFormats, AnEmptyListGivesHeaderAndFooterOnly) {
       WholeFile(ExportFormat::kHTML, {}),
       "<html>\n"
       "<head>\n"
+      "<meta charset=\"utf-8\">\n"
       "<meta name=\"Author\" value=\"" +
           author + " (" + web +
           ")\">\n"
