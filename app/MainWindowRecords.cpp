@@ -2,6 +2,7 @@
 // record, open its web site, look up a dropped file's name.
 #include <string>
 
+#include "Alert.h"
 #include "AppDefs.h"
 #include "DelimitedFormats.h"
 #include "DisplayBackend.h"
@@ -11,6 +12,7 @@
 #include "Menu.h"
 #include "MenuItem.h"
 #include "Message.h"
+#include "Messenger.h"
 #include "PopUpMenu.h"
 #include "TextControl.h"
 #include "WebSiteURL.h"
@@ -41,9 +43,27 @@ void MainWindow::OpenWebSite(BMessage* message) {
   const kaduItem* record = RecordOf(this, message);
   if (record == nullptr)
     return;
-  std::string url = WebSiteURL(record->WebSite());
-  if (!url.empty())
-    DisplayBackend::Default()->OpenURL(url);
+  const std::string url = WebSiteURL(record->WebSite());
+  if (url.empty())
+    return;
+  // The answer comes later, from another thread: the window hears of a
+  // failure as a message, if it is still there.
+  DisplayBackend::Default()->OpenURL(url, [target = BMessenger(this), url](bool opened) {
+    if (opened)
+      return;
+    BMessage failed(kWebSiteNotOpened);
+    failed.AddString("url", url.c_str());
+    target.SendMessage(&failed);
+  });
+}
+
+void MainWindow::WebSiteNotOpened(BMessage* message) {
+  const char* url = nullptr;
+  if (message->FindString("url", &url) != B_OK)
+    return;
+  const std::string text = std::string("No application could open the address ") + url + ".";
+  (new BAlert("Morvane", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT))
+      ->Go();
 }
 
 void MainWindow::FindDroppedFile(BMessage* message) {

@@ -516,6 +516,28 @@ TEST(CatalogueWindow, CtrlCCopiesTheSelectedRecordAndInvokingItOpensItsWebSite) 
   EXPECT_EQ(display->ClipboardText(), "jpg");
 }
 
+// With no application for web pages, opening a record's web site is answered
+// by an alert, and the window goes on.
+TEST(CatalogueWindow, AWebSiteNoApplicationCanOpenIsToldInAnAlert) {
+  SKIP_WITHOUT_FIXTURES();
+  MemoryDisplay* display = kit::testing::UseMemoryDisplay();
+  CatalogueWindow window("edge.sdb");
+  window.Search('FExt', "jpg");  // JPG without a web site, then jpg with one
+  ASSERT_TRUE(window.get()->Lock());
+  BListView* list = window.get()->SearchResults;
+  BPoint second = list->ConvertToWindow(list->ItemFrame(1).LeftTop()) + BPoint(20, 5);
+  window.get()->Unlock();
+  display->SetURLsOpen(false);
+  {
+    AlertAnswerer answerer;
+    kit::testing::DoubleClick(window.get(), second);
+    EXPECT_EQ(answerer.Text(), "No application could open the address https://www.globex.example.");
+  }
+  display->SetURLsOpen(true);
+  window.Search('FExt', "bmp");
+  EXPECT_EQ(window.Read().records.size(), 2u);
+}
+
 // A catalogue that cannot be used is named in an alert with the reason; the
 // process ends with status 1 once the alert is answered, before the window
 // shows. The child writes the alert's text on its standard error.
