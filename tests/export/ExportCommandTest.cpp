@@ -345,6 +345,24 @@ TEST_F(ExportCommand, CharactersTheFormatCannotCarryAreCounted) {
   }
 }
 
+// A record whose offsets no longer fit its texts (one moved four bytes into
+// its column's text) is never exported, shifted or otherwise.
+TEST_F(ExportCommand, ADamagedRecordFailsTheExportAndLeavesNoFile) {
+  std::string bytes = ReadFile(kFixtures / "edge.sdb");
+  const size_t record = 5 * 1024 + 8 + 12 + 4;  // page 6, its first cell, past the key
+  bytes.at(record + 2) = char(bytes.at(record + 2) + 4);
+  const fs::path damaged = folder_ / "damaged.sdb";
+  std::ofstream(damaged, std::ios::binary) << bytes;
+  for (const char* format : {"csv", "xml"}) {
+    SCOPED_TRACE(format);
+    const fs::path out = folder_ / (std::string("out.") + format);
+    Result result = Export({"--format", format, damaged.string(), out.string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("database disk image is malformed"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
 TEST_F(ExportCommand, BadInputIsRefusedAndCreatesNothing) {
   const std::string out = (folder_ / "out.csv").string();
   const fs::path missing = folder_ / "missing.sdb";
