@@ -55,6 +55,10 @@ class MainWindow : public BWindow {
   // A batch ended with an engine error other than its closing one: the list
   // shows only "No records to display", and an alert gives the text.
   void ShowStatementFailed(const std::string& text);
+  // Before a search: a catalogue changed on disk is opened and counted again;
+  // one that cannot be used any more is said as ShowStatementFailed says, and
+  // the search is not to run (false).
+  bool FollowCatalogue();
 
   // The result list (MainWindowCatalogue.cpp).
   void AddToSearchResults(char* extension, char* description, char* mimeType, char* dataType,

@@ -90,6 +90,34 @@ void MainWindow::ShowStatementFailed(const std::string& text) {
       ->Go();
 }
 
+bool MainWindow::FollowCatalogue() {
+  const CatalogueRefresh refresh = RefreshCatalogue();
+  if (refresh.change == CatalogueChange::kNone)
+    return true;
+  if (refresh.problem.empty()) {
+    DisplayCount(refresh.total.c_str());
+    return true;
+  }
+  DisplayCount("0");
+  const std::string catalogue = "The catalogue " + refresh.path;
+  switch (refresh.change) {
+    case CatalogueChange::kEmptied:
+      ShowStatementFailed(catalogue + " was emptied: it holds no records any more.");
+      break;
+    case CatalogueChange::kRemoved:
+      ShowStatementFailed(catalogue + " was removed: there is no catalogue to search.");
+      break;
+    case CatalogueChange::kReplaced:
+      ShowStatementFailed(catalogue +
+                          " was replaced by a file that cannot be used: " + refresh.problem + ".");
+      break;
+    default:
+      ShowStatementFailed(catalogue + " was changed and cannot be used: " + refresh.problem + ".");
+      break;
+  }
+  return false;
+}
+
 int MainWindow::callback(void*, int columns, char** values, char**) {
   auto* window = dynamic_cast<MainWindow*>(be_app != nullptr ? be_app->WindowAt(0) : nullptr);
   if (window == nullptr)

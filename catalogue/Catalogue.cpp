@@ -1,5 +1,7 @@
 #include "Catalogue.h"
 
+#include "CatalogueBatches.h"
+
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -22,9 +24,16 @@ std::string TakeErrorText() {
   return text;
 }
 
-// The file db was opened from.
+// The file db was opened from, as it was just before.
 bool sOpenFileKnown = false;
 struct stat sOpenFile;
+// The path of the last checked opening, and whether db is open on it.
+std::string sCheckedPath;
+bool sCheckedOpen = false;
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
 
 bool sDirectorySet = false;
 std::string sDirectory;
@@ -32,13 +41,16 @@ std::string sDirectory;
 }  // namespace
 
 std::string OpenCatalogueFile(const char* path) {
+  // Looked at first: a change after this look shows as a change later.
+  sOpenFileKnown = path != nullptr && stat(path, &sOpenFile) == 0;
   db = sqlite_open(path, 0, &zErrMsg);
-  sOpenFileKnown = db != nullptr && stat(path, &sOpenFile) == 0;
+  sOpenFileKnown = sOpenFileKnown && db != nullptr;
   return TakeErrorText();
 }
 
 std::string OpenCheckedCatalogueFile(const char* path) {
   CloseCatalogueFile();
+  sCheckedPath = path != nullptr ? path : "";
   struct stat file;
   if (path == nullptr || stat(path, &file) != 0)
     return std::strerror(path == nullptr ? ENOENT : errno);
@@ -77,7 +89,41 @@ std::string OpenCheckedCatalogueFile(const char* path) {
   }
   if (!error.empty())
     CloseCatalogueFile();
+  sCheckedOpen = error.empty();
   return error;
+}
+
+CatalogueRefresh RefreshCatalogue() {
+  CatalogueRefresh refresh;
+  refresh.path = sCheckedPath;
+  struct stat now;
+  const bool exists = stat(sCheckedPath.c_str(), &now) == 0;
+  const bool same =
+      exists && sOpenFileKnown && now.st_dev == sOpenFile.st_dev && now.st_ino == sOpenFile.st_ino;
+  if (sCheckedOpen && db != nullptr && same && now.st_size == sOpenFile.st_size &&
+      SameTime(now.st_mtim, sOpenFile.st_mtim) && SameTime(now.st_ctim, sOpenFile.st_ctim))
+    return refresh;
+  refresh.change = !exists            ? CatalogueChange::kRemoved
+                   : now.st_size == 0 ? CatalogueChange::kEmptied
+                   : same             ? CatalogueChange::kRewritten
+                                      : CatalogueChange::kReplaced;
+  const std::string path = sCheckedPath;
+  refresh.problem = OpenCheckedCatalogueFile(path.c_str());
+  if (!refresh.problem.empty())
+    return refresh;
+  const std::string error = RunBatch(
+      kStartupCountBatch,
+      [](void* context, int columns, char** values, char**) {
+        if (const char* total = RowValue(columns, values, 0))
+          *static_cast<std::string*>(context) = total;
+        return 0;
+      },
+      &refresh.total);
+  if (BatchFailed(error.c_str())) {
+    CloseCatalogueFile();
+    refresh.problem = error;
+  }
+  return refresh;
 }
 
 void CloseCatalogueFile() {
@@ -85,6 +131,7 @@ void CloseCatalogueFile() {
     sqlite_close(db);
   db = nullptr;
   sOpenFileKnown = false;
+  sCheckedOpen = false;
 }
 
 bool IsOpenCatalogueFile(const char* path) {

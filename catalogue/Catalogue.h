@@ -28,6 +28,27 @@ std::string OpenCatalogueFile(const char* path);
 std::string OpenCheckedCatalogueFile(const char* path);
 // Closes db, if open.
 void CloseCatalogueFile();
+
+// What became of the file OpenCheckedCatalogueFile last opened.
+enum class CatalogueChange {
+  kNone,       // as it was
+  kRewritten,  // the same file, changed (size or time)
+  kReplaced,   // another file in its place
+  kEmptied,    // the same file or another, now empty
+  kRemoved,    // no file there any more
+};
+struct CatalogueRefresh {
+  CatalogueChange change = CatalogueChange::kNone;
+  std::string path;
+  std::string problem;  // why the file cannot be used now; "" when it can
+  std::string total;    // its records, counted again, when it changed and can be used
+};
+// Before a search: whether the file at the path of the last
+// OpenCheckedCatalogueFile is still the one opened there (its identity, size
+// and times). When it changed, opens it again with the same checks and counts
+// its records, or closes db and tells why it cannot be used. With db closed
+// after such a problem, looks again each time.
+CatalogueRefresh RefreshCatalogue();
 // Whether path names the file db was opened from (through a link or not): an
 // export there would destroy the catalogue being read.
 bool IsOpenCatalogueFile(const char* path);
