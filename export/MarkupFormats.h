@@ -32,8 +32,10 @@ inline constexpr std::string_view kXMLFooter = "</ROWDATA>\n</DATAPACKET>";
 // is always well-formed; returns how many were replaced.
 size_t AppendMarkupEscaped(std::string_view text, bool xmlAttribute, std::string& out);
 
-// Each returns the number of characters replaced by U+FFFD.
+// The record writers return the number of characters replaced by U+FFFD.
+inline void AppendXMLHeader(std::string& out) { out += kXMLHeader; }
 size_t AppendXMLRecord(const RecordTexts& record, std::string& out);
+inline void AppendXMLFooter(std::string& out) { out += kXMLFooter; }
 
 // The page declares its encoding; its head and footer carry the build's author
 // name and web address.
