@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "GLibLoop.h"
 #include "InterfaceDefs.h"
 #include "SdlDisplay.h"
 #include "TempDir.h"
@@ -230,6 +231,10 @@ TEST(SdlDisplayOnX, TheDesktopsOpenerTellsWhetherAnApplicationOpenedTheURL) {
     GTEST_SKIP() << "Xvfb did not start";
   std::unique_ptr<SdlDisplay> display = SdlDisplay::Open();
   ASSERT_NE(display, nullptr);
+  // The opener's loop thread ends with the test, as it does with the application.
+  struct StopLoop {
+    ~StopLoop() { GLibLoop::Stop(); }
+  } stopLoop;
   TempDir bin;
   const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin";
   setenv("PATH", (bin.Path() + ":" + path).c_str(), 1);
