@@ -38,9 +38,13 @@ struct ExportFormatInfo;
 
 // Sent by the result list when a record is invoked (double click, Enter).
 inline constexpr uint32 kOpenWebSite = 'OWeb';
+// Sent to the window when no application could open a web site ("url").
+inline constexpr uint32 kWebSiteNotOpened = 'OWno';
 // Sent by the catalogue's worker, each with the job's number ("job", int32):
-// the total counted ("total"), records waiting, the job's end ("code",
-// "text", "closing" and "cancelled", its error as CatalogueError has it).
+// a catalogue changed on disk followed ("change", "path", "total" and its
+// error), the total counted ("total"), records waiting, the job's end (its
+// error and "cancelled"). An error comes as "code", "text" and "closing".
+inline constexpr uint32 kCatalogueFollowed = 'CFol';
 inline constexpr uint32 kCatalogueCounted = 'CCnt';
 inline constexpr uint32 kCatalogueRecords = 'CRec';
 inline constexpr uint32 kCatalogueEnded = 'CEnd';
@@ -136,12 +140,13 @@ class MainWindow : public BWindow {
   // One record, and files dropped on the window (MainWindowRecords.cpp).
   // CopyRecord puts the record the message's "index" names on the clipboard
   // as a line of the TAB export; OpenWebSite opens its web site, if it has
-  // one; FindDroppedFile runs the Extension search for the first dropped
-  // file's name.
-  // While a search runs, Ctrl+C copies nothing: only a finished search's
-  // records are copied.
+  // one, and WebSiteNotOpened tells when no application could; FindDroppedFile
+  // runs the Extension search for the first dropped file's name. While a
+  // search runs, Ctrl+C copies nothing: only a finished search's records are
+  // copied.
   void CopyRecord(BMessage* message);
   void OpenWebSite(BMessage* message);
+  void WebSiteNotOpened(BMessage* message);
   void FindDroppedFile(BMessage* message);
 
   // A bitmap archived in the executable's resources, or null; the caller owns it.
@@ -203,6 +208,7 @@ class MainWindow : public BWindow {
   };
 
   // The worker's messages (MainWindowCatalogue.cpp).
+  void CatalogueFollowed(BMessage* message);
   void CatalogueCounted(BMessage* message);
   void CatalogueRecords(BMessage* message);
   void CatalogueEnded(BMessage* message);
@@ -224,6 +230,7 @@ class MainWindow : public BWindow {
   uint32 fJob = 0;                              // the job whose records the list shows
   bool fSearching = false;                      // ...which still runs
   bool fListingAtStartup = false;               // ...and is the start-up listing
+  bool fFailureTold = false;                    // ...whose failure an alert told
   BStringItem* fWaitingRow = nullptr;           // in the list until the job's first records
   std::string fCountLine = "Total records: 0";  // the total's part of the count line
   std::optional<int64> fTotal;                  // counted
@@ -235,6 +242,9 @@ class MainWindow : public BWindow {
   std::unique_ptr<ExportRun> fExport;        // the export under way
   std::unique_ptr<BMessage> fExportWaiting;  // the save panel's answer, for a search's end
   bool fQuitAfterExport = false;
+  // The view that had the keyboard when the export run disabled the
+  // controls; it gets it back when they are enabled again.
+  BView* fFocusBeforeExport = nullptr;
 };
 
 #endif

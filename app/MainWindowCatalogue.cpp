@@ -108,8 +108,34 @@ void MainWindow::StartJob(const std::string& countBatch, const std::string& rows
   fJob = fWorker->Start({countBatch, rowsBatch});
   fSearching = true;
   fListingAtStartup = false;
+  fFailureTold = false;
   fShowsCount = true;
   ShowCountLine();
+}
+
+void MainWindow::CatalogueFollowed(BMessage* message) {
+  int32 change = 0;
+  const char* path = "";
+  const char* total = "";
+  message->FindInt32("change", &change);
+  message->FindString("path", &path);
+  message->FindString("total", &total);
+  const CatalogueError error = ErrorOf(message);
+  if (JobOf(message) != fJob || !fSearching)
+    return;
+  if (!error.Failed()) {
+    DisplayCount(total);
+    return;
+  }
+  DisplayCount("0");
+  const auto became = static_cast<CatalogueChange>(change);
+  const char* what = became == CatalogueChange::kEmptied   ? " was emptied"
+                     : became == CatalogueChange::kRemoved ? " was removed"
+                     : became == CatalogueChange::kReplaced
+                         ? " was replaced by a file that cannot be used"
+                         : " was changed and cannot be used";
+  fFailureTold = true;
+  ShowStatementFailed(("The catalogue " + std::string(path) + what).c_str(), error);
 }
 
 void MainWindow::CatalogueCounted(BMessage* message) {
@@ -141,7 +167,9 @@ void MainWindow::CatalogueEnded(BMessage* message) {
   const CatalogueError error = ErrorOf(message);
   const bool startup = fListingAtStartup;
   fListingAtStartup = false;
-  if (error.Failed()) {
+  if (error.Failed() && fFailureTold) {
+    // The catalogue that changed on disk and cannot be used was told.
+  } else if (error.Failed()) {
     // Rows delivered before the failure are not the result.
     ShowStatementFailed(startup ? "The catalogue could not be read" : "The search failed", error);
   } else if (startup || fRecordCount > 0) {

@@ -84,11 +84,17 @@ void MainWindow::MessageReceived(BMessage* message) {
     case kOpenWebSite:
       OpenWebSite(message);
       break;
+    case kWebSiteNotOpened:
+      WebSiteNotOpened(message);
+      break;
     case B_SIMPLE_DATA:
       FindDroppedFile(message);
       break;
 
     // The catalogue's worker, and the export's thread.
+    case kCatalogueFollowed:
+      CatalogueFollowed(message);
+      break;
     case kCatalogueCounted:
       CatalogueCounted(message);
       break;

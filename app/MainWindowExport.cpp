@@ -79,6 +79,7 @@ status_t MainWindow::Export(BMessage* message) {
   // The progress, from the export's thread, at most every 50 ms.
   const BMessenger window(this);
   auto last = std::make_shared<std::chrono::steady_clock::time_point>();
+  run->format = format->format;
   run->writer = std::make_unique<ExportWriter>(format->format, [window, last](int64 written) {
     const auto now = std::chrono::steady_clock::now();
     if (now - *last < kProgressInterval)
@@ -138,8 +139,11 @@ void MainWindow::ExportEnded(BMessage* message) {
   ExportStatus->Update(static_cast<float>(written - run->shown));
 
   if (status == B_OK) {
-    (new BAlert("Export", "Export is finished.", "OK", nullptr, nullptr, B_WIDTH_AS_USUAL,
-                B_INFO_ALERT))
+    std::string text = "Export is finished.";
+    if (const std::string note = ReplacedCharactersSentence(run->format, run->writer->Replaced());
+        !note.empty())
+      text += " " + note;
+    (new BAlert("Export", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT))
         ->Go();
   } else {
     ShowExportFailed(StatusText(status));
@@ -177,6 +181,8 @@ void MainWindow::ShowExportFailed(const char* reason) {
 }
 
 void MainWindow::ExportIsRun(bool running) {
+  if (running)
+    fFocusBeforeExport = CurrentFocus();
   FindParams->SetEnabled(!running);
   QuickFindMenuField->SetEnabled(!running);
   FindText->SetEnabled(!running);
@@ -185,4 +191,9 @@ void MainWindow::ExportIsRun(bool running) {
   ExportButton->SetEnabled(!running);
   AboutButton->SetEnabled(!running);
   QuitButton->SetEnabled(!running);
+  // Disabling took the keyboard from a control; the user finds it where it was.
+  if (!running && fFocusBeforeExport) {
+    fFocusBeforeExport->MakeFocus(true);
+    fFocusBeforeExport = nullptr;
+  }
 }

@@ -12,8 +12,9 @@ namespace {
 
 // Clears the results and hands the batch to the catalogue's worker, ending
 // the search it runs; the list shows "Searching…" until the records come.
-// At the search's end the export controls are enabled if records came, or
-// the placeholder row is shown if none did (see CatalogueEnded).
+// The worker first follows a catalogue changed on disk; at the search's end
+// the export controls are enabled if records came, or the placeholder row is
+// shown if none did (see CatalogueEnded).
 void RunSearch(MainWindow* window, const std::string& batch) {
   window->CleanSearchResults();
   window->ShowWaitingRow("Searching…");

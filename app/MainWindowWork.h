@@ -23,6 +23,15 @@ class MainWindow::WorkerListener final : public CatalogueWorker::Listener {
  public:
   explicit WorkerListener(const MainWindow* window) : fWindow(window) {}
 
+  void Followed(uint32_t job, const CatalogueRefresh& refresh) override {
+    BMessage message(kCatalogueFollowed);
+    message.AddInt32("job", static_cast<int32>(job));
+    message.AddInt32("change", static_cast<int32>(refresh.change));
+    message.AddString("path", refresh.path.c_str());
+    message.AddString("total", refresh.total.c_str());
+    AddError(&message, refresh.error);
+    fWindow.SendMessage(&message);
+  }
   void Counted(uint32_t job, const std::string& total) override {
     BMessage message(kCatalogueCounted);
     message.AddInt32("job", static_cast<int32>(job));
@@ -37,15 +46,19 @@ class MainWindow::WorkerListener final : public CatalogueWorker::Listener {
   void Ended(uint32_t job, const CatalogueError& error, bool cancelled) override {
     BMessage message(kCatalogueEnded);
     message.AddInt32("job", static_cast<int32>(job));
-    message.AddInt32("code", error.Code());
-    message.AddString("text", error.Text().c_str());
-    message.AddBool("closing", error.IsClosing());
+    AddError(&message, error);
     message.AddBool("cancelled", cancelled);
     fWindow.SendMessage(&message);
     kit::EndWork();
   }
 
  private:
+  static void AddError(BMessage* message, const CatalogueError& error) {
+    message->AddInt32("code", error.Code());
+    message->AddString("text", error.Text().c_str());
+    message->AddBool("closing", error.IsClosing());
+  }
+
   BMessenger fWindow;
 };
 
@@ -53,6 +66,7 @@ class MainWindow::WorkerListener final : public CatalogueWorker::Listener {
 // began. The thread reads only those records, which nothing changes, and
 // reaches the window by messages alone.
 struct MainWindow::ExportRun {
+  ExportFormat format = ExportFormat::kHTML;
   std::unique_ptr<ExportWriter> writer;
   std::vector<std::shared_ptr<const RecordBatch>> records;
   int64 count = 0;  // records in `records`

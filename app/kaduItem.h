@@ -7,6 +7,7 @@
 #define MORVANE_APP_KADUITEM_H
 
 #include <memory>
+#include <string>
 
 #include "ListItem.h"
 #include "RecordBatch.h"
@@ -27,6 +28,9 @@ class kaduItem : public BListItem {
   void DrawItem(BView* owner, BRect frame, bool complete = false) override;
   // Sets the row height, 27; nothing else.
   void Update(BView* owner, const BFont* font) override;
+  // The extension, description, MIME type and application, those the record
+  // has, joined by commas.
+  std::string AccessName() const override;
 
   const char* Extension() const { return PackedText(fTexts, kExtensionColumn); }
   const char* Description() const { return PackedText(fTexts, kDescriptionColumn); }

@@ -6,16 +6,42 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "Catalogue.h"
+#include "CatalogueBatches.h"
 #include "Executable.h"
 
 namespace {
 
-// The file db was opened from.
+// The file db was opened from, as it was just before. The thread that opens
+// and closes db writes it; IsOpenCatalogueFile reads it from any thread.
+std::mutex sOpenFileMutex;
 bool sOpenFileKnown = false;
 struct stat sOpenFile;
+
+void SetOpenFile(const struct stat* file) {
+  std::lock_guard<std::mutex> lock(sOpenFileMutex);
+  sOpenFileKnown = file != nullptr;
+  if (file != nullptr)
+    sOpenFile = *file;
+}
+
+// The file db was opened from, if known.
+bool GetOpenFile(struct stat* file) {
+  std::lock_guard<std::mutex> lock(sOpenFileMutex);
+  if (sOpenFileKnown)
+    *file = sOpenFile;
+  return sOpenFileKnown;
+}
+// The path of the last checked opening, and the shape asked of it.
+std::string sCheckedPath;
+CatalogueShape sCheckedShape = CatalogueShape::kCatalogue;
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
 
 bool sDirectorySet = false;
 std::string sDirectory;
@@ -24,8 +50,11 @@ std::string sDirectory;
 // the library's code and text tell why.
 CatalogueError OpenLibrary(const char* path) {
   int code = SQLITE_OK;
+  // Looked at first: a change after this look shows as a change later.
+  struct stat file;
+  const bool known = stat(path, &file) == 0;
   db = sqlite_open_ex(path, 0, &zErrMsg, &code);
-  sOpenFileKnown = db != nullptr && stat(path, &sOpenFile) == 0;
+  SetOpenFile(known && db != nullptr ? &file : nullptr);
   std::string text = TakeErrorText();
   if (db != nullptr)
     return {};
@@ -91,6 +120,8 @@ CatalogueError CheckCatalogueFile(const char* path) {
 
 CatalogueError OpenCheckedCatalogueFile(const char* path, CatalogueShape shape) {
   CloseCatalogueFile();
+  sCheckedPath = path != nullptr ? path : "";
+  sCheckedShape = shape;
   CatalogueError error = CheckCatalogueFile(path);
   if (!error.Failed())
     error = OpenLibrary(path);
@@ -105,13 +136,42 @@ void CloseCatalogueFile() {
   if (db != nullptr)
     sqlite_close(db);
   db = nullptr;
-  sOpenFileKnown = false;
+  SetOpenFile(nullptr);
+}
+
+CatalogueRefresh RefreshCatalogue() {
+  CatalogueRefresh refresh;
+  refresh.path = sCheckedPath;
+  struct stat now, opened;
+  const bool exists = stat(sCheckedPath.c_str(), &now) == 0;
+  const bool same =
+      exists && GetOpenFile(&opened) && now.st_dev == opened.st_dev && now.st_ino == opened.st_ino;
+  if (db != nullptr && same && now.st_size == opened.st_size &&
+      SameTime(now.st_mtim, opened.st_mtim) && SameTime(now.st_ctim, opened.st_ctim))
+    return refresh;
+  refresh.change = !exists            ? CatalogueChange::kRemoved
+                   : now.st_size == 0 ? CatalogueChange::kEmptied
+                   : same             ? CatalogueChange::kRewritten
+                                      : CatalogueChange::kReplaced;
+  const std::string path = sCheckedPath;
+  refresh.error = OpenCheckedCatalogueFile(path.c_str(), sCheckedShape);
+  if (refresh.error.Failed())
+    return refresh;
+  RowsTo total([&refresh](int columns, char** values) {
+    if (const char* text = RowValue(columns, values, 0))
+      refresh.total = text;
+    return true;
+  });
+  refresh.error = RunBatch(kStartupCountBatch, &total);
+  if (refresh.error.Failed())
+    CloseCatalogueFile();
+  return refresh;
 }
 
 bool IsOpenCatalogueFile(const char* path) {
-  struct stat file;
-  return sOpenFileKnown && path != nullptr && stat(path, &file) == 0 &&
-         file.st_dev == sOpenFile.st_dev && file.st_ino == sOpenFile.st_ino;
+  struct stat file, opened;
+  return path != nullptr && GetOpenFile(&opened) && stat(path, &file) == 0 &&
+         file.st_dev == opened.st_dev && file.st_ino == opened.st_ino;
 }
 
 void SetCatalogueDirectoryForTesting(const char* directory) {

@@ -79,8 +79,8 @@ std::optional<uint32_t> CatalogueWorker::Supersede() {
   fLatest.store(fNext, std::memory_order_release);
   fOutbox.clear();
   fToldReady = false;
-  if (fRunning) {
-    sqlite_interrupt(db);
+  if (fRunsOn != nullptr) {
+    sqlite_interrupt(fRunsOn);
     fInterrupted = true;
   }
   std::optional<uint32_t> dropped;
@@ -159,13 +159,23 @@ void CatalogueWorker::Run() {
       RunBatch("SELECT 1;", nullptr);
       lock.lock();
     }
+    fRunsOn = nullptr;
     fRunning = false;
   }
 }
 
 void CatalogueWorker::RunJob(uint32_t number, const Job& job) {
-  CatalogueError error;
-  if (!job.countBatch.empty() && IsLatest(number)) {
+  // The catalogue may have changed on disk since the last job: opened again
+  // here, before the job's batches may be interrupted, since that replaces db.
+  const CatalogueRefresh refresh = RefreshCatalogue();
+  if (refresh.change != CatalogueChange::kNone && IsLatest(number))
+    fListener.Followed(number, refresh);
+  CatalogueError error = refresh.error;
+  if (!error.Failed()) {
+    std::lock_guard<std::mutex> lock(fMutex);
+    fRunsOn = db;
+  }
+  if (!job.countBatch.empty() && !error.Failed() && IsLatest(number)) {
     std::optional<std::string> total;
     RowsTo counter([&](int columns, char** values) {
       if (!total) {

@@ -7,6 +7,8 @@
 //
 //   the caller's thread                  the worker's thread
 //   Start(job) -> its number n           interrupts the job running, runs n:
+//                     <- Followed(n, refresh)  a catalogue changed on disk
+//                                              opened and counted again
 //                     <- Counted(n, total)     its count, if it has one
 //                     <- RowsReady(n)          a batch waits; said again only
 //   TakeRows(n) -> the batches waiting         once they have been taken
@@ -15,7 +17,8 @@
 // Every job started is told Ended exactly once: on the worker's thread, or,
 // for a job ended before it began, on the thread that ended it. A job ended
 // by a newer one, by Cancel or by the worker's end is cancelled: its error is
-// none, whatever the engine said.
+// none, whatever the engine said. A job whose catalogue changed and cannot be
+// used any more ends with that error (RefreshCatalogue), nothing run.
 #ifndef MORVANE_CATALOGUE_CATALOGUEWORKER_H
 #define MORVANE_CATALOGUE_CATALOGUEWORKER_H
 
@@ -29,6 +32,7 @@
 #include <vector>
 
 #include "CatalogueError.h"
+#include "CatalogueOpener.h"
 #include "RecordBatch.h"
 #include "RowSink.h"
 
@@ -44,6 +48,7 @@ class CatalogueWorker {
   class Listener {
    public:
     virtual ~Listener() = default;
+    virtual void Followed(uint32_t job, const CatalogueRefresh& refresh) = 0;
     virtual void Counted(uint32_t job, const std::string& total) = 0;
     virtual void RowsReady(uint32_t job) = 0;
     virtual void Ended(uint32_t job, const CatalogueError& error, bool cancelled) = 0;
@@ -91,7 +96,8 @@ class CatalogueWorker {
   uint32_t fNext = 0;  // the last number given
   std::optional<std::pair<uint32_t, Job>> fWaiting;
   bool fRunning = false;      // a job runs on the thread
-  bool fInterrupted = false;  // ...and db was interrupted since
+  sqlite* fRunsOn = nullptr;  // ...and its batches on this connection
+  bool fInterrupted = false;  // ...which was interrupted since
   bool fQuit = false;
   std::vector<RecordBatch> fOutbox;  // batches of job fLatest not yet taken
   bool fToldReady = false;           // RowsReady said for the outbox's batches

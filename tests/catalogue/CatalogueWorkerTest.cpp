@@ -42,6 +42,7 @@ class Events : public CatalogueWorker::Listener {
     bool cancelled;
   };
 
+  void Followed(uint32_t, const CatalogueRefresh&) override {}
   void Counted(uint32_t job, const std::string& total) override {
     Push({Event::kCounted, job, total});
   }
