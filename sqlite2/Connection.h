@@ -22,7 +22,7 @@ namespace sqlite2 {
 class Connection {
  public:
   // Regions of the file kept mapped (see PageFile::ReleaseMappingEvery).
-  static constexpr uint32_t kMappedRegions = 2;
+  static constexpr uint32_t kMappedRegions = 4;
   static constexpr uint32_t kMappedPages = kMappedRegions * PageFile::kRegionPages;
 
   // Opens path read-only; a missing file is not created. On failure returns

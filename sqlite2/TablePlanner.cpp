@@ -179,7 +179,8 @@ Plan Plan::FromText(const char* text) {
 
 void EstimateCosts(Table* table, const PageFile& file, uint32_t root) {
   table->rows = EstimateEntries(file, root);
-  table->lookup = file.PageCount() > Connection::kMappedPages ? kFaultingLookup : kLookup;
+  table->readAhead = file.PageCount() > Connection::kMappedPages;
+  table->lookup = table->readAhead ? kFaultingLookup : kLookup;
 }
 
 int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
