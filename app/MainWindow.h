@@ -216,6 +216,8 @@ class MainWindow : public BWindow {
   void StartJob(const std::string& countBatch, const std::string& rowsBatch);
   // Appends the records of the running job that wait.
   void TakeRecords();
+  // Only the first `count` records of the store stay in the list.
+  void KeepSearchResults(int64 count);
   void ShowCountLine();
   // The row the list shows while it waits for a job's first records, if any.
   void RemoveWaitingRow();

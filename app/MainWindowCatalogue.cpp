@@ -1,6 +1,7 @@
 // The main window's catalogue: opening it, the window's side of its worker
 // (the jobs it starts, the records and ends it is told of), the count line
 // and the result list with the store of its records.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -105,7 +106,7 @@ int MainWindow::sqlfunc(const char* batch) {
 
 void MainWindow::StartJob(const std::string& countBatch, const std::string& rowsBatch) {
   kit::BeginWork();  // until the job's end is told
-  fJob = fWorker->Start({countBatch, rowsBatch});
+  fJob = fWorker->Start({countBatch, rowsBatch, PreviewBatchOf(rowsBatch)});
   fSearching = true;
   fListingAtStartup = false;
   fFailureTold = false;
@@ -150,9 +151,28 @@ void MainWindow::CatalogueRecords(BMessage* message) {
 }
 
 void MainWindow::TakeRecords() {
-  for (RecordBatch& batch : fWorker->TakeRows(fJob))
+  CatalogueWorker::Rows rows = fWorker->TakeRows(fJob);
+  if (rows.keep)
+    KeepSearchResults(static_cast<int64>(*rows.keep));
+  for (RecordBatch& batch : rows.batches)
     AddToSearchResults(std::move(batch));
   ShowCountLine();
+}
+
+void MainWindow::KeepSearchResults(int64 count) {
+  while (fRecordCount > count && !fResults.empty()) {
+    ResultBlock& last = fResults.back();
+    const size_t drop = static_cast<size_t>(
+        std::min<int64>(fRecordCount - count, static_cast<int64>(last.rows.size())));
+    // The store's rows are the last of the list.
+    for (size_t k = 0; k < drop; ++k) {
+      SearchResults->RemoveItem(SearchResults->CountItems() - 1);
+      last.rows.pop_back();
+    }
+    fRecordCount -= static_cast<int64>(drop);
+    if (last.rows.empty())
+      fResults.pop_back();
+  }
 }
 
 void MainWindow::CatalogueEnded(BMessage* message) {

@@ -16,16 +16,27 @@ constexpr size_t kRecordsPerLook = 64;
 }  // namespace
 
 // Gathers the records of one job into a batch and hands it over as the pace
-// says; says no (ending the batch) once the job is no longer the latest.
+// says; says no (ending the batch) once the job is no longer the latest. The
+// records of a preview handed on before are passed over while they are the
+// same; from the first that differs on, they are taken back.
 class CatalogueWorker::RecordsSink final : public RecordSink {
  public:
-  RecordsSink(CatalogueWorker& worker, uint32_t job) : fWorker(worker), fJob(job) {
+  RecordsSink(CatalogueWorker& worker, uint32_t job, const RecordBatch* shown = nullptr)
+      : fWorker(worker), fJob(job), fShown(shown) {
     fBatch.Reserve(kBatchBytes + (64 << 10), kBatchBytes / 32);
   }
 
   bool TakeRecord(const RecordTexts& record) override {
     if (!fWorker.IsLatest(fJob))
       return false;
+    if (fShown != nullptr) {
+      if (fShown->Texts(fMatched).field == record.field) {
+        if (++fMatched == fShown->Count())
+          fShown = nullptr;
+        return true;
+      }
+      StopPassing();
+    }
     fBatch.Add(record);
     if (fBatch.TextBytes() >= kBatchBytes)
       HandOver();
@@ -39,11 +50,17 @@ class CatalogueWorker::RecordsSink final : public RecordSink {
 
   // What is left, at the end of the job.
   void Flush() {
+    if (fShown != nullptr)
+      StopPassing();
     if (!fBatch.Empty())
       HandOver();
   }
 
  private:
+  void StopPassing() {
+    fWorker.TakeBack(fJob, fMatched);
+    fShown = nullptr;
+  }
   void HandOver() {
     fWorker.HandOver(fJob, fBatch);
     fHandedFirst = true;
@@ -52,7 +69,9 @@ class CatalogueWorker::RecordsSink final : public RecordSink {
 
   CatalogueWorker& fWorker;
   const uint32_t fJob;
-  RecordBatch fBatch;  // filled here, copied out at its size: its room is kept
+  const RecordBatch* fShown;  // the preview's records, while they are passed over
+  size_t fMatched = 0;        // ...and how many of them were
+  RecordBatch fBatch;         // filled here, copied out at its size: its room is kept
   bool fHandedFirst = false;
   Clock::time_point fLastHandOver = Clock::now();
 };
@@ -78,6 +97,8 @@ std::optional<uint32_t> CatalogueWorker::Supersede() {
     ++fNext;
   fLatest.store(fNext, std::memory_order_release);
   fOutbox.clear();
+  fKeep.reset();
+  fTaken = 0;
   fToldReady = false;
   if (fRunsOn != nullptr) {
     sqlite_interrupt(fRunsOn);
@@ -115,12 +136,47 @@ void CatalogueWorker::Cancel() {
     fListener.Ended(*dropped, {}, true);
 }
 
-std::vector<RecordBatch> CatalogueWorker::TakeRows(uint32_t job) {
+CatalogueWorker::Rows CatalogueWorker::TakeRows(uint32_t job) {
   std::lock_guard<std::mutex> lock(fMutex);
   if (!IsLatest(job))
     return {};
   fToldReady = false;
-  return std::move(fOutbox);
+  Rows rows{fKeep, std::move(fOutbox)};
+  fOutbox.clear();
+  fKeep.reset();
+  if (rows.keep)
+    fTaken = *rows.keep;
+  for (const RecordBatch& batch : rows.batches)
+    fTaken += batch.Count();
+  return rows;
+}
+
+void CatalogueWorker::TakeBack(uint32_t number, size_t keep) {
+  bool tell = false;
+  {
+    std::lock_guard<std::mutex> lock(fMutex);
+    if (!IsLatest(number))
+      return;
+    if (keep < fTaken) {
+      fOutbox.clear();
+      fKeep = keep;
+    } else {
+      // Only the outbox's records from the cut on go.
+      size_t at = fTaken;
+      for (auto batch = fOutbox.begin(); batch != fOutbox.end(); ++batch) {
+        if (at + batch->Count() > keep) {
+          batch->Truncate(keep - at);
+          fOutbox.erase(batch->Empty() ? batch : batch + 1, fOutbox.end());
+          break;
+        }
+        at += batch->Count();
+      }
+    }
+    tell = !fToldReady;
+    fToldReady = true;
+  }
+  if (tell)
+    fListener.RowsReady(number);
 }
 
 void CatalogueWorker::HandOver(uint32_t number, RecordBatch& batch) {
@@ -175,6 +231,19 @@ void CatalogueWorker::RunJob(uint32_t number, const Job& job) {
     std::lock_guard<std::mutex> lock(fMutex);
     fRunsOn = db;
   }
+  // The preview's records are handed on at once, and kept to be passed over.
+  std::optional<RecordBatch> preview;
+  if (!job.previewBatch.empty() && !error.Failed() && IsLatest(number)) {
+    RecordBatch gathered;
+    RecordsTo first([&](const RecordTexts& record) {
+      gathered.Add(record);
+      return IsLatest(number);
+    });
+    if (!RunBatch(job.previewBatch.c_str(), &first).Failed() && !gathered.Empty()) {
+      preview = gathered;
+      HandOver(number, gathered);
+    }
+  }
   if (!job.countBatch.empty() && !error.Failed() && IsLatest(number)) {
     std::optional<std::string> total;
     RowsTo counter([&](int columns, char** values) {
@@ -191,7 +260,7 @@ void CatalogueWorker::RunJob(uint32_t number, const Job& job) {
       fListener.Counted(number, *total);
   }
   if (!job.rowsBatch.empty() && !error.Failed() && IsLatest(number)) {
-    RecordsSink records(*this, number);
+    RecordsSink records(*this, number, preview ? &*preview : nullptr);
     error = RunBatch(job.rowsBatch.c_str(), &records);
     records.Flush();
   }

@@ -9,10 +9,17 @@
 //   Start(job) -> its number n           interrupts the job running, runs n:
 //                     <- Followed(n, refresh)  a catalogue changed on disk
 //                                              opened and counted again
+//                     <- RowsReady(n)          its preview's records wait
 //                     <- Counted(n, total)     its count, if it has one
 //                     <- RowsReady(n)          a batch waits; said again only
 //   TakeRows(n) -> the batches waiting         once they have been taken
 //                     <- Ended(n, error, cancelled)   after the last batch
+//
+// A preview is a quick statement for the first records of the job's own (its
+// first screenful, by a LIMIT), handed on first. The job's records that
+// follow then begin after those; should the job's own statement give other
+// first records (ties ordered otherwise, a file changed between the two), the
+// records taken from the first that differs on are taken back (Rows::keep).
 //
 // Every job started is told Ended exactly once: on the worker's thread, or,
 // for a job ended before it began, on the thread that ended it. A job ended
@@ -39,8 +46,16 @@
 class CatalogueWorker {
  public:
   struct Job {
-    std::string countBatch;  // run first, if given: its first value is the total
-    std::string rowsBatch;   // then, unless the count failed: its rows are the records
+    std::string countBatch = {};    // if given: its first value is the total
+    std::string rowsBatch = {};     // then, unless the count failed: its rows are the records
+    std::string previewBatch = {};  // if given, before both: the first records of rowsBatch
+  };
+
+  // What TakeRows hands on: first, when `keep` is set, only that many of the
+  // records taken before stay; then the batches follow them.
+  struct Rows {
+    std::optional<size_t> keep;
+    std::vector<RecordBatch> batches;
   };
 
   // Told on the worker's thread (see above). A listener does not call the
@@ -73,9 +88,9 @@ class CatalogueWorker {
   uint32_t Start(Job job);
   // Ends the job running or waiting.
   void Cancel();
-  // The batches of records of the job waiting to be taken, in order; none
-  // when the job has been ended by another.
-  std::vector<RecordBatch> TakeRows(uint32_t job);
+  // The records of the job waiting to be taken, in order; none when the job
+  // has been ended by another.
+  Rows TakeRows(uint32_t job);
 
  private:
   class RecordsSink;
@@ -85,6 +100,8 @@ class CatalogueWorker {
   bool IsLatest(uint32_t number) const { return fLatest.load(std::memory_order_acquire) == number; }
   // Passes the batch on to the outbox if the job is the latest.
   void HandOver(uint32_t number, RecordBatch& batch);
+  // Only the first `keep` records of the job handed over stay.
+  void TakeBack(uint32_t number, size_t keep);
   // With fMutex held: a newer job number; the running job is interrupted.
   // Returns the waiting job it dropped, if any.
   std::optional<uint32_t> Supersede();
@@ -100,6 +117,8 @@ class CatalogueWorker {
   bool fInterrupted = false;  // ...which was interrupted since
   bool fQuit = false;
   std::vector<RecordBatch> fOutbox;  // batches of job fLatest not yet taken
+  std::optional<size_t> fKeep;       // ...and the records taken before that stay
+  size_t fTaken = 0;                 // records of job fLatest taken
   bool fToldReady = false;           // RowsReady said for the outbox's batches
   std::thread fThread;               // last: starts once the rest is made
 };

@@ -41,6 +41,13 @@ class RecordBatch {
   size_t HeldBytes() const { return fTexts.capacity() + fStarts.capacity() * sizeof(fStarts[0]); }
   // Gives back the spare room.
   void ShrinkToFit();
+  // Keeps the first `count` records only.
+  void Truncate(size_t count) {
+    if (count >= Count())
+      return;
+    fTexts.resize(fStarts[count]);
+    fStarts.resize(count);
+  }
   // Empties the batch and keeps its room.
   void Clear() {
     fTexts.clear();

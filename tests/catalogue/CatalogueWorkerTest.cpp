@@ -91,6 +91,7 @@ struct Outcome {
   std::string total;
   std::vector<Record> records;
   std::vector<size_t> batches;  // records in each
+  std::vector<size_t> keeps;    // records kept of those taken before, when some were taken back
   CatalogueError error;
   bool cancelled = false;
 };
@@ -99,7 +100,13 @@ struct Outcome {
 Outcome Follow(Events& events, CatalogueWorker& worker, uint32_t job) {
   Outcome outcome;
   auto take = [&] {
-    for (const RecordBatch& batch : worker.TakeRows(job)) {
+    const CatalogueWorker::Rows rows = worker.TakeRows(job);
+    if (rows.keep) {
+      EXPECT_LE(*rows.keep, outcome.records.size());
+      outcome.records.resize(*rows.keep);
+      outcome.keeps.push_back(*rows.keep);
+    }
+    for (const RecordBatch& batch : rows.batches) {
       outcome.batches.push_back(batch.Count());
       for (size_t k = 0; k < batch.Count(); ++k)
         outcome.records.push_back(Fields(batch.Texts(k)));
@@ -212,6 +219,39 @@ TEST_F(CatalogueWorkerTest, TheStartUpJobCountsThenListsInBatchesTheFirstAScreen
   EXPECT_TRUE(failed.records.empty());
 }
 
+TEST_F(CatalogueWorkerTest, APreviewShowsTheFirstRecordsAtOnceAndThoseThatDifferAreTakenBack) {
+  OpenGenerated(5000);
+  Events events;
+  CatalogueWorker worker(events);
+  const Outcome whole = RunDirectly(kListAllBatch);
+  const std::string preview = PreviewBatchOf(kListAllBatch);
+  ASSERT_FALSE(preview.empty());
+  EXPECT_TRUE(PreviewBatchOf(FindBatch(SearchField::kExtension, "e1")).empty());
+
+  // The same first records: handed on first, then passed over.
+  Outcome listed = Follow(events, worker, worker.Start({"", kListAllBatch, preview}));
+  EXPECT_EQ(listed.records, whole.records);
+  EXPECT_EQ(listed.batches.front(), size_t(kPreviewRecords));
+  EXPECT_TRUE(listed.keeps.empty());
+
+  // Others, from the first or from the third on ("Format number 1000" is
+  // e0's third record): taken back.
+  for (const char* other :
+       {"SELECT * FROM FILE_EXTENSIONS ORDER BY EXTENSION DESC LIMIT 20",
+        "SELECT * FROM FILE_EXTENSIONS WHERE DESCRIPTION <> 'Format number 1000' "
+        "ORDER BY EXTENSION, DESCRIPTION LIMIT 20"}) {
+    SCOPED_TRACE(other);
+    listed = Follow(events, worker, worker.Start({"", kListAllBatch, other}));
+    EXPECT_EQ(listed.records, whole.records);
+  }
+  // More than the job gives: the first 50 are e0's 50 records, the job's.
+  const std::string some =
+      "SELECT * FROM FILE_EXTENSIONS WHERE EXTENSION = 'e0' ORDER BY EXTENSION, DESCRIPTION";
+  listed = Follow(events, worker, worker.Start({"", some, preview}));
+  EXPECT_EQ(listed.records, RunDirectly(some).records);
+  EXPECT_EQ(listed.records.size(), 50u);
+}
+
 TEST_F(CatalogueWorkerTest, ANewJobEndsTheOneRunningAndNoneOfItsRecordsComeAfter) {
   OpenGenerated(50000);
   Events events;
@@ -224,11 +264,11 @@ TEST_F(CatalogueWorkerTest, ANewJobEndsTheOneRunningAndNoneOfItsRecordsComeAfter
   const uint32_t listing = worker.Start({"", kListAllBatch});
   Events::Event first = events.Next();
   ASSERT_EQ(first.kind, Events::Event::kRowsReady);
-  EXPECT_FALSE(worker.TakeRows(listing).empty());
+  EXPECT_FALSE(worker.TakeRows(listing).batches.empty());
   const uint32_t searching = worker.Start({"", search});
-  EXPECT_TRUE(worker.TakeRows(listing).empty()) << "no record of the ended job";
+  EXPECT_TRUE(worker.TakeRows(listing).batches.empty()) << "no record of the ended job";
   for (Events::Event event = events.Next(); event.job == listing; event = events.Next()) {
-    EXPECT_TRUE(worker.TakeRows(listing).empty());
+    EXPECT_TRUE(worker.TakeRows(listing).batches.empty());
     if (event.kind == Events::Event::kEnded) {
       EXPECT_TRUE(event.cancelled);
       EXPECT_FALSE(event.error.Failed());
@@ -251,7 +291,7 @@ TEST_F(CatalogueWorkerTest, ANewJobEndsTheOneRunningAndNoneOfItsRecordsComeAfter
   EXPECT_FALSE(found.cancelled);
   const uint32_t cancelled = worker.Start({"", kListAllBatch});
   worker.Cancel();
-  EXPECT_TRUE(worker.TakeRows(cancelled).empty());
+  EXPECT_TRUE(worker.TakeRows(cancelled).batches.empty());
   ended.push_back(cancelled);
   const Outcome none = Follow(events, worker, cancelled);
   EXPECT_TRUE(none.cancelled);
