@@ -244,6 +244,24 @@ struct SdlDisplay::Impl {
 
   // Display thread only.
   std::map<display_window_id, Window> windows;
+  // The screen's frame and the X resources' DPI, read on this thread at the
+  // start (and the frame again when the displays change), so that the program
+  // asks them without waiting for this thread.
+  std::mutex screenLock;  // guards screen and dpi
+  BRect screen = BRect(0, 0, 1023, 767);
+  float dpi = 0;
+
+  void ReadScreen() {
+    SDL_Rect r{0, 0, 1024, 768};
+    SDL_GetDisplayBounds(0, &r);
+    std::lock_guard<std::mutex> lock(screenLock);
+    screen = BRect(r.x, r.y, r.x + r.w - 1, r.y + r.h - 1);
+  }
+
+  // A hidden window made at the start, until the first real one is made: it
+  // loads and starts the renderer's libraries while the program builds its
+  // first window, which then opens in a fraction of the time.
+  Window warmUp;
   std::map<Uint32, display_window_id> bySdlId;
   uint32 buttons = 0;
   std::map<Uint32, std::vector<std::string>> drops;  // by SDL window, until complete
@@ -308,7 +326,15 @@ struct SdlDisplay::Impl {
     wakeEvent = SDL_RegisterEvents(1);
     SDL_StartTextInput();
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+    ReadScreen();
+    {
+      std::lock_guard<std::mutex> lock(screenLock);
+      dpi = driver && std::strcmp(driver, "x11") == 0 ? X11ResourceDpi() : 0.0f;
+    }
     started->set_value(true);
+    warmUp.window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+    if (warmUp.window)
+      warmUp.renderer = SDL_CreateRenderer(warmUp.window, -1, 0);
     SDL_Event e;
     while (!quit) {
       if (!SDL_WaitEvent(&e)) {
@@ -323,6 +349,7 @@ struct SdlDisplay::Impl {
     for (auto& [id, w] : windows)
       Close(w);
     windows.clear();
+    Close(warmUp);
     SDL_Quit();
   }
 
@@ -333,6 +360,9 @@ struct SdlDisplay::Impl {
       SDL_DestroyRenderer(w.renderer);
     if (w.window)
       SDL_DestroyWindow(w.window);
+    w.texture = nullptr;
+    w.renderer = nullptr;
+    w.window = nullptr;
   }
 
   // The SDL window if it is still one of ours, else null.
@@ -389,6 +419,7 @@ struct SdlDisplay::Impl {
     if (w.renderer)
       w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888,
                                     SDL_TEXTUREACCESS_STREAMING, width, height);
+    Close(warmUp);
     if (!w.texture) {
       std::fprintf(stderr, "cannot create a window: %s\n", SDL_GetError());
       Close(w);
@@ -455,6 +486,9 @@ struct SdlDisplay::Impl {
   void Handle(const SDL_Event& e) {
     DisplayEvent out;
     switch (e.type) {
+      case SDL_DISPLAYEVENT:
+        ReadScreen();
+        return;
       case SDL_WINDOWEVENT: {
         auto [id, w] = FindSdl(e.window.windowID);
         if (!w)
@@ -759,18 +793,13 @@ void SdlDisplay::SetTitle(display_window_id window, const char* title) {
 }
 
 float SdlDisplay::ResourceDpi() {
-  return fImpl->Call([] {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    return driver && std::strcmp(driver, "x11") == 0 ? X11ResourceDpi() : 0.0f;
-  });
+  std::lock_guard<std::mutex> lock(fImpl->screenLock);
+  return fImpl->dpi;
 }
 
 BRect SdlDisplay::ScreenFrame() {
-  return fImpl->Call([] {
-    SDL_Rect r{0, 0, 1024, 768};
-    SDL_GetDisplayBounds(0, &r);
-    return BRect(r.x, r.y, r.x + r.w - 1, r.y + r.h - 1);
-  });
+  std::lock_guard<std::mutex> lock(fImpl->screenLock);
+  return fImpl->screen;
 }
 
 std::string SdlDisplay::ClipboardText() {
