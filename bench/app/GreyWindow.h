@@ -67,6 +67,27 @@ inline bool IsWindowGrey(Display* display, Window window, int x, int y) {
   return grey;
 }
 
+// Whether the rectangle (x, y, width, height) of the window holds a pixel
+// darker than (64, 64, 64): text drawn in the colour of enabled controls and
+// of records. Call it while X errors are ignored.
+inline bool HasDarkPixel(Display* display, Window window, int x, int y, int width, int height) {
+  bool dark = false;
+  if (XImage* image =
+          XGetImage(display, window, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap)) {
+    for (int row = 0; row < height && !dark; ++row)
+      for (int column = 0; column < width && !dark; ++column) {
+        const unsigned long pixel = XGetPixel(image, column, row);
+        dark = (pixel >> 16 & 0xff) < 64 && (pixel >> 8 & 0xff) < 64 && (pixel & 0xff) < 64;
+      }
+    XDestroyImage(image);
+  }
+  return dark;
+}
+
+// Where the main window's first record row draws its extension, in bold
+// black, at scale 1: its first screenful has come once that is dark.
+inline constexpr int kFirstExtension[4] = {14, 95, 44, 16};
+
 // Starts `program` on the X display through the program's own SDL2 display,
 // with software rendering.
 inline pid_t StartOnX(const std::string& program) {
@@ -118,16 +139,37 @@ inline double WaitUntilShown(Display* display, pid_t pid, const char* name,
   return -1;
 }
 
+// The process's peak resident set so far, in KiB; -1 when unknown.
+inline long PeakKiB(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(pid));
+  long peak = -1;
+  if (FILE* status = std::fopen(path, "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status))
+      if (std::sscanf(line, "VmHWM: %ld", &peak) == 1)
+        break;
+    std::fclose(status);
+  }
+  return peak;
+}
+
 // Starts `program` on the X display and waits until its window named `name`
 // is shown with the window grey in its bottom-left corner; the milliseconds
-// that took, or -1.
-inline double StartToGreyWindow(Display* display, const std::string& program, const char* name) {
+// that took, or -1. With `peak`, also the program's peak memory then. With
+// `rows`, until its first record row shows too.
+inline double StartToGreyWindow(Display* display, const std::string& program, const char* name,
+                                long* peak = nullptr, bool rows = false) {
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = StartOnX(program);
   const double elapsed = WaitUntilShown(
       display, pid, name, start, [&](Window window, const XWindowAttributes& attributes) {
-        return IsWindowGrey(display, window, 4, attributes.height - 4);
+        return IsWindowGrey(display, window, 4, attributes.height - 4) &&
+               (!rows || HasDarkPixel(display, window, kFirstExtension[0], kFirstExtension[1],
+                                      kFirstExtension[2], kFirstExtension[3]));
       });
+  if (peak != nullptr)
+    *peak = PeakKiB(pid);
   EndOnX(display, pid, name);
   return elapsed;
 }

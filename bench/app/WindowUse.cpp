@@ -43,7 +43,6 @@ struct Area {
 };
 constexpr Area kSearchText = {122, 44, 380, 16};  // the text of "What to find:"
 constexpr Area kListRows = {20, 100, 540, 140};
-constexpr Area kFirstExtension = {14, 95, 44, 16};  // the first row's extension, bold black
 constexpr int kExportButton[2] = {548, 277};
 constexpr Area kExportLabel = {528, 270, 42, 14};  // black when the button is enabled
 constexpr int kList[2] = {300, 150};
@@ -73,10 +72,8 @@ class Session {
   // Whether the area of the main window holds a black pixel (text drawn in
   // the colour of enabled controls and of records).
   bool Black(const Area& area) {
-    const std::vector<uint32_t> pixels = Pixels(fWindow, area);
-    return std::any_of(pixels.begin(), pixels.end(), [](uint32_t pixel) {
-      return (pixel >> 16 & 0xff) < 64 && (pixel >> 8 & 0xff) < 64 && (pixel & 0xff) < 64;
-    });
+    IgnoringXErrors ignoring(fDisplay);
+    return HasDarkPixel(fDisplay, fWindow, area.x, area.y, area.width, area.height);
   }
 
   void Key(KeySym sym, bool control = false) {
@@ -235,7 +232,8 @@ int main(int argc, char** argv) {
   const double firstRows = WaitUntilShown(
       display, pid, "Morvane", start,
       [&](Window found, const XWindowAttributes&) {
-        return Session(display, found, pid).Black(kFirstExtension);
+        return HasDarkPixel(display, found, kFirstExtension[0], kFirstExtension[1],
+                            kFirstExtension[2], kFirstExtension[3]);
       },
       &window);
   if (firstRows < 0) {
