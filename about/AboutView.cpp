@@ -11,9 +11,9 @@ void AboutView::Draw(BRect updateRect) {
   if (!updateRect.Intersects(BRect(0, 0, kDrawAreaRight, height)))
     return;
   SetDrawingMode(B_OP_OVER);
-  SetHighColor(kBandColor);
+  SetHighColor(B_BANNER_COLOR);
   FillRect(BRect(0, 0, kBandRight, height), B_SOLID_HIGH);
-  SetHighColor(0, 0, 0, 255);
+  SetHighColor(B_PANEL_TEXT_COLOR);
   DrawBitmap(fIcon.get(), kIconPosition);
 }
 

@@ -18,7 +18,7 @@ AboutWindow::AboutWindow(const char* title)
   float width = bounds.Width();
 
   fAboutView = new AboutView(bounds, "AboutView", nullptr);
-  fAboutView->SetViewColor(216, 216, 216, 255);
+  fAboutView->SetViewColor(B_PANEL_BACKGROUND_COLOR);
   AddChild(fAboutView);
 
   fName = new BStringView(BRect(60, 1, width - 60, 27), "applicationNameSV", "",
@@ -38,7 +38,7 @@ AboutWindow::AboutWindow(const char* title)
 
   fText = new BTextView(BRect(60, 55, bounds.right - 10, bounds.bottom - 8), "textTV",
                         BRect(1, 1, width - 62, 400), B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
-  fText->SetViewColor(216, 216, 216, 255);
+  fText->SetViewColor(B_PANEL_BACKGROUND_COLOR);
   fText->MakeEditable(false);
   fText->MakeSelectable(false);
   fText->SetWordWrap(true);

@@ -49,7 +49,7 @@ MainWindow::MainWindow()
   }
 
   MainView = new BView(Bounds(), "MainWindow::MainView", B_FOLLOW_ALL_SIDES, kDrawNavigableFrames);
-  MainView->SetViewColor(216, 216, 216, 255);
+  MainView->SetViewColor(B_PANEL_BACKGROUND_COLOR);
   AddChild(MainView);
   BFont controlFont(be_plain_font);
   controlFont.SetFace(B_REGULAR_FACE);

@@ -5,7 +5,7 @@
 
 PictureView::PictureView(BBitmap* bitmap, BRect frame)
     : BView(frame, "pictureview", B_FOLLOW_NONE, B_WILL_DRAW), fBitmap(bitmap) {
-  SetViewColor(216, 216, 216, 255);
+  SetViewColor(B_PANEL_BACKGROUND_COLOR);
 }
 
 PictureView::~PictureView() { delete fBitmap; }

@@ -10,14 +10,6 @@
 
 namespace {
 
-// Row colours. The alpha byte is 0 throughout; the list draws in B_OP_COPY,
-// which does not blend.
-constexpr rgb_color kSelectedRowColor = {255, 203, 0, 0};
-constexpr rgb_color kTextColor = {0, 0, 0, 0};
-constexpr rgb_color kDisabledTextColor = {126, 126, 126, 0};
-constexpr rgb_color kFaintColor = {144, 144, 144, 0};
-constexpr rgb_color kSelectedFaintColor = {183, 130, 0, 0};
-
 // Fills the whole row in one colour, which also becomes the low colour.
 void FillRow(BView* owner, BRect frame, rgb_color color) {
   owner->SetHighColor(color);
@@ -29,14 +21,20 @@ void FillRow(BView* owner, BRect frame, rgb_color color) {
 // column (see RowLayout.h). Every text position
 // is an offset from the row's frame: the first line's baseline 15 pixels
 // above the bottom, the second's 3. Starts from the owner's font (the list's
-// plain 11-point font) and leaves it regular at 11 with a black high colour.
+// plain 11-point font) and leaves it regular at 11 with the document's text
+// colour as its high colour.
 void DrawRecordRow(const kaduItem& item, BView* owner, BRect frame, bool complete) {
+  // The row's colours come from the colour table, in the scheme in use.
   FillRow(owner, frame, owner->ViewColor());
   if (item.IsSelected() || complete)
-    FillRow(owner, frame, item.IsSelected() ? kSelectedRowColor : owner->ViewColor());
+    FillRow(owner, frame,
+            item.IsSelected() ? ui_color(B_SELECTION_BACKGROUND_COLOR) : owner->ViewColor());
 
-  const rgb_color textColor = item.IsEnabled() ? kTextColor : kDisabledTextColor;
-  const rgb_color faintColor = item.IsSelected() ? kSelectedFaintColor : kFaintColor;
+  const rgb_color textColor = ui_color(!item.IsEnabled()   ? B_DISABLED_TEXT_COLOR
+                                       : item.IsSelected() ? B_SELECTION_TEXT_COLOR
+                                                           : B_DOCUMENT_TEXT_COLOR);
+  const rgb_color faintColor =
+      ui_color(item.IsSelected() ? B_SELECTED_SECONDARY_TEXT_COLOR : B_SECONDARY_TEXT_COLOR);
   const float firstLine = frame.bottom - 15;
   const float secondLine = frame.bottom - 3;
 
@@ -71,7 +69,7 @@ void DrawRecordRow(const kaduItem& item, BView* owner, BRect frame, bool complet
   owner->DrawString(second.c_str(), BPoint(descriptionLeft, secondLine),
                     frame.right - kColumnGap - descriptionLeft);
 
-  owner->SetHighColor(kTextColor);
+  owner->SetHighColor(B_DOCUMENT_TEXT_COLOR);
   font.SetSize(11);
   owner->SetFont(&font, B_FONT_ALL);
 }

@@ -28,13 +28,15 @@ void BStringItem::Update(BView* owner, const BFont* font) {
 void BStringItem::DrawItem(BView* owner, BRect frame, bool complete) {
   if (!owner)
     return;
-  rgb_color background = IsSelected() ? ControlLook::kSelection : owner->ViewColor();
+  rgb_color background = IsSelected() ? ui_color(B_SELECTION_BACKGROUND_COLOR) : owner->ViewColor();
   if (IsSelected() || complete) {
     owner->SetHighColor(background);
     owner->FillRect(frame);
   }
   owner->SetLowColor(background);
-  owner->SetHighColor(ControlLook::TextColor(IsEnabled()));
+  owner->SetHighColor(!IsEnabled()   ? B_DISABLED_TEXT_COLOR
+                      : IsSelected() ? B_SELECTION_TEXT_COLOR
+                                     : B_DOCUMENT_TEXT_COLOR);
   float indent = kTextInset * static_cast<float>(OutlineLevel() + 1);
   BFont font;
   owner->GetFont(&font);

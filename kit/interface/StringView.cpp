@@ -7,15 +7,11 @@
 BStringView::BStringView(BRect frame, const char* name, const char* text, uint32 resizingMode,
                          uint32 flags)
     : BView(frame, name, resizingMode, flags), fText(text ? text : "") {
-  SetViewColor(ControlLook::kViewColor);
+  SetViewColor(B_PANEL_BACKGROUND_COLOR);
+  SetHighColor(B_PANEL_TEXT_COLOR);
 }
 
-void BStringView::AttachedToWindow() {
-  if (BView* parent = Parent()) {
-    if (parent->ViewColor() != B_TRANSPARENT_COLOR)
-      SetViewColor(parent->ViewColor());
-  }
-}
+void BStringView::AttachedToWindow() { AdoptParentViewColor(); }
 
 void BStringView::Draw(BRect) {
   if (fText.empty())

@@ -25,9 +25,6 @@ constexpr uint32 kMsgShowDisplay = '_wSH';
 // A click reached a window under a modal one: bring the modal one forward.
 constexpr uint32 kMsgRaiseModal = '_wRM';
 
-// The grey of a window's own background, under its views.
-constexpr rgb_color kWindowColor = make_color(216, 216, 216);
-
 // Rectangles kept apart before they are merged into one.
 constexpr size_t kMaxDirtyRects = 8;
 constexpr size_t kMaxDamageRects = 16;
@@ -251,7 +248,7 @@ void BWindow::Init(BRect frame, const char* title, uint32 flags, uint32 workspac
   AllocateBuffer();
   fTopView = new BView(Bounds(), "top view", B_FOLLOW_ALL_SIDES, 0);
   fTopView->fIsTopView = true;
-  fTopView->SetViewColor(kWindowColor);
+  fTopView->SetViewColor(B_PANEL_BACKGROUND_COLOR);
   fTopView->AttachTree(this);
   fTopView->SetNextHandler(this);  // what no view handles reaches the window
   // A second launch of the program brings its windows forward.
@@ -433,7 +430,9 @@ void BWindow::AllocateBuffer() {
   const int32 scale = DisplayBackend::Scale();
   fBufferWidth = extent(fFrame.Width()) * scale;
   fBufferHeight = extent(fFrame.Height()) * scale;
-  fBuffer.assign(static_cast<size_t>(fBufferWidth) * fBufferHeight, 0xFFD8D8D8u);
+  const rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
+  fBuffer.assign(static_cast<size_t>(fBufferWidth) * fBufferHeight,
+                 0xFF000000u | uint32(panel.red) << 16 | uint32(panel.green) << 8 | panel.blue);
   fPainter = std::make_unique<Painter>(fBuffer.data(), fBufferWidth, fBufferHeight,
                                        fBufferWidth * 4, scale);
   fPainterView = nullptr;
@@ -539,9 +538,10 @@ void BWindow::DrawView(BView* view, BRect clip) {
   SetPainterClip(view, visible);
   BPoint offset = view->WindowOffset();
   BRect local = visible.OffsetByCopy(-offset.x, -offset.y);
-  if (view->fViewColor != B_TRANSPARENT_COLOR) {
+  const rgb_color viewColor = view->ViewColor();
+  if (viewColor != B_TRANSPARENT_COLOR) {
     fPainter->SetDrawingMode(B_OP_COPY);
-    fPainter->SetHighColor(view->fViewColor);
+    fPainter->SetHighColor(viewColor);
     fPainter->FillRect(local, B_SOLID_HIGH);
   }
   if (view->fFlags & B_WILL_DRAW)
@@ -653,6 +653,9 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target) {
         }
         case kMsgUpdate:
           fUpdatePosted = false;
+          break;
+        case B_COLORS_UPDATED:
+          fDirty.assign(1, Bounds());
           break;
         case kMsgShowDisplay:
           ShowDisplayWindow();

@@ -103,6 +103,8 @@ enum : uint32 {
 enum : uint32 {
   B_MOUSE_WHEEL_CHANGED = '_MWC',
   B_WINDOW_MOVED = '_WMV',
+  // The colour scheme changed (Colors.h): the window redraws all of itself.
+  B_COLORS_UPDATED = '_CLU',
 };
 
 class BWindow : public BLooper {

@@ -17,10 +17,13 @@ namespace {
 using kit::testing::PixelAt;
 using kit::testing::WaitForIdle;
 
+// The row's colours in the light scheme. The greys of disabled and secondary
+// text, and the brown of secondary text on the selection, are dark enough to
+// read 4.5:1 against their backgrounds.
 constexpr rgb_color kBlack = {0, 0, 0, 255};
-constexpr rgb_color kDisabled = {126, 126, 126, 255};
-constexpr rgb_color kFaint = {144, 144, 144, 255};
-constexpr rgb_color kSelectedFaint = {183, 130, 0, 255};
+constexpr rgb_color kDisabled = {86, 86, 86, 255};
+constexpr rgb_color kFaint = {102, 102, 102, 255};
+constexpr rgb_color kSelectedFaint = {104, 70, 0, 255};
 constexpr rgb_color kSelected = {255, 203, 0, 255};
 
 bool Same(rgb_color a, rgb_color b) {
