@@ -1,8 +1,11 @@
 #include "Colors.h"
 
 #include <atomic>
+#include <cstring>
 
 #include "AppWindows.h"
+#include "DesktopAppearance.h"
+#include "DisplayBackend.h"
 #include "Window.h"
 
 namespace {
@@ -63,6 +66,12 @@ static_assert(InOrder(), "every colour once, in the order of color_which");
 
 std::atomic<color_scheme> sScheme{B_LIGHT_COLOR_SCHEME};
 
+color_scheme SchemeFor(int32 portal) {
+  return DesktopAppearance::Current(portal) == DesktopAppearance::Scheme::kDark
+             ? B_DARK_COLOR_SCHEME
+             : B_LIGHT_COLOR_SCHEME;
+}
+
 }  // namespace
 
 rgb_color ui_color(color_which which, color_scheme scheme) {
@@ -78,4 +87,16 @@ color_scheme ui_color_scheme() { return sScheme.load(); }
 void set_ui_color_scheme(color_scheme scheme) {
   if (sScheme.exchange(scheme) != scheme)
     kit::PostToWindows(B_COLORS_UPDATED);
+}
+
+void kit::FollowDesktopColorScheme() {
+  if (DesktopAppearance::Overridden()) {
+    set_ui_color_scheme(SchemeFor(DesktopAppearance::kNoPortal));
+    return;
+  }
+  if (std::strcmp(DisplayBackend::Default()->Name(), "memory") == 0)
+    return;
+  set_ui_color_scheme(SchemeFor(DesktopAppearance::ReadPortalColorScheme()));
+  DesktopAppearance::WatchPortalColorScheme(
+      [](int32 portal) { set_ui_color_scheme(SchemeFor(portal)); });
 }

@@ -82,4 +82,12 @@ color_scheme ui_color_scheme();
 // Any thread may call it.
 void set_ui_color_scheme(color_scheme scheme);
 
+namespace kit {
+// Chooses the scheme the desktop prefers (DesktopAppearance.h) and follows
+// the portal's changes from then on. The window layer calls it once, when the
+// process makes its first window. On the in-memory display, which has no
+// desktop, only MORVANE_COLOR_SCHEME counts.
+void FollowDesktopColorScheme();
+}  // namespace kit
+
 #endif

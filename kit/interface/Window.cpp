@@ -241,6 +241,12 @@ BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel f
 }
 
 void BWindow::Init(BRect frame, const char* title, uint32 flags, uint32 workspace) {
+  // The first window follows the desktop's light or dark look from now on.
+  static const bool schemeFollowed = [] {
+    kit::FollowDesktopColorScheme();
+    return true;
+  }();
+  (void)schemeFollowed;
   fTitle = title ? title : "";
   fFrame = frame.IsValid() ? frame : BRect(frame.left, frame.top, frame.left, frame.top);
   fFlags = flags;
