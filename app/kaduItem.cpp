@@ -46,21 +46,23 @@ void DrawRecordRow(const kaduItem& item, BView* owner, BRect frame, bool complet
   font.SetFace(B_BOLD_FACE);
   owner->SetFont(&font, B_FONT_ALL);
   owner->DrawString(item.Extension(), BPoint(frame.left + kExtensionLeft, firstLine),
-                    kDescriptionLeft - kColumnGap - kExtensionLeft);
+                    kExtensionWidth);
 
   font.SetFace(B_REGULAR_FACE);
   owner->SetFont(&font, B_FONT_ALL);
+  const float mimeRoom = MIMEMaxWidth(frame.left, frame.right);
   BString mimeType(item.MIMEType());
-  font.TruncateString(&mimeType, B_TRUNCATE_END, kMIMEMaxWidth);
+  font.TruncateString(&mimeType, B_TRUNCATE_END, mimeRoom);
   const float mimeLeft = MIMETypeStart(frame.right, font.StringWidth(mimeType.String()));
+  const float dataTypeLeft = DataTypeStart(frame.right);
 
   owner->DrawString(item.Description(), BPoint(descriptionLeft, firstLine),
                     mimeLeft - kColumnGap - descriptionLeft);
-  owner->DrawString(item.DataType(), BPoint(frame.left + kDataTypeLeft, firstLine),
-                    frame.right + 1 - (frame.left + kDataTypeLeft));
+  owner->DrawString(item.DataType(), BPoint(dataTypeLeft, firstLine),
+                    frame.right + 1 - dataTypeLeft);
 
   owner->SetHighColor(faintColor);
-  owner->DrawString(mimeType.String(), BPoint(mimeLeft, firstLine), kMIMEMaxWidth);
+  owner->DrawString(mimeType.String(), BPoint(mimeLeft, firstLine), mimeRoom);
 
   std::string second = SecondLine(item.Application(), item.Company(), item.WebSite());
   font.SetSize(10);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -153,7 +154,7 @@ class BWindow::Sink : public EventSink {
         m.AddInt64("when", Now());
         m.AddString("bytes", bytes);
         m.AddInt8("byte", static_cast<int8>(first));
-        m.AddInt32("key", first);
+        m.AddInt32("key", e.key != 0 ? static_cast<int32>(e.key) : first);
         m.AddInt32("raw_char", first);
         m.AddInt32("modifiers", static_cast<int32>(e.modifiers));
         if (e.repeat)
@@ -169,6 +170,14 @@ class BWindow::Sink : public EventSink {
         m.what = B_WINDOW_MOVED;
         m.AddPoint("where", FromDisplay(e.where));
         break;
+      case DisplayEvent::kResized: {
+        const int32 scale = DisplayBackend::Scale();
+        m.what = B_WINDOW_RESIZED;
+        m.AddFloat("width", static_cast<float>(e.width / scale - 1));
+        m.AddFloat("height", static_cast<float>(e.height / scale - 1));
+        m.AddBool("maximized", e.maximized);
+        break;
+      }
       case DisplayEvent::kCloseRequested:
         m.what = B_QUIT_REQUESTED;
         break;
@@ -249,6 +258,7 @@ void BWindow::Init(BRect frame, const char* title, uint32 flags, uint32 workspac
   (void)schemeFollowed;
   fTitle = title ? title : "";
   fFrame = frame.IsValid() ? frame : BRect(frame.left, frame.top, frame.left, frame.top);
+  fRestoredFrame = fFrame;
   fFlags = flags;
   fWorkspaces = workspace;
   AllocateBuffer();
@@ -316,6 +326,12 @@ WindowSpec BWindow::DisplaySpec() const {
     spec.flags |= kWindowNotZoomable;
   if (fFlags & B_NOT_MINIMIZABLE)
     spec.flags |= kWindowNotMinimizable;
+  if (!(fFlags & B_NOT_RESIZABLE)) {
+    const int32 scale = DisplayBackend::Scale();
+    spec.minWidth = static_cast<int32>(std::lround(fMinWidth + 1)) * scale;
+    spec.minHeight = static_cast<int32>(std::lround(fMinHeight + 1)) * scale;
+    spec.maximized = fMaximized;
+  }
   return spec;
 }
 
@@ -405,27 +421,64 @@ void BWindow::MoveTo(BPoint where) {
 }
 
 void BWindow::ResizeTo(float width, float height) {
+  width = std::clamp(width, fMinWidth, std::max(fMinWidth, fMaxWidth));
+  height = std::clamp(height, fMinHeight, std::max(fMinHeight, fMaxHeight));
+  if (width == fFrame.Width() && height == fFrame.Height())
+    return;
+  ApplySize(width, height);
+  if (fDisplayWindow) {
+    const int32 scale = DisplayBackend::Scale();
+    DisplayBackend::Default()->ResizeWindow(fDisplayWindow, fBufferWidth / scale * scale,
+                                            fBufferHeight / scale * scale);
+  }
+}
+
+void BWindow::ApplySize(float width, float height) {
   width = std::max(0.0f, width);
   height = std::max(0.0f, height);
   if (width == fFrame.Width() && height == fFrame.Height())
     return;
   fFrame.right = fFrame.left + width;
   fFrame.bottom = fFrame.top + height;
+  if (!fMaximized)
+    fRestoredFrame = fFrame;
   AllocateBuffer();
   fTopView->ResizeTo(width, height);
   fDirty.assign(1, Bounds());
-  if (fDisplayWindow) {
-    // The display keeps a window's size; a new size takes a new window.
-    DestroyDisplayWindow();
-    CreateDisplayWindow();
-    if (!fHidden) {
-      if (Thread() == kit::CurrentThread())
-        ShowDisplayWindow();
-      else if (fStarted)
-        PostMessage(kMsgShowDisplay);
-    }
-  }
   FrameResized(width, height);
+}
+
+void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight) {
+  fMinWidth = std::max(0.0f, minWidth);
+  fMaxWidth = std::max(fMinWidth, maxWidth);
+  fMinHeight = std::max(0.0f, minHeight);
+  fMaxHeight = std::max(fMinHeight, maxHeight);
+  ResizeTo(fFrame.Width(), fFrame.Height());
+}
+
+void BWindow::GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
+                            float* maxHeight) const {
+  if (minWidth)
+    *minWidth = fMinWidth;
+  if (maxWidth)
+    *maxWidth = fMaxWidth;
+  if (minHeight)
+    *minHeight = fMinHeight;
+  if (maxHeight)
+    *maxHeight = fMaxHeight;
+}
+
+void BWindow::SetMaximized(bool maximized) {
+  if (fFlags & B_NOT_RESIZABLE)
+    return;
+  if (!fDisplayWindow) {
+    // Shown so at the first Show.
+    if (maximized && !fMaximized)
+      fRestoredFrame = fFrame;
+    fMaximized = maximized;
+    return;
+  }
+  DisplayBackend::Default()->SetMaximized(fDisplayWindow, maximized);
 }
 
 void BWindow::AllocateBuffer() {
@@ -653,7 +706,22 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target) {
           BPoint where;
           if (message->FindPoint("where", &where) == B_OK) {
             fFrame.OffsetTo(where);
+            if (!fMaximized)
+              fRestoredFrame = fFrame;
             FrameMoved(where);
+          }
+          break;
+        }
+        case B_WINDOW_RESIZED: {
+          float width = 0, height = 0;
+          bool maximized = false;
+          if (message->FindFloat("width", &width) == B_OK &&
+              message->FindFloat("height", &height) == B_OK) {
+            message->FindBool("maximized", &maximized);
+            if (maximized && !fMaximized)
+              fRestoredFrame = fFrame;
+            fMaximized = maximized;
+            ApplySize(width, height);
           }
           break;
         }
@@ -795,6 +863,8 @@ void BWindow::RouteKey(BMessage* message) {
       grab->KeyUp(bytes, length);
     return;
   }
+  if (message->what == B_KEY_DOWN && RouteShortcut(message))
+    return;
   if (message->what == B_KEY_DOWN && bytes[0] == B_TAB && bytes[1] == 0 &&
       !(modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) &&
       NavigateFocus(modifiers & B_SHIFT_KEY))
@@ -806,6 +876,56 @@ void BWindow::RouteKey(BMessage* message) {
     focus->KeyDown(bytes, length);
   else
     focus->KeyUp(bytes, length);
+}
+
+namespace {
+
+// The modifiers a shortcut names; Caps Lock and the rest do not count.
+constexpr uint32 kShortcutModifiers = B_SHIFT_KEY | B_COMMAND_KEY | B_OPTION_KEY;
+
+uint32 ShortcutKey(uint32 key) { return key < 0x80 ? std::tolower(static_cast<int>(key)) : key; }
+
+}  // namespace
+
+void BWindow::AddShortcut(uint32 key, uint32 modifiers, BMessage* message, BHandler* target) {
+  RemoveShortcut(key, modifiers);
+  if (!message)
+    return;
+  fShortcuts.push_back({ShortcutKey(key), modifiers & kShortcutModifiers,
+                        std::unique_ptr<BMessage>(message), target});
+}
+
+void BWindow::RemoveShortcut(uint32 key, uint32 modifiers) {
+  key = ShortcutKey(key);
+  modifiers &= kShortcutModifiers;
+  fShortcuts.erase(
+      std::remove_if(fShortcuts.begin(), fShortcuts.end(),
+                     [&](const Shortcut& s) { return s.key == key && s.modifiers == modifiers; }),
+      fShortcuts.end());
+}
+
+bool BWindow::RouteShortcut(BMessage* keyDown) {
+  if (fShortcuts.empty())
+    return false;
+  const char* bytes = "";
+  int32 modifiers = 0, code = 0;
+  keyDown->FindString("bytes", &bytes);
+  keyDown->FindInt32("modifiers", &modifiers);
+  keyDown->FindInt32("key", &code);
+  uint32 key = static_cast<uint8>(bytes[0]) == B_FUNCTION_KEY ? static_cast<uint32>(code)
+                                                              : static_cast<uint8>(bytes[0]);
+  if (bytes[0] != B_FUNCTION_KEY && bytes[0] != 0 && bytes[1] != 0)
+    return false;  // a character beyond ASCII
+  key = ShortcutKey(key);
+  const uint32 held = static_cast<uint32>(modifiers) & kShortcutModifiers;
+  for (const Shortcut& s : fShortcuts) {
+    if (s.key != key || s.modifiers != held)
+      continue;
+    BMessage copy(*s.message);
+    PostMessage(&copy, s.target ? s.target : this);
+    return true;
+  }
+  return false;
 }
 
 bool BWindow::NavigateFocus(bool backwards) {

@@ -163,11 +163,11 @@ TEST_F(RowTest, TextsTakeTheirColoursBySelectionAndEnabledState) {
       BRect area;
       rgb_color want;
     } regions[] = {
-        {"extension", BRect(6, first - 11, 54, first), c.text},
-        {"description", BRect(55, first - 11, 300, first), c.text},
-        {"data type", BRect(545, first - 11, 569, first), c.text},
-        {"MIME type", BRect(301, first - 11, 540, first), c.faint},
-        {"second line", BRect(55, second - 9, 300, frame.bottom), c.faint},
+        {"extension", BRect(kExtensionLeft, first - 11, kDescriptionLeft - 1, first), c.text},
+        {"description", BRect(kDescriptionLeft, first - 11, 300, first), c.text},
+        {"data type", BRect(DataTypeStart(569), first - 11, 569, first), c.text},
+        {"MIME type", BRect(301, first - 11, DataTypeStart(569) - 5, first), c.faint},
+        {"second line", BRect(kDescriptionLeft, second - 9, 300, frame.bottom), c.faint},
     };
     for (const Region& r : regions) {
       rgb_color ink = Ink(r.area, c.background);
