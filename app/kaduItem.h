@@ -20,6 +20,8 @@ class kaduItem : public BListItem {
   void DrawItem(BView* owner, BRect frame, bool complete = false) override;
   // Sets the row height, 27; nothing else.
   void Update(BView* owner, const BFont* font) override;
+  // The whole of a text the row cut short, where it is drawn.
+  bool ToolTipTextAt(BView* owner, BRect frame, BPoint where, BString* text) override;
 
   const char* Extension() const;
   const char* Description() const;

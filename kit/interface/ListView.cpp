@@ -325,6 +325,12 @@ void BListView::Draw(BRect update) {
   fDrawing = false;
 }
 
+bool BListView::ToolTipTextAt(BPoint where, BString* text) {
+  int32 index = IndexOf(where);
+  BListItem* item = ItemAt(index);
+  return item && item->ToolTipTextAt(this, ItemFrame(index), where, text);
+}
+
 void BListView::SetFont(const BFont* font, uint32 mask) {
   BFont before;
   GetFont(&before);

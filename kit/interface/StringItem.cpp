@@ -4,6 +4,7 @@
 
 #include "ControlLook.h"
 #include "Font.h"
+#include "String.h"
 #include "View.h"
 
 namespace {
@@ -43,4 +44,16 @@ void BStringItem::DrawItem(BView* owner, BRect frame, bool complete) {
   owner->DrawString(fText.c_str(),
                     BPoint(frame.left + indent, ControlLook::CenteredBaseline(font, frame)),
                     frame.Width() + 1 - 2 * indent);
+}
+
+bool BStringItem::ToolTipTextAt(BView* owner, BRect frame, BPoint, BString* text) {
+  if (!owner)
+    return false;
+  BFont font;
+  owner->GetFont(&font);
+  float indent = kTextInset * static_cast<float>(OutlineLevel() + 1);
+  if (fText.empty() || font.StringWidth(fText.c_str()) <= frame.Width() + 1 - 2 * indent)
+    return false;
+  text->SetTo(fText.c_str());
+  return true;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ControlLook.h"
+#include "String.h"
 
 BStringView::BStringView(BRect frame, const char* name, const char* text, uint32 resizingMode,
                          uint32 flags)
@@ -27,6 +28,13 @@ void BStringView::Draw(BRect) {
   font_height h;
   font.GetHeight(&h);
   DrawString(fText.c_str(), BPoint(x, std::floor(bounds.bottom - h.descent)), bounds.right + 1 - x);
+}
+
+bool BStringView::ToolTipTextAt(BPoint, BString* text) {
+  if (fText.empty() || StringWidth(fText.c_str()) <= Bounds().Width() + 1)
+    return false;
+  text->SetTo(fText.c_str());
+  return true;
 }
 
 void BStringView::SetFont(const BFont* font, uint32 mask) {

@@ -48,6 +48,7 @@ void BView::KeyUp(const char*, int32) {}
 void BView::FrameMoved(BPoint) {}
 void BView::FrameResized(float, float) {}
 void BView::WindowActivated(bool) {}
+bool BView::ToolTipTextAt(BPoint, BString*) { return false; }
 void BView::MessageReceived(BMessage* message) { BHandler::MessageReceived(message); }
 
 void BView::GetPreferredSize(float* width, float* height) {

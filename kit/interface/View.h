@@ -31,6 +31,7 @@
 
 class BBitmap;
 class BMessage;
+class BString;
 class BScrollBar;
 class BWindow;
 
@@ -114,6 +115,10 @@ class BView : public BHandler {
   virtual void WindowActivated(bool active);
   // The size the view would like (width and height as Frame() measures
   // them); the default is its current size.
+  // The text for a tool tip when the pointer rests at `where` (the view's
+  // coordinates): the whole of a text the view had to cut there. False, the
+  // default, for none.
+  virtual bool ToolTipTextAt(BPoint where, BString* text);
   virtual void GetPreferredSize(float* width, float* height);
   virtual void ResizeToPreferred();
   virtual void Show();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "AppDefs.h"
 #include "AppWindows.h"
@@ -16,7 +17,10 @@
 #include "LooperCore.h"
 #include "LooperRegistry.h"
 #include "Message.h"
+#include "Messenger.h"
 #include "Painter.h"
+#include "String.h"
+#include "ToolTip.h"
 
 namespace {
 
@@ -25,6 +29,10 @@ constexpr uint32 kMsgUpdate = '_wUP';
 constexpr uint32 kMsgShowDisplay = '_wSH';
 // A click reached a window under a modal one: bring the modal one forward.
 constexpr uint32 kMsgRaiseModal = '_wRM';
+// Time to look whether the pointer rests, or the tool tip's time is up.
+constexpr uint32 kMsgToolTipDue = '_wTT';
+// The pointer moves this far from where it rested before its tool tip closes.
+constexpr float kToolTipSlack = 4;
 
 // Rectangles kept apart before they are merged into one.
 constexpr size_t kMaxDirtyRects = 8;
@@ -291,6 +299,7 @@ BWindow::~BWindow() {
 }
 
 void BWindow::Quit() {
+  CloseToolTip();
   kit::RemoveWindow(this);
   RegisterModal(false);
   if (Thread() == kit::CurrentThread())
@@ -392,6 +401,7 @@ void BWindow::Hide() {
   bool locked = fStarted && Lock();
   if (!fHidden) {
     fHidden = true;
+    CloseToolTip();
     RegisterModal(false);
     fMouseCapture = nullptr;
     if (fDisplayWindow)
@@ -686,22 +696,37 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target) {
       switch (message->what) {
         case B_MOUSE_DOWN:
         case B_MOUSE_UP:
-        case B_MOUSE_MOVED:
+        case B_MOUSE_MOVED: {
+          BPoint where;
+          int32 buttons = 0;
+          message->FindPoint("where", &where);
+          message->FindInt32("buttons", &buttons);
+          PointerMoved(where, message->what == B_MOUSE_MOVED ? static_cast<uint32>(buttons)
+                                                             : B_PRIMARY_MOUSE_BUTTON);
           RouteMouse(message);
           break;
+        }
         case B_MOUSE_WHEEL_CHANGED:
+          CloseToolTip();
           RouteWheel(message);
           break;
         case B_KEY_DOWN:
         case B_KEY_UP:
+          if (message->what == B_KEY_DOWN)
+            CloseToolTip();
           RouteKey(message);
           break;
         case B_WINDOW_ACTIVATED: {
           bool active = false;
           message->FindBool("active", &active);
+          if (!active)
+            CloseToolTip();
           HandleActivation(active);
           break;
         }
+        case kMsgToolTipDue:
+          ToolTipDue();
+          break;
         case B_WINDOW_MOVED: {
           BPoint where;
           if (message->FindPoint("where", &where) == B_OK) {
@@ -926,6 +951,77 @@ bool BWindow::RouteShortcut(BMessage* keyDown) {
     return true;
   }
   return false;
+}
+
+// --- tool tips ----------------------------------------------------------------
+
+// A move with no button held arms the rest deadline, unless it stays by the
+// place of an open tool tip; anything else closes the tip and awaits no rest.
+void BWindow::PointerMoved(BPoint where, uint32 buttons) {
+  if (fLook == B_NO_BORDER_WINDOW_LOOK)
+    return;  // menus and tool tips have none of their own
+  if (buttons != 0) {
+    CloseToolTip();
+    return;
+  }
+  if (fToolTip && std::fabs(where.x - fRestWhere.x) <= kToolTipSlack &&
+      std::fabs(where.y - fRestWhere.y) <= kToolTipSlack)
+    return;
+  CloseToolTip();
+  fRestWhere = where;
+  fRestDeadline = Now() + ToolTipWindow::kDelay;
+  if (!fToolTipTimer)
+    StartToolTipTimer(ToolTipWindow::kDelay);
+}
+
+void BWindow::StartToolTipTimer(bigtime_t delay) {
+  fToolTipTimer = true;
+  BMessenger self(this);
+  std::thread([self, delay] {
+    std::this_thread::sleep_for(std::chrono::microseconds(delay));
+    self.SendMessage(kMsgToolTipDue);
+  }).detach();
+}
+
+void BWindow::ToolTipDue() {
+  fToolTipTimer = false;
+  const bigtime_t now = Now();
+  if (fToolTip) {
+    if (now >= fToolTipCloses)
+      CloseToolTip();
+    else
+      StartToolTipTimer(fToolTipCloses - now);
+    return;
+  }
+  if (fRestDeadline == 0)
+    return;
+  if (now < fRestDeadline) {
+    StartToolTipTimer(fRestDeadline - now);
+    return;
+  }
+  fRestDeadline = 0;
+  display_window_id modal = 0;
+  if (fHidden || !fActive || BlockedByModal(&modal))
+    return;
+  BView* view = ViewAt(fTopView, fRestWhere);
+  BString text;
+  if (!view || view == fTopView ||
+      !view->ToolTipTextAt(view->ConvertFromWindow(fRestWhere), &text) || text.Length() == 0)
+    return;
+  fToolTip = new ToolTipWindow(text.String(), ConvertToScreen(fRestWhere));
+  fToolTip->Show();
+  fToolTipCloses = now + ToolTipWindow::kLifetime;
+  StartToolTipTimer(ToolTipWindow::kLifetime);
+}
+
+void BWindow::CloseToolTip() {
+  fRestDeadline = 0;
+  if (!fToolTip)
+    return;
+  BWindow* tip = fToolTip;
+  fToolTip = nullptr;
+  if (tip->Lock())
+    tip->Quit();
 }
 
 bool BWindow::NavigateFocus(bool backwards) {

@@ -20,6 +20,11 @@
 //                           window manager) resized or maximised the window
 //   B_QUIT_REQUESTED        the close box
 //
+// Tool tips: when the pointer rests a moment (ToolTipWindow::kDelay) over a
+// view, the window asks it for a tool tip (BView::ToolTipTextAt) and shows
+// the text by the pointer until the pointer moves away, a button or key is
+// pressed, the window is deactivated, or some seconds have passed.
+//
 // Routing (DispatchMessage):
 //   mouse down     the topmost shown view under the pointer; it keeps the
 //                  mouse (moves and the up go to it) until every button is up
@@ -304,6 +309,18 @@ class BWindow : public BLooper {
   std::vector<Shortcut> fShortcuts;
   // Posts the shortcut's message for a key down; false when there is none.
   bool RouteShortcut(BMessage* keyDown);
+
+  // Tool tips (ToolTip.h): the pointer resting over a view's cut text.
+  // Mouse moves arm the rest deadline; a timer message looks at it.
+  void PointerMoved(BPoint where, uint32 buttons);
+  void ToolTipDue();
+  void CloseToolTip();
+  void StartToolTipTimer(bigtime_t delay);
+  BWindow* fToolTip = nullptr;  // open, or null; it quits itself never
+  BPoint fRestWhere;
+  bigtime_t fRestDeadline = 0;  // 0: no rest awaited
+  bigtime_t fToolTipCloses = 0;
+  bool fToolTipTimer = false;  // a timer message is on its way
 };
 
 #endif

@@ -4,10 +4,12 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AppDefs.h"
@@ -30,7 +32,9 @@
 #include "StatusBar.h"
 #include "StringView.h"
 #include "TextControl.h"
+#include "ToolTip.h"
 #include "WindowTesting.h"
+#include "kaduItem.h"
 
 namespace {
 
@@ -747,4 +751,47 @@ TEST(MainWindowCommands, TheShortcutsDesktopUsersTryFirst) {
   ASSERT_NE(panel, nullptr);
   EXPECT_TRUE(panel->IsShowing());
   delete panel;
+}
+
+TEST(MainWindowCommands, ARestingPointerShowsACutTextWhole) {
+  REQUIRE_FIXTURES();
+  TestWindow window;
+  ASSERT_TRUE(kit::testing::ShowAndWait(window.get()));
+  window.Locked([&] { window->FindText->SetText("huge"); });
+  window.Send('Find');
+  BPoint overDescription, overExtension;
+  std::string description;
+  window.Locked([&] {
+    ASSERT_EQ(window->SearchResults->CountItems(), 1);
+    BRect row = window->SearchResults->ConvertToWindow(window->SearchResults->ItemFrame(0));
+    overDescription = BPoint(row.left + 150, row.bottom - 19);
+    overExtension = BPoint(row.left + 10, row.bottom - 19);
+    description = static_cast<kaduItem*>(window->SearchResults->ItemAt(0))->Description();
+  });
+  auto toolTip = [&]() -> ToolTipWindow* {
+    for (int32 i = 0; BWindow* w = be_app->WindowAt(i); i++)
+      if (auto* tip = dynamic_cast<ToolTipWindow*>(w))
+        return tip;
+    return nullptr;
+  };
+  auto restAt = [&](BPoint where) {
+    kit::testing::MoveMouse(window.get(), where);
+    ASSERT_TRUE(kit::testing::WaitForIdle());
+    std::this_thread::sleep_for(std::chrono::microseconds(ToolTipWindow::kDelay + 300000));
+    ASSERT_TRUE(kit::testing::WaitForIdle());
+  };
+  // The extension "huge" fits its column: no tip.
+  restAt(overExtension);
+  EXPECT_EQ(toolTip(), nullptr);
+  // The description is cut: the tip shows it whole.
+  restAt(overDescription);
+  ToolTipWindow* tip = toolTip();
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(tip->Text(), description);
+  EXPECT_GT(description.size(), 100u);
+  kit::testing::SavePng(tip, (std::string(APP_PNG_DIR) + "/tool-tip.png").c_str());
+  // It goes when the pointer moves away.
+  kit::testing::MoveMouse(window.get(), overDescription + BPoint(40, 0));
+  ASSERT_TRUE(kit::testing::WaitForIdle());
+  EXPECT_EQ(toolTip(), nullptr);
 }
