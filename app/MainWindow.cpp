@@ -78,7 +78,8 @@ MainWindow::MainWindow()
   MainView->AddChild(QueryBox);
 
   PictureView* findPicture =
-      new PictureView(GetBitmapResource('BBMP', "BMP:FIND"), BRect(9, 22, 40, 53));
+      new PictureView(GetBitmapResource('BBMP', "BMP:FIND"), BRect(9, 22, 40, 53),
+                      GetBitmapResource('BBMP', "BMP:FIND@2x"));
   findPicture->SetDrawingMode(B_OP_OVER);
   QueryBox->AddChild(findPicture);
 
@@ -186,7 +187,8 @@ MainWindow::MainWindow()
   MainView->AddChild(ExportBox);
 
   PictureView* exportPicture =
-      new PictureView(GetBitmapResource('BBMP', "BMP:EXPORT"), BRect(8, 18, 39, 49));
+      new PictureView(GetBitmapResource('BBMP', "BMP:EXPORT"), BRect(8, 18, 39, 49),
+                      GetBitmapResource('BBMP', "BMP:EXPORT@2x"));
   exportPicture->SetDrawingMode(B_OP_OVER);
   ExportBox->AddChild(exportPicture);
 
