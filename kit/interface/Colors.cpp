@@ -20,16 +20,17 @@ constexpr rgb_color Grey(uint8 level) { return make_color(level, level, level); 
 
 // The two schemes side by side. The light one is the platform's classic grey
 // look; the dark one keeps its shapes and its yellow, darkened where text
-// stands on it. Contrast of the texts against their backgrounds (WCAG 2):
-//   light: panel text 14.7, disabled text on the panel 5.1, secondary text on
+// stands on it. Contrast of the texts against their backgrounds (WCAG 2),
+// with room for antialiasing, which draws small text lighter than its colour:
+//   light: panel text 14.7, disabled text on the panel 6.0, secondary text on
 //          a document 5.7, selected secondary text 5.6
-//   dark:  panel text 10.5, disabled text on the panel 4.9, secondary text on
+//   dark:  panel text 10.5, disabled text on the panel 5.6, secondary text on
 //          a document 6.4, selected secondary text 5.7
 constexpr Entry kTable[] = {
     {B_NO_COLOR, Grey(0), Grey(0)},
     {B_PANEL_BACKGROUND_COLOR, Grey(216), Grey(50)},
     {B_PANEL_TEXT_COLOR, Grey(0), Grey(232)},
-    {B_DISABLED_TEXT_COLOR, Grey(86), Grey(160)},
+    {B_DISABLED_TEXT_COLOR, Grey(76), Grey(172)},
     {B_SHINE_COLOR, Grey(255), Grey(78)},
     {B_SHADOW_COLOR, Grey(152), Grey(30)},
     {B_FRAME_COLOR, Grey(96), Grey(16)},

@@ -795,3 +795,36 @@ TEST(MainWindowCommands, ARestingPointerShowsACutTextWhole) {
   ASSERT_TRUE(kit::testing::WaitForIdle());
   EXPECT_EQ(toolTip(), nullptr);
 }
+
+TEST(MainWindowLayout, EveryTabStopShowsTheFocusMark) {
+  REQUIRE_FIXTURES();
+  TestWindow window;
+  ASSERT_TRUE(kit::testing::ShowAndWait(window.get()));
+  const rgb_color mark = ui_color(B_KEYBOARD_NAVIGATION_COLOR);
+  std::vector<std::string> stops;
+  for (int tab = 0; tab < 12; tab++) {
+    BView* focus = nullptr;
+    BRect area;
+    window.Locked([&] {
+      focus = window->CurrentFocus();
+      ASSERT_NE(focus, nullptr) << "after " << tab << " Tabs no view has the focus";
+      // The list shows its focus on its scroll view's border.
+      BView* shown = focus == window->SearchResults ? window->SearchResultsScroll : focus;
+      area = shown->ConvertToWindow(shown->Bounds());
+    });
+    ASSERT_NE(focus, nullptr);
+    if (!stops.empty() && focus->Name() == stops.front())
+      break;
+    stops.push_back(focus->Name());
+    bool marked = false;
+    for (int32 y = int32(area.top); y <= int32(area.bottom) && !marked; y++)
+      for (int32 x = int32(area.left); x <= int32(area.right) && !marked; x++)
+        marked = kit::testing::PixelAt(window.get(), x, y) == mark;
+    EXPECT_TRUE(marked) << focus->Name() << " has the focus and shows no mark";
+    kit::testing::PressKey(window.get(), B_TAB);
+    ASSERT_TRUE(kit::testing::WaitForIdle());
+  }
+  EXPECT_EQ(stops, (std::vector<std::string>{"FindText", "FindButton", "SearchResults",
+                                             "ExportParams", "ExportButton", "AboutButton",
+                                             "QuitButton", "FindParams", "QuickFindMenuField"}));
+}

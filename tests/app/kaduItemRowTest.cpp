@@ -21,7 +21,7 @@ using kit::testing::WaitForIdle;
 // text, and the brown of secondary text on the selection, are dark enough to
 // read 4.5:1 against their backgrounds.
 constexpr rgb_color kBlack = {0, 0, 0, 255};
-constexpr rgb_color kDisabled = {86, 86, 86, 255};
+constexpr rgb_color kDisabled = {76, 76, 76, 255};
 constexpr rgb_color kFaint = {102, 102, 102, 255};
 constexpr rgb_color kSelectedFaint = {104, 70, 0, 255};
 constexpr rgb_color kSelected = {255, 203, 0, 255};

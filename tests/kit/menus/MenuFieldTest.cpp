@@ -487,9 +487,9 @@ TEST_F(MenuFieldTest, DisabledFieldIsDrawnInGrey) {
   ASSERT_TRUE(WaitForIdle());
   EXPECT_EQ(Darkest(window, enabledArea), 0);  // black text
   int grey = Darkest(window, disabledArea);
-  // The disabled text grey (86 in the light scheme), clearly lighter than
+  // The disabled text grey (76 in the light scheme), clearly lighter than
   // black and still 4.5:1 against the panel.
-  EXPECT_GE(grey, 80);
+  EXPECT_GE(grey, 70);
   EXPECT_LE(grey, 100);
 
   std::filesystem::path png = std::filesystem::temp_directory_path() / "morvane-menu-fields.png";
