@@ -746,7 +746,12 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target) {
             if (maximized && !fMaximized)
               fRestoredFrame = fFrame;
             fMaximized = maximized;
-            ApplySize(width, height);
+            // A window manager that lets a window below its limits is put right.
+            float w = std::clamp(width, fMinWidth, fMaxWidth);
+            float h = std::clamp(height, fMinHeight, fMaxHeight);
+            ApplySize(w, h);
+            if ((w != width || h != height) && fDisplayWindow)
+              DisplayBackend::Default()->ResizeWindow(fDisplayWindow, fBufferWidth, fBufferHeight);
           }
           break;
         }
