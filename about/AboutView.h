@@ -25,6 +25,9 @@ class AboutView : public BView {
 
   // The view's own icon bitmap (owned by the view).
   const BBitmap* Icon() const { return fIcon.get(); }
+  // The same icon with twice the pixels, drawn instead (blended by its alpha
+  // into the same square) where the display has two pixels to a coordinate.
+  void SetDoubledIcon(std::unique_ptr<BBitmap> icon);
 
   // Band (0, 0, 33, H); icon top-left; the part of the view that redraws them.
   static constexpr float kBandRight = 33;
@@ -33,6 +36,7 @@ class AboutView : public BView {
 
  private:
   std::unique_ptr<BBitmap> fIcon;
+  std::unique_ptr<BBitmap> fDoubledIcon;
 };
 
 #endif

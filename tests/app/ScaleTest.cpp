@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "AboutView.h"
+#include "AboutWindow.h"
 #include "Alert.h"
 #include "Box.h"
 #include "DisplayBackend.h"
@@ -153,7 +155,7 @@ std::vector<uint32> SmoothedUp(const std::vector<uint32>& pixels, int32 width, B
 
 }  // namespace
 
-TEST(Scale, AtScaleTwoThePicturesAndTheAlertsIconAreAsSharpAsAtScaleOne) {
+TEST(Scale, AtScaleTwoThePicturesAndTheIconsAreAsSharpAsAtScaleOne) {
   ASSERT_TRUE(kScaled);
   MainWindow* window = ShowShippedWindow("application/x-vnd.morvane-scale-tests");
   ASSERT_NE(window, nullptr);
@@ -197,6 +199,15 @@ TEST(Scale, AtScaleTwoThePicturesAndTheAlertsIconAreAsSharpAsAtScaleOne) {
   if (opener->Lock())
     opener->Quit();
 
+  // The About box's icon.
+  AboutWindow* about = new AboutWindow("About");
+  ASSERT_TRUE(kit::testing::ShowAndWait(about));
+  int32 aboutWidth = 0;
+  std::vector<uint32> aboutPixels = kit::testing::Pixels(about, &aboutWidth);
+  const BPoint icon = AboutView::kIconPosition;
+  if (about->Lock())
+    about->Quit();
+
   struct Case {
     const char* what;
     const std::vector<uint32>* pixels;
@@ -206,6 +217,8 @@ TEST(Scale, AtScaleTwoThePicturesAndTheAlertsIconAreAsSharpAsAtScaleOne) {
       {"the Query box's picture", &pixels, width, areas[0]},
       {"the Export box's picture", &pixels, width, areas[1]},
       {"the alert's icon", &alertPixels, alertWidth, BRect(28, 24, 91, 87)},
+      {"the About box's icon", &aboutPixels, aboutWidth,
+       BRect(icon.x * 2, icon.y * 2, icon.x * 2 + 63, icon.y * 2 + 63)},
   };
   for (const Case& c : cases) {
     double ratio = SharpnessRatio(*c.pixels, c.width, c.area);

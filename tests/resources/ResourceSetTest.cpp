@@ -28,11 +28,12 @@ struct Expected {
 };
 
 const Expected kResourceSet[] = {
-    {'BBMP', 1, "BMP:FIND", 1171},         {'BBMP', 2, "BMP:EXPORT", 1171},
-    {'BBMP', 3, "BMP:FIND@2x", 16531},     {'BBMP', 4, "BMP:EXPORT@2x", 16531},
-    {'APPF', 1, "BEOS:APP_FLAGS", 4},      {'ICON', 101, "BEOS:L:STD_ICON", 1024},
-    {'MICN', 101, "BEOS:M:STD_ICON", 256}, {'MIMS', 0, "BEOS:TYPE", 35},
-    {'MIMS', 2, "BEOS:TYPE", 35},          {'APPV', 1, "BEOS:APP_VERSION", 680},
+    {'BBMP', 1, "BMP:FIND", 1171},          {'BBMP', 2, "BMP:EXPORT", 1171},
+    {'BBMP', 3, "BMP:FIND@2x", 16531},      {'BBMP', 4, "BMP:EXPORT@2x", 16531},
+    {'BBMP', 5, "BMP:ICON@2x", 16531},      {'APPF', 1, "BEOS:APP_FLAGS", 4},
+    {'ICON', 101, "BEOS:L:STD_ICON", 1024}, {'MICN', 101, "BEOS:M:STD_ICON", 256},
+    {'MIMS', 0, "BEOS:TYPE", 35},           {'MIMS', 2, "BEOS:TYPE", 35},
+    {'APPV', 1, "BEOS:APP_VERSION", 680},
 };
 
 std::string TypeText(type_code type) {
@@ -146,10 +147,11 @@ TEST_F(ResourceSet, PicturesAreArchivedCmap8BitmapsThatRebuild) {
   }
 }
 
-// For displays of scale 2: the same two pictures with twice the pixels, their
-// edges soft in their alpha rather than blended towards one background.
+// For displays of scale 2: the same two pictures and the icon with twice the
+// pixels, their edges soft in their alpha rather than blended towards one
+// background.
 TEST_F(ResourceSet, DoubledPicturesAre64PixelRgba32BitmapsWithSoftEdges) {
-  for (const char* name : {"BMP:FIND@2x", "BMP:EXPORT@2x"}) {
+  for (const char* name : {"BMP:FIND@2x", "BMP:EXPORT@2x", "BMP:ICON@2x"}) {
     SCOPED_TRACE(name);
     size_t size = 0;
     const void* data = fResources.LoadResource('BBMP', name, &size);
