@@ -45,7 +45,7 @@ void MainWindow::CopyRecord(BMessage* message) {
   if (record == nullptr)
     return;
   std::string line;
-  AppendDelimitedRecord('\t', TextsOfRecord(*record), line);
+  AppendDelimitedRecord('\t', record->Record().Texts(), line);
   line.pop_back();  // the line feed that ends the file's line
   DisplayBackend::Default()->SetClipboardText(line);
 }

@@ -1,6 +1,5 @@
 #include "CatalogueBatches.h"
 
-#include <cstring>
 #include <vector>
 
 const SearchFieldInfo& SearchFieldInfoOf(SearchField field) {
@@ -155,8 +154,4 @@ const QuickFilterInfo* FindQuickFilter(std::string_view name) {
       return &info;
   }
   return nullptr;
-}
-
-bool BatchFailed(const char* error) {
-  return error != nullptr && *error != '\0' && std::strcmp(error, kClosingBatchError) != 0;
 }

@@ -5,7 +5,7 @@
 #include "AppDefs.h"
 #include "AppWindows.h"
 #include "Application.h"
-#include "Catalogue.h"
+#include "CatalogueOpener.h"
 #include "MainWindow.h"
 #include "WindowTesting.h"
 

@@ -2,6 +2,8 @@
 // of real files.
 #include "Catalogue.h"
 #include "CatalogueBatches.h"
+#include "CatalogueOpener.h"
+#include "ExtensionRecord.h"
 #include "JsonText.h"
 #include "MimeDatabase.h"
 #include "SubCommand.h"
@@ -10,9 +12,7 @@
 #include <magic.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <array>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,25 +25,15 @@ bool SaysNothing(const std::string& type) {
   return type.empty() || type == "application/octet-stream" || type == "inode/x-empty";
 }
 
-using Record = std::array<std::string, kRecordColumnCount>;
-
 struct Answer {
   std::string file;
-  std::string error;  // why the file could not be read; the rest is then unset
-  std::vector<Record> records;
+  std::string error;        // why the file could not be read; the rest is then unset
+  CatalogueError searched;  // the catalogue's search for its records
+  std::vector<ExtensionRecord> records;
   std::string nameType;     // "" when no pattern matches the name
   std::string contentType;  // libmagic's
   bool disagree = false;
 };
-
-int CollectRecord(void* context, int columns, char** values, char**) {
-  RecordTexts texts = RecordOfRow(columns, values);
-  Record record;
-  for (int column = 0; column < kRecordColumnCount; column++)
-    record[column] = texts.field[column];
-  static_cast<std::vector<Record>*>(context)->push_back(record);
-  return 0;
-}
 
 std::string LeafName(const std::string& path) {
   std::string trimmed = path;
@@ -73,7 +63,13 @@ Answer Look(const std::string& path, const MimeDatabase& mime, magic_t magic) {
     return answer;
 
   const std::string leaf = LeafName(path);
-  RunBatch(FindBatch(SearchField::kExtension, leaf).c_str(), CollectRecord, &answer.records);
+  RecordsTo collect([&answer](const RecordTexts& record) {
+    answer.records.emplace_back(record);
+    return true;
+  });
+  answer.searched = RunBatch(FindBatch(SearchField::kExtension, leaf).c_str(), &collect);
+  if (answer.searched.Failed())
+    return answer;
   answer.nameType = mime.TypeOfName(leaf);
   answer.disagree = !answer.nameType.empty() && !SaysNothing(answer.contentType) &&
                     !mime.Compatible(answer.nameType, answer.contentType);
@@ -82,10 +78,13 @@ Answer Look(const std::string& path, const MimeDatabase& mime, magic_t magic) {
 
 void PrintText(const Answer& a) {
   std::string out = a.file + ":\n";
-  for (const Record& record : a.records) {
+  for (const ExtensionRecord& record : a.records) {
+    const RecordTexts texts = record.Texts();
     out += "  record:";
-    for (int column = 0; column < kRecordColumnCount; column++)
-      out += (column == 0 ? " " : " | ") + record[column];
+    for (int column = 0; column < kRecordColumnCount; column++) {
+      out += column == 0 ? " " : " | ";
+      out += texts.field[column];
+    }
     out += '\n';
   }
   if (a.records.empty())
@@ -127,7 +126,7 @@ std::string Json(const Answer& a) {
         out += ", ";
       AppendJsonString(out, std::string(kRecordColumnNames[column]));
       out += ": ";
-      AppendJsonString(out, a.records[i][column]);
+      AppendJsonString(out, a.records[i].Text(static_cast<RecordColumn>(column)));
     }
     out += '}';
   }
@@ -138,16 +137,6 @@ std::string Json(const Answer& a) {
   out += ", \"disagree\": ";
   out += a.disagree ? "true" : "false";
   return out + "}";
-}
-
-// kadu.sdb beside this program's own executable file.
-std::string CatalogueBesideExecutable() {
-  char path[PATH_MAX];
-  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0)
-    return kCatalogueFileName;
-  std::string executable(path, size_t(length));
-  return executable.substr(0, executable.find_last_of('/') + 1) + kCatalogueFileName;
 }
 
 }  // namespace
@@ -177,18 +166,14 @@ int RunLookup(const std::vector<std::string>& args) {
     PrintError("usage: morvane-catalogue lookup [--json] [--catalogue DB.sdb] FILE...");
     return kUsageError;
   }
+  CatalogueError opened;
   if (catalogue.empty())
-    catalogue = CatalogueBesideExecutable();
-  // The library creates a missing file; a look-up must not.
-  struct stat st;
-  if (stat(catalogue.c_str(), &st) != 0) {
-    PrintError("cannot open " + catalogue + ": " + std::strerror(errno));
-    return 1;
-  }
-  std::string error = OpenCatalogueFile(catalogue.c_str());
-  if (db == nullptr) {
-    PrintError("cannot open " + catalogue + ": " + (error.empty() ? "unknown error" : error));
-    return 1;
+    opened = ProgramCatalogueFile(&catalogue);
+  if (!opened.Failed())
+    opened = OpenCheckedCatalogueFile(catalogue.c_str());
+  if (opened.Failed()) {
+    PrintError("cannot open " + catalogue + ": " + opened.Text());
+    return ExitStatus(opened);
   }
 
   magic_t magic = magic_open(MAGIC_MIME_TYPE | MAGIC_ERROR);
@@ -203,9 +188,17 @@ int RunLookup(const std::vector<std::string>& args) {
   const MimeDatabase mime;
 
   int status = 0;
+  CatalogueError searched;
   std::string jsonOut = "[";
   for (size_t i = 0; i < files.size(); i++) {
     Answer answer = Look(files[i], mime, magic);
+    if (answer.searched.Failed()) {
+      // The catalogue cannot answer for this file, nor for the next ones.
+      searched = answer.searched;
+      PrintError("cannot search " + catalogue + ": " + searched.Text());
+      status = ExitStatus(searched);
+      break;
+    }
     if (!answer.error.empty()) {
       PrintError("cannot read " + answer.file + ": " + answer.error);
       status = 1;
@@ -218,7 +211,8 @@ int RunLookup(const std::vector<std::string>& args) {
       PrintText(answer);
     }
   }
-  if (json) {
+  // Answers cut short by the catalogue are no answer.
+  if (json && !searched.Failed()) {
     jsonOut += "\n]\n";
     std::fwrite(jsonOut.data(), 1, jsonOut.size(), stdout);
   }

@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -18,27 +20,31 @@ namespace {
 const std::string kPdf = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog >>\nendobj\ntrailer\n<< >>\n%%EOF\n";
 const std::string kEmptyZip = std::string("PK\x05\x06", 4) + std::string(18, '\0');
 
+// kadu.sdb in the folder, in place of any before: one record for each
+// extension and description, the other fields empty but for the data type.
+void WriteCatalogue(const TempDir& dir,
+                    const std::vector<std::pair<std::string, std::string>>& records) {
+  sqlite2::Writer writer;
+  std::string error;
+  ASSERT_TRUE(writer.AddTable("FILE_EXTENSIONS",
+                              "CREATE TABLE FILE_EXTENSIONS (EXTENSION, DESCRIPTION, "
+                              "MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE)",
+                              7, &error))
+      << error;
+  for (const auto& [extension, description] : records) {
+    std::vector<sqlite2::Writer::Value> row = {extension, description, "", "B", "", "", ""};
+    ASSERT_TRUE(writer.AddRow("FILE_EXTENSIONS", row, &error)) << error;
+  }
+  std::filesystem::remove(dir / "kadu.sdb");
+  ASSERT_TRUE(writer.WriteFile(dir / "kadu.sdb", &error)) << error;
+}
+
 // A catalogue with pdf and zip records, a names database that knows *.pdf and
 // *.zip only, and the files of the cases.
 class Lookup : public testing::Test {
  protected:
   void SetUp() override {
-    sqlite2::Writer writer;
-    std::string error;
-    ASSERT_TRUE(writer.AddTable("FILE_EXTENSIONS",
-                                "CREATE TABLE FILE_EXTENSIONS (EXTENSION, DESCRIPTION, "
-                                "MIME_TYPE, DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE)",
-                                7, &error))
-        << error;
-    for (const char* extension : {"pdf", "zip"}) {
-      std::vector<sqlite2::Writer::Value> row = {
-          extension, extension == std::string("pdf") ? "PDF document" : "ZIP archive",
-          "",        "B",
-          "",        "",
-          ""};
-      ASSERT_TRUE(writer.AddRow("FILE_EXTENSIONS", row, &error)) << error;
-    }
-    ASSERT_TRUE(writer.WriteFile(fDir / "kadu.sdb", &error)) << error;
+    WriteCatalogue(fDir, {{"pdf", "PDF document"}, {"zip", "ZIP archive"}});
     std::filesystem::create_directories(fDir / "share/mime");
     fDir.WriteFile("share/mime/globs2",
                    "# weight:type:glob\n50:application/pdf:*.pdf\n"
@@ -124,6 +130,30 @@ TEST_F(Lookup, JsonGivesTheSameAnswersToScripts) {
   EXPECT_EQ(looks["by_content"].string, "application/zip");
   EXPECT_TRUE(looks["disagree"].boolean);
   EXPECT_EQ(answers.array[1]["error"].string, "No such file or directory");
+}
+
+// A catalogue whose schema reads well but whose records do not: the search
+// fails, and the engine's error is told instead of an answer.
+TEST_F(Lookup, ACatalogueThatCannotBeSearchedIsToldWithTheEnginesError) {
+  std::vector<std::pair<std::string, std::string>> records;
+  for (int i = 0; i < 200; i++)
+    records.emplace_back("e" + std::to_string(i), "a record");
+  WriteCatalogue(fDir, records);
+  // The last page holds records.
+  const std::string path = fDir / "kadu.sdb";
+  const auto size = std::filesystem::file_size(path);
+  ASSERT_GT(size, 4096u);
+  std::filesystem::resize_file(path, size - 1024);
+  std::ofstream(path, std::ios::binary | std::ios::app) << std::string(1024, '\xff');
+
+  for (const char* args : {"report.pdf notes.qqq", "--json report.pdf"}) {
+    SCOPED_TRACE(args);
+    std::string err;
+    CommandResult result = Run(args, &err);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(err, "morvane-catalogue: cannot search kadu.sdb: database disk image is malformed\n");
+  }
 }
 
 TEST_F(Lookup, AWrongCommandLineGivesStatusTwo) {
