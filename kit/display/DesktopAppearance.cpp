@@ -43,15 +43,13 @@ std::string SessionBusAddress() {
 
 std::mutex sMutex;  // guards sBus
 GDBusConnection* sBus = nullptr;
-bool sBusTried = false;
 
 // The process's own connection to the session bus, opened on first use and
-// kept; null when there is none.
+// kept; null when there is none (asked again at the next use).
 GDBusConnection* Bus() {
   std::lock_guard<std::mutex> lock(sMutex);
-  if (sBusTried)
+  if (sBus)
     return sBus;
-  sBusTried = true;
   std::string address = SessionBusAddress();
   if (address.empty())
     return nullptr;

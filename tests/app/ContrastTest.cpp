@@ -22,7 +22,7 @@
 #include "Alert.h"
 #include "AppDefs.h"
 #include "AppWindows.h"
-#include "Catalogue.h"
+#include "CatalogueOpener.h"
 #include "Colors.h"
 #include "DisplayBackend.h"
 #include "FilePanel.h"

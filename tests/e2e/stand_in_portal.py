@@ -1,18 +1,18 @@
 #!/usr/bin/python3
 """A stand-in for the XDG desktop portal's settings, on the session bus that
-DBUS_SESSION_BUS_ADDRESS names (a private one, from dbus-run-session or
-dbus-daemon):
+DBUS_SESSION_BUS_ADDRESS names, best a private one that ends with it:
 
-    /usr/bin/python3 stand_in_portal.py [COLOR_SCHEME]
+    dbus-run-session -- /usr/bin/python3 stand_in_portal.py [COLOR_SCHEME]
 
 It owns org.freedesktop.portal.Desktop and answers Read and ReadOne of
 org.freedesktop.portal.Settings for org.freedesktop.appearance color-scheme
-with the value given (default 1, prefer dark), then prints "ready". Each line
-read from standard input is a new value: it is kept and sent as the signal
-SettingChanged. It ends when standard input closes. Needs Debian's
-python3-gi.
+with the value given (default 1, prefer dark), then prints "ready ADDRESS",
+the bus's address. Each line read from standard input is a new value: it is
+kept and sent as the signal SettingChanged. It ends when standard input
+closes (and dbus-run-session then ends the bus). Needs Debian's python3-gi.
 """
 
+import os
 import sys
 
 from gi.repository import Gio, GLib
@@ -67,7 +67,7 @@ def main():
     bus.register_object(PATH, info, call, get_property, None)
 
     def acquired(connection, name):
-        print("ready", flush=True)
+        print("ready " + os.environ["DBUS_SESSION_BUS_ADDRESS"], flush=True)
 
     def lost(connection, name):
         sys.exit("stand_in_portal: could not own " + name)

@@ -117,21 +117,18 @@ def wait_for_size(desk, window_id, accept, timeout=10.0):
 class DarkAndLight(DesktopTest):
 
     def test_a_portal_that_prefers_dark_then_light_is_followed(self):
-        if not (os.path.exists("/usr/bin/dbus-daemon") and subprocess.run(
+        if not (os.path.exists("/usr/bin/dbus-run-session") and subprocess.run(
                 ["/usr/bin/python3", "-c", "from gi.repository import Gio"],
                 stderr=subprocess.DEVNULL).returncode == 0):
-            self.skipTest("needs dbus-daemon and Debian's python3-gi")
-        bus = subprocess.Popen(["/usr/bin/dbus-daemon", "--session", "--nofork",
-                                "--print-address=1"], stdout=subprocess.PIPE,
-                               stderr=subprocess.DEVNULL, text=True)
-        self.addCleanup(lambda: (bus.terminate(), bus.wait()))
-        address = bus.stdout.readline().strip()
-        self.assertTrue(address)
-        self.desk.env["DBUS_SESSION_BUS_ADDRESS"] = address
-        portal = subprocess.Popen(["/usr/bin/python3", PORTAL, "1"], env=self.desk.env,
-                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+            self.skipTest("needs dbus-run-session and Debian's python3-gi")
+        # A private session bus that ends with the stand-in portal.
+        portal = subprocess.Popen(["/usr/bin/dbus-run-session", "--", "/usr/bin/python3", PORTAL,
+                                   "1"], env=self.desk.env, stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.addCleanup(lambda: (portal.stdin.close(), portal.wait()))
-        self.assertEqual(portal.stdout.readline().strip(), "ready")
+        ready = portal.stdout.readline().split()
+        self.assertEqual(ready[:1], ["ready"])
+        self.desk.env["DBUS_SESSION_BUS_ADDRESS"] = ready[1]
 
         process, main = self.start_main()
         # The panel beside the record count, and the list's empty right edge.

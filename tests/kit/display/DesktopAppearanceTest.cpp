@@ -2,7 +2,6 @@
 // followed over a private session bus with a stand-in portal.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,6 +49,19 @@ TEST(DesktopAppearance, TheOverrideThenThePortalThenTheGtkThemeChoose) {
         << (c.morvane ? c.morvane : "-") << " " << c.portal << " " << (c.gtk ? c.gtk : "-");
 }
 
+// Before the portal's test, for when the tests share a process: no bus is
+// opened yet.
+TEST(DesktopAppearance, WithoutASessionBusNoPortalIsAsked) {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  std::string saved = address ? address : "";
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  setenv("XDG_RUNTIME_DIR", "/nonexistent", 1);
+  EXPECT_EQ(DesktopAppearance::ReadPortalColorScheme(), DesktopAppearance::kNoPortal);
+  EXPECT_FALSE(DesktopAppearance::WatchPortalColorScheme([](int32) {}));
+  if (!saved.empty())
+    setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
+}
+
 // A child process with a pipe to its standard input and one from its
 // standard output.
 struct Child {
@@ -88,13 +100,12 @@ struct Child {
       text.pop_back();
     return text;
   }
+  // Closes its input, which ends the stand-in portal, and waits for it.
   void Stop() {
     if (in)
       std::fclose(in);
-    if (pid > 0) {
-      kill(pid, SIGTERM);
+    if (pid > 0)
       waitpid(pid, nullptr, 0);
-    }
     if (out)
       std::fclose(out);
     in = out = nullptr;
@@ -105,19 +116,17 @@ struct Child {
 bool Usable(const char* path) { return access(path, X_OK) == 0; }
 
 TEST(DesktopAppearance, ThePortalsSettingIsReadAndFollowed) {
-  if (!Usable("/usr/bin/dbus-daemon") || !Usable("/usr/bin/python3") ||
+  if (!Usable("/usr/bin/dbus-run-session") || !Usable("/usr/bin/python3") ||
       std::system("/usr/bin/python3 -c 'from gi.repository import Gio' 2>/dev/null") != 0)
-    GTEST_SKIP() << "needs dbus-daemon and Debian's python3-gi";
-  Child bus;
-  ASSERT_TRUE(bus.Start({"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=1"}));
-  std::string address = bus.Line();
-  ASSERT_FALSE(address.empty());
-  setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-
+    GTEST_SKIP() << "needs dbus-run-session and Debian's python3-gi";
+  // A private bus that ends with the stand-in, which ends when its input
+  // closes, as it does when this process ends, however it ends.
   Child portal;
-  ASSERT_TRUE(
-      portal.Start({"/usr/bin/python3", MORVANE_SOURCE_DIR "/tests/e2e/stand_in_portal.py", "1"}));
-  ASSERT_EQ(portal.Line(), "ready");
+  ASSERT_TRUE(portal.Start({"/usr/bin/dbus-run-session", "--", "/usr/bin/python3",
+                            MORVANE_SOURCE_DIR "/tests/e2e/stand_in_portal.py", "1"}));
+  std::string ready = portal.Line();
+  ASSERT_EQ(ready.substr(0, 6), "ready ") << ready;
+  setenv("DBUS_SESSION_BUS_ADDRESS", ready.substr(6).c_str(), 1);
 
   EXPECT_EQ(DesktopAppearance::ReadPortalColorScheme(), DesktopAppearance::kPreferDark);
 
@@ -148,14 +157,6 @@ TEST(DesktopAppearance, ThePortalsSettingIsReadAndFollowed) {
 
   GLibLoop::Stop();
   portal.Stop();
-  bus.Stop();
-}
-
-TEST(DesktopAppearance, WithoutASessionBusNoPortalIsAsked) {
-  unsetenv("DBUS_SESSION_BUS_ADDRESS");
-  setenv("XDG_RUNTIME_DIR", "/nonexistent", 1);
-  EXPECT_EQ(DesktopAppearance::ReadPortalColorScheme(), DesktopAppearance::kNoPortal);
-  EXPECT_FALSE(DesktopAppearance::WatchPortalColorScheme([](int32) {}));
 }
 
 }  // namespace
