@@ -29,6 +29,8 @@ struct ExportFormatInfo;
 
 // Sent by the result list when a record is invoked (double click, Enter).
 inline constexpr uint32 kOpenWebSite = 'OWeb';
+// Sent to the window when no application could open a web site ("url").
+inline constexpr uint32 kWebSiteNotOpened = 'OWno';
 
 // The window's keyboard shortcuts: Ctrl+F and Ctrl+L, Escape in the search
 // text, and Ctrl+E, F1 and Ctrl+Q, which press the Export, About and Quit
@@ -72,6 +74,10 @@ class MainWindow : public BWindow {
   // A batch failed: the list shows only "No records to display", and an
   // alert says "<what>: <the engine's text>.".
   void ShowStatementFailed(const char* what, const CatalogueError& error);
+  // Before a search: a catalogue changed on disk is opened and counted again;
+  // one that cannot be used any more is said as ShowStatementFailed says, and
+  // the search is not to run (false).
+  bool FollowCatalogue();
 
   // The result list (MainWindowCatalogue.cpp). The texts are copied.
   void AddToSearchResults(const RecordTexts& record);
@@ -106,10 +112,11 @@ class MainWindow : public BWindow {
   // One record, and files dropped on the window (MainWindowRecords.cpp).
   // CopyRecord puts the record the message's "index" names on the clipboard
   // as a line of the TAB export; OpenWebSite opens its web site, if it has
-  // one; FindDroppedFile runs the Extension search for the first dropped
-  // file's name.
+  // one, and WebSiteNotOpened tells when no application could; FindDroppedFile
+  // runs the Extension search for the first dropped file's name.
   void CopyRecord(BMessage* message);
   void OpenWebSite(BMessage* message);
+  void WebSiteNotOpened(BMessage* message);
   void FindDroppedFile(BMessage* message);
 
   // A bitmap archived in the executable's resources, or null; the caller owns it.

@@ -119,6 +119,9 @@ void MainWindow::MessageReceived(BMessage* message) {
     case kOpenWebSite:
       OpenWebSite(message);
       break;
+    case kWebSiteNotOpened:
+      WebSiteNotOpened(message);
+      break;
     case B_SIMPLE_DATA:
       FindDroppedFile(message);
       break;

@@ -7,6 +7,7 @@
 #include "JsonText.h"
 #include "MimeDatabase.h"
 #include "SubCommand.h"
+#include "TerminalText.h"
 
 #include <fcntl.h>
 #include <magic.h>
@@ -77,23 +78,25 @@ Answer Look(const std::string& path, const MimeDatabase& mime, magic_t magic) {
 }
 
 void PrintText(const Answer& a) {
-  std::string out = a.file + ":\n";
+  std::string out = TerminalText(a.file) + ":\n";
   for (const ExtensionRecord& record : a.records) {
     const RecordTexts texts = record.Texts();
     out += "  record:";
     for (int column = 0; column < kRecordColumnCount; column++) {
       out += column == 0 ? " " : " | ";
-      out += texts.field[column];
+      AppendTerminalText(out, texts.field[column]);
     }
     out += '\n';
   }
   if (a.records.empty())
     out += "  record: none in the catalogue\n";
-  out += "  by name: " + (a.nameType.empty() ? std::string("unknown") : a.nameType) + '\n';
-  out += "  by content: " + (a.contentType.empty() ? std::string("unknown") : a.contentType) + '\n';
+  const std::string nameType = TerminalText(a.nameType);
+  const std::string contentType = TerminalText(a.contentType);
+  out += "  by name: " + (nameType.empty() ? std::string("unknown") : nameType) + '\n';
+  out += "  by content: " + (contentType.empty() ? std::string("unknown") : contentType) + '\n';
   if (a.disagree)
-    out += "  the name and the content disagree: the name says " + a.nameType +
-           ", the content is " + a.contentType + '\n';
+    out += "  the name and the content disagree: the name says " + nameType + ", the content is " +
+           contentType + '\n';
   std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
