@@ -176,6 +176,9 @@ class MainWindow : public BWindow {
 
  private:
   bool fStatementFailed = false;  // set by ShowStatementFailed
+  // The view that had the keyboard when the export run disabled the
+  // controls; it gets it back when they are enabled again.
+  BView* fFocusBeforeExport = nullptr;
   RecordsTo fResultSink{[this](const RecordTexts& record) {
     AddToSearchResults(record);
     return true;

@@ -158,3 +158,15 @@ bool kaduItem::ToolTipTextAt(BView* owner, BRect frame, BPoint where, BString* t
   }
   return false;
 }
+
+std::string kaduItem::AccessName() const {
+  std::string name;
+  for (const char* text : {Extension(), Description(), MIMEType(), Application()}) {
+    if (*text == '\0')
+      continue;
+    if (!name.empty())
+      name += ", ";
+    name += text;
+  }
+  return name;
+}

@@ -3,6 +3,8 @@
 #ifndef MORVANE_APP_KADUITEM_H
 #define MORVANE_APP_KADUITEM_H
 
+#include <string>
+
 #include "ExtensionRecord.h"
 #include "ListItem.h"
 #include "RecordTexts.h"
@@ -21,6 +23,9 @@ class kaduItem : public BListItem {
   void Update(BView* owner, const BFont* font) override;
   // The whole of a text the row cut short, where it is drawn.
   bool ToolTipTextAt(BView* owner, BRect frame, BPoint where, BString* text) override;
+  // The extension, description, MIME type and application, those the record
+  // has, joined by commas.
+  std::string AccessName() const override;
 
   const char* Extension() const { return fRecord.Text(kExtensionColumn); }
   const char* Description() const { return fRecord.Text(kDescriptionColumn); }

@@ -62,6 +62,8 @@ class BAlert : public BWindow {
   void MessageReceived(BMessage* message) override;
   // The close box counts as the first button.
   bool QuitRequested() override;
+  // An alert, named by its title and described by its text.
+  void GetAccessInfo(access_info* info) const override;
 
   // The lines the text is broken into for a given width, breaking at spaces
   // and, inside a word too long for the line, between characters; "\n"

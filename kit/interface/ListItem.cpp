@@ -21,3 +21,4 @@ void BListItem::Update(BView* owner, const BFont* font) {
 }
 
 bool BListItem::ToolTipTextAt(BView*, BRect, BPoint, BString*) { return false; }
+std::string BListItem::AccessName() const { return std::string(); }

@@ -7,6 +7,8 @@
 #ifndef KIT_INTERFACE_LISTITEM_H
 #define KIT_INTERFACE_LISTITEM_H
 
+#include <string>
+
 #include "Rect.h"
 #include "SupportDefs.h"
 
@@ -31,6 +33,8 @@ class BListItem {
   // `frame` (the owner's coordinates): the whole of a text the row had to cut
   // there. False, the default, for none.
   virtual bool ToolTipTextAt(BView* owner, BRect frame, BPoint where, BString* text);
+  // What the row says to assistive technology; the default says nothing.
+  virtual std::string AccessName() const;
   virtual void SetEnabled(bool enabled) { fEnabled = enabled; }
   bool IsEnabled() const { return fEnabled; }
 

@@ -210,6 +210,14 @@ class BWindow : public BLooper {
   // For the kit's test tools: the display's window, 0 before the first Show.
   display_window_id DisplayWindow() const { return fDisplayWindow; }
 
+  // Accessibility (Accessible.h). What the window is: by default a frame, or
+  // a dialog for modal windows, named by its title.
+  virtual void GetAccessInfo(access_info* info) const;
+  // The node that stands for the window: its top view, parent of its views.
+  access_node AccessNode() const { return {fTopView, 0}; }
+  // The window's view with that AccessId (the top view's included), or null.
+  BView* FindAccessView(int32 id) const;
+
  private:
   friend class BView;
   class Sink;
@@ -250,6 +258,10 @@ class BWindow : public BLooper {
   // Brings the lagging views up to date; before every draw pass.
   void UpdateLaggingViews();
   void ViewHidden(BView* view);
+  // Accessibility: events wait here until the message that made them ends.
+  void QueueAccessEvent(access_event event);
+  void FlushAccessEvents();
+  void HandleAccessRequest(BMessage* message);
   void SendMouseMoved(BView* view, BPoint where, uint32 transit, BMessage* message);
   // The shown modal window that takes this window's input away, or null.
   bool BlockedByModal(display_window_id* modal) const;
@@ -321,6 +333,7 @@ class BWindow : public BLooper {
   bigtime_t fRestDeadline = 0;  // 0: no rest awaited
   bigtime_t fToolTipCloses = 0;
   bool fToolTipTimer = false;  // a timer message is on its way
+  std::vector<access_event> fAccessEvents;
 };
 
 #endif
