@@ -1,100 +1,42 @@
 // morvane-catalogue lookup: what the catalogue, the name and the content say
-// of real files.
+// of real files, and what opens them here.
 #include "Catalogue.h"
-#include "CatalogueBatches.h"
+#include "FileLookup.h"
 #include "JsonText.h"
-#include "MimeDatabase.h"
 #include "SubCommand.h"
 
-#include <fcntl.h>
-#include <magic.h>
-#include <sys/stat.h>
 #include <unistd.h>
-#include <array>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-// A type libmagic gives when it recognises nothing in particular.
-bool SaysNothing(const std::string& type) {
-  return type.empty() || type == "application/octet-stream" || type == "inode/x-empty";
-}
+std::string OrUnknown(const std::string& type) { return type.empty() ? "unknown" : type; }
 
-using Record = std::array<std::string, kRecordColumnCount>;
-
-struct Answer {
-  std::string file;
-  std::string error;  // why the file could not be read; the rest is then unset
-  std::vector<Record> records;
-  std::string nameType;     // "" when no pattern matches the name
-  std::string contentType;  // libmagic's
-  bool disagree = false;
-};
-
-int CollectRecord(void* context, int columns, char** values, char**) {
-  RecordTexts texts = RecordOfRow(columns, values);
-  Record record;
-  for (int column = 0; column < kRecordColumnCount; column++)
-    record[column] = texts.field[column];
-  static_cast<std::vector<Record>*>(context)->push_back(record);
-  return 0;
-}
-
-std::string LeafName(const std::string& path) {
-  std::string trimmed = path;
-  while (trimmed.size() > 1 && trimmed.back() == '/')
-    trimmed.pop_back();
-  size_t slash = trimmed.find_last_of('/');
-  return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
-}
-
-Answer Look(const std::string& path, const MimeDatabase& mime, magic_t magic) {
-  Answer answer;
-  answer.file = path;
-  // Only regular files are read: a FIFO or a device could block or never end.
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  struct stat st;
-  if (fd < 0 || fstat(fd, &st) != 0) {
-    answer.error = std::strerror(errno);
-  } else if (!S_ISREG(st.st_mode)) {
-    answer.error = "not a regular file";
-  } else {
-    const char* type = magic_descriptor(magic, fd);
-    answer.contentType = type != nullptr ? type : "";
-  }
-  if (fd >= 0)
-    close(fd);
-  if (!answer.error.empty())
-    return answer;
-
-  const std::string leaf = LeafName(path);
-  RunBatch(FindBatch(SearchField::kExtension, leaf).c_str(), CollectRecord, &answer.records);
-  answer.nameType = mime.TypeOfName(leaf);
-  answer.disagree = !answer.nameType.empty() && !SaysNothing(answer.contentType) &&
-                    !mime.Compatible(answer.nameType, answer.contentType);
-  return answer;
-}
-
-void PrintText(const Answer& a) {
-  std::string out = a.file + ":\n";
-  for (const Record& record : a.records) {
+void PrintText(const FileFacts& f) {
+  std::string out = f.path + ":\n";
+  for (const FileFacts::Record& record : f.records) {
     out += "  record:";
     for (int column = 0; column < kRecordColumnCount; column++)
       out += (column == 0 ? " " : " | ") + record[column];
     out += '\n';
   }
-  if (a.records.empty())
+  if (!f.hasExtension)
+    out += "  record: none, the name has no extension\n";
+  else if (f.records.empty())
     out += "  record: none in the catalogue\n";
-  out += "  by name: " + (a.nameType.empty() ? std::string("unknown") : a.nameType) + '\n';
-  out += "  by content: " + (a.contentType.empty() ? std::string("unknown") : a.contentType) + '\n';
-  if (a.disagree)
-    out += "  the name and the content disagree: the name says " + a.nameType +
-           ", the content is " + a.contentType + '\n';
+  out += "  by name: " + OrUnknown(f.nameType) + '\n';
+  out += "  by content: " + f.contentType + '\n';
+  if (f.disagree)
+    out += "  the name and the content disagree: " + f.Disagreement() + '\n';
+  out += "  description: " + f.description + " (" + f.type + ")\n";
+  for (const kit_storage::TypeApplication& application : f.applications)
+    out += "  application: " + application.name + " (" + application.id +
+           (application.isDefault ? "), the default\n" : ")\n");
+  if (f.applications.empty())
+    out += "  application: none installed here for " + f.type + '\n';
   std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
@@ -111,33 +53,48 @@ void AppendJsonTypeOrNull(std::string& out, const std::string& type) {
     AppendJsonString(out, type);
 }
 
-std::string Json(const Answer& a) {
+std::string Json(const FileFacts& f) {
   std::string out = "{\"file\": ";
-  AppendJsonString(out, a.file);
-  if (!a.error.empty()) {
+  AppendJsonString(out, f.path);
+  if (!f.error.empty()) {
     out += ", \"error\": ";
-    AppendJsonString(out, a.error);
+    AppendJsonString(out, f.error);
     return out + "}";
   }
   out += ", \"records\": [";
-  for (size_t i = 0; i < a.records.size(); i++) {
+  for (size_t i = 0; i < f.records.size(); i++) {
     out += i == 0 ? "{" : ", {";
     for (int column = 0; column < kRecordColumnCount; column++) {
       if (column > 0)
         out += ", ";
       AppendJsonString(out, std::string(kRecordColumnNames[column]));
       out += ": ";
-      AppendJsonString(out, a.records[i][column]);
+      AppendJsonString(out, f.records[i][column]);
     }
     out += '}';
   }
-  out += "], \"by_name\": ";
-  AppendJsonTypeOrNull(out, a.nameType);
+  out += "], \"has_extension\": ";
+  out += f.hasExtension ? "true" : "false";
+  out += ", \"by_name\": ";
+  AppendJsonTypeOrNull(out, f.nameType);
   out += ", \"by_content\": ";
-  AppendJsonTypeOrNull(out, a.contentType);
+  AppendJsonTypeOrNull(out, f.contentType);
   out += ", \"disagree\": ";
-  out += a.disagree ? "true" : "false";
-  return out + "}";
+  out += f.disagree ? "true" : "false";
+  out += ", \"type\": ";
+  AppendJsonString(out, f.type);
+  out += ", \"type_description\": ";
+  AppendJsonString(out, f.description);
+  out += ", \"applications\": [";
+  for (size_t i = 0; i < f.applications.size(); i++) {
+    out += i == 0 ? "{\"id\": " : ", {\"id\": ";
+    AppendJsonString(out, f.applications[i].id);
+    out += ", \"name\": ";
+    AppendJsonString(out, f.applications[i].name);
+    out += ", \"default\": ";
+    out += f.applications[i].isDefault ? "true}" : "false}";
+  }
+  return out + "]}";
 }
 
 // kadu.sdb beside this program's own executable file.
@@ -179,43 +136,34 @@ int RunLookup(const std::vector<std::string>& args) {
   }
   if (catalogue.empty())
     catalogue = CatalogueBesideExecutable();
-  // The library creates a missing file; a look-up must not.
-  struct stat st;
-  if (stat(catalogue.c_str(), &st) != 0) {
-    PrintError("cannot open " + catalogue + ": " + std::strerror(errno));
-    return 1;
-  }
-  std::string error = OpenCatalogueFile(catalogue.c_str());
-  if (db == nullptr) {
-    PrintError("cannot open " + catalogue + ": " + (error.empty() ? "unknown error" : error));
-    return 1;
+  const std::string problem = OpenCheckedCatalogueFile(catalogue.c_str());
+  if (!problem.empty()) {
+    PrintError("cannot use the catalogue " + catalogue + ": " + problem);
+    return kUsageError;
   }
 
-  magic_t magic = magic_open(MAGIC_MIME_TYPE | MAGIC_ERROR);
-  if (magic == nullptr || magic_load(magic, nullptr) != 0) {
-    PrintError(std::string("cannot load the file type database: ") +
-               (magic != nullptr && magic_error(magic) ? magic_error(magic) : "unknown error"));
-    if (magic != nullptr)
-      magic_close(magic);
-    CloseCatalogueFile();
-    return 1;
-  }
-  const MimeDatabase mime;
-
+  FileLookup lookup;
   int status = 0;
   std::string jsonOut = "[";
   for (size_t i = 0; i < files.size(); i++) {
-    Answer answer = Look(files[i], mime, magic);
-    if (!answer.error.empty()) {
-      PrintError("cannot read " + answer.file + ": " + answer.error);
+    FileFacts facts = lookup.Look(files[i]);
+    if (!facts.catalogueError.empty()) {
+      // Whatever it would say of the other files would be as wrong.
+      std::fflush(stdout);
+      PrintError("cannot read the catalogue " + catalogue + ": " + facts.catalogueError);
+      CloseCatalogueFile();
+      return kUsageError;
+    }
+    if (!facts.error.empty()) {
+      PrintError("cannot read " + facts.path + ": " + facts.error);
       status = 1;
-    } else if (answer.records.empty()) {
+    } else if (facts.hasExtension && facts.records.empty()) {
       status = 1;
     }
     if (json) {
-      jsonOut += (i == 0 ? "\n  " : ",\n  ") + Json(answer);
-    } else if (answer.error.empty()) {
-      PrintText(answer);
+      jsonOut += (i == 0 ? "\n  " : ",\n  ") + Json(facts);
+    } else if (facts.error.empty()) {
+      PrintText(facts);
     }
   }
   if (json) {
@@ -223,7 +171,6 @@ int RunLookup(const std::vector<std::string>& args) {
     std::fwrite(jsonOut.data(), 1, jsonOut.size(), stdout);
   }
   std::fflush(stdout);
-  magic_close(magic);
   CloseCatalogueFile();
   return status;
 }
