@@ -91,7 +91,7 @@ MainWindow::MainWindow()
 
   QuickFindMenu = new BPopUpMenu("Choose", false, false, B_ITEMS_IN_COLUMN);
   QuickApplicationItem = Item("MIME = application/*", 'MAPP');
-  QuickFontItem = Item("MIME = application/x-font*", 'MFON');
+  QuickFontItem = Item("MIME = font/* or application/x-font*", 'MFON');
   QuickAudioItem = Item("MIME = audio/*", 'MSND');
   QuickImageItem = Item("MIME = image/*", 'MIMG');
   QuickMessageItem = Item("MIME = message/*", 'MMSG');

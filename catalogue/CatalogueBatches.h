@@ -95,9 +95,10 @@ inline constexpr std::array<QuickFilterInfo, 11> kQuickFilters = {{
     {'MAPP', "MIME = application/*", "mime-application",
      "BEGIN TRANSACTION; SELECT * FROM FILE_EXTENSIONS WHERE MIME_TYPE LIKE 'application/%' "
      "ORDER BY EXTENSION; COMMIT; END TRANSACTION;"},
-    {'MFON', "MIME = application/x-font*", "mime-font",
+    {'MFON', "MIME = font/* or application/x-font*", "mime-font",
      "BEGIN TRANSACTION; SELECT * FROM FILE_EXTENSIONS WHERE MIME_TYPE LIKE "
-     "'application/x-font%' ORDER BY EXTENSION; COMMIT; END TRANSACTION;"},
+     "'application/x-font%' OR MIME_TYPE LIKE 'font/%' ORDER BY EXTENSION; COMMIT; "
+     "END TRANSACTION;"},
     {'MSND', "MIME = audio/*", "mime-audio",
      "BEGIN TRANSACTION; SELECT * FROM FILE_EXTENSIONS WHERE MIME_TYPE LIKE 'audio/%' "
      "ORDER BY EXTENSION; COMMIT; END TRANSACTION;"},

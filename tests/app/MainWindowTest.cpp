@@ -307,7 +307,7 @@ TEST(MainWindowLayout, TheThreeMenusHoldTheirItemsInOrder) {
     EXPECT_FALSE(quick->IsRadioMode());
     EXPECT_FALSE(quick->IsLabelFromMarked());
     EXPECT_EQ(Labels(quick), (std::vector<std::string>{
-                                 "MIME = application/*", "MIME = application/x-font*",
+                                 "MIME = application/*", "MIME = font/* or application/x-font*",
                                  "MIME = audio/*", "MIME = image/*", "MIME = message/*",
                                  "MIME = text/*", "MIME = video/*", "MIME = not defined", "-",
                                  "Duplicates", "-", "Data Type = Text", "Data Type = Binary"}));

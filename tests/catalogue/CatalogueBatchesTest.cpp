@@ -73,7 +73,13 @@ TEST(CatalogueBatches, EveryGoldenBatchIsBuiltExactlyFromItsCase) {
       } else if (c.kind == "quick") {
         const QuickFilterInfo* filter = FindQuickFilter(CodeOf(c.code));
         ASSERT_NE(filter, nullptr);
-        EXPECT_EQ(filter->batch, c.batch);
+        // The font filter also takes the font/* types of today's fonts
+        // (TrueType, OpenType, WOFF): one condition more than the golden batch.
+        std::string batch = c.batch;
+        const std::string oldFonts = "LIKE 'application/x-font%'";
+        if (c.code == "MFON" && batch.find(oldFonts) != std::string::npos)
+          batch.insert(batch.find(oldFonts) + oldFonts.size(), " OR MIME_TYPE LIKE 'font/%'");
+        EXPECT_EQ(filter->batch, batch);
         EXPECT_EQ(FindQuickFilter(filter->name), filter);
       } else if (c.kind == "find") {
         const SearchFieldInfo* field = FindSearchField(CodeOf(c.code));

@@ -136,9 +136,76 @@ TEST_F(CatalogueScript, MeetsTheCatalogueSizes) {
   EXPECT_EQ(Number("SELECT COUNT(*) FROM (SELECT 1 FROM FILE_EXTENSIONS WHERE MIME_TYPE <> '' "
                    "GROUP BY EXTENSION, MIME_TYPE HAVING COUNT(*) > 1)"),
             0);
-  EXPECT_EQ(Number("SELECT COUNT(*) FROM (SELECT 1 FROM FILE_EXTENSIONS WHERE MIME_TYPE = '' "
-                   "GROUP BY EXTENSION, DESCRIPTION HAVING COUNT(*) > 1)"),
-            0);
+}
+
+// One record per format: no two records of one extension share a MIME type or
+// a description, and an extension is written in one letter case unless two
+// formats differ by it.
+TEST_F(CatalogueScript, HoldsOneRecordPerFormat) {
+  for (const auto& row : Rows("SELECT EXTENSION, MIME_TYPE FROM FILE_EXTENSIONS "
+                              "WHERE MIME_TYPE <> '' GROUP BY EXTENSION, MIME_TYPE "
+                              "HAVING COUNT(*) > 1"))
+    ADD_FAILURE() << row[0] << " has two records of " << row[1];
+  for (const auto& row : Rows("SELECT EXTENSION, DESCRIPTION FROM FILE_EXTENSIONS "
+                              "GROUP BY EXTENSION, DESCRIPTION HAVING COUNT(*) > 1"))
+    ADD_FAILURE() << row[0] << " has two records described \"" << row[1] << "\"";
+  // The shared MIME database tells "*.C" (C++ source) from "*.c" (C source).
+  const std::set<std::string> distinctByCase = {"c"};
+  for (const auto& row : Rows("SELECT lower(EXTENSION), group_concat(DISTINCT EXTENSION) "
+                              "FROM FILE_EXTENSIONS GROUP BY lower(EXTENSION) "
+                              "HAVING COUNT(DISTINCT EXTENSION) > 1"))
+    EXPECT_EQ(distinctByCase.count(row[0]), 1u) << "one extension in two letter cases: " << row[1];
+}
+
+// Types of text are T: text/*, +xml and +json ones, unless the curated file
+// names the exception (the provenance file says where each data type is from).
+TEST_F(CatalogueScript, MarksTextTypesAsTextUnlessCurated) {
+  std::set<std::vector<std::string>> curated;
+  for (const std::string& line :
+       Lines(ReadFile(kSourceDir / "resources" / "catalogue.provenance.tsv"))) {
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, '\t');)
+      fields.push_back(field);
+    if (fields.size() >= 7 && fields[6] == "curated")
+      curated.insert({fields[0], fields[1], fields[2]});
+  }
+  ASSERT_FALSE(curated.empty());
+  for (const auto& row : Rows("SELECT EXTENSION, MIME_TYPE, DESCRIPTION FROM FILE_EXTENSIONS "
+                              "WHERE (MIME_TYPE LIKE 'text/%' OR MIME_TYPE LIKE '%+xml' "
+                              "OR MIME_TYPE LIKE '%+json') AND DATA_TYPE <> 'T'"))
+    EXPECT_EQ(curated.count(row), 1u) << row[0] << " " << row[1] << " is text but not marked T";
+}
+
+// A Description search for a kind of thing finds the everyday formats of that
+// kind: the descriptions use the words people search with.
+TEST_F(CatalogueScript, DescribesFormatsInTheWordsPeopleSearchWith) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> kinds = {
+      {"spreadsheet", {"xlsx", "xls", "xlsm", "ods", "csv", "numbers"}},
+      {"image", {"png", "jpg", "jpeg", "gif", "webp", "svg", "bmp", "tiff", "heic", "ico"}},
+      {"archive", {"zip", "tar", "7z", "rar", "gz", "tar.gz", "xz", "bz2", "zst"}},
+      {"font", {"ttf", "otf", "woff", "woff2", "ttc", "otc"}},
+      {"video", {"mp4", "mkv", "webm", "avi", "mov", "mpeg", "wmv", "3gp"}},
+      {"audio", {"mp3", "flac", "ogg", "wav", "m4a", "opus", "aac", "mid"}},
+      {"e-book", {"epub", "mobi", "azw3", "fb2", "cbz"}},
+      {"disk image", {"iso", "img", "dmg", "qcow2", "vmdk", "vdi", "vhd"}},
+      {"3D model", {"stl", "obj", "fbx", "gltf", "glb", "3mf", "blend", "ply"}},
+      {"source code", {"c", "h", "cpp", "py", "java", "rs", "go", "js", "ts", "cs"}},
+      {"subtitles", {"srt", "ass", "ssa", "vtt", "sub"}},
+      {"certificate", {"crt", "pem", "cer", "der", "p12"}},
+      {"database", {"sqlite", "db", "mdb", "accdb", "dbf", "sdb"}},
+      {"package", {"deb", "rpm", "apk", "flatpak", "snap", "whl", "appimage"}},
+      {"presentation", {"pptx", "ppt", "odp", "key", "ppsx"}},
+  };
+  for (const auto& [word, extensions] : kinds) {
+    std::string literal = "'%" + word + "%'";
+    std::set<std::string> found;
+    for (const auto& row :
+         Rows("SELECT lower(EXTENSION) FROM FILE_EXTENSIONS WHERE DESCRIPTION LIKE " + literal))
+      found.insert(row[0]);
+    for (const std::string& extension : extensions)
+      EXPECT_EQ(found.count(extension), 1u) << "\"" << word << "\" does not find " << extension;
+  }
 }
 
 TEST_F(CatalogueScript, HoldsWellFormedValues) {
@@ -193,11 +260,15 @@ TEST(CatalogueGenerator, ReproducesTheShippedScriptFromThePinnedSources) {
 
 // The generator's arguments for the test sources, with the given curated
 // file, writing its pins into the scratch folder.
-std::vector<std::string> FixtureArguments(const fs::path& curated, const TempDir& scratch) {
+std::vector<std::string> FixtureArguments(const fs::path& curated, const TempDir& scratch,
+                                          const fs::path& merged = kFixtures / "curated" /
+                                                                   "merged.tsv") {
   return {"--mime-xml",       (kFixtures / "mime.xml").string(),
           "--mime-types",     (kFixtures / "mime.types").string(),
           "--sources",        (kFixtures / "npm").string(),
+          "--language-specs", (kFixtures / "language-specs").string(),
           "--curated",        curated.string(),
+          "--merged",         merged.string(),
           "--pins",           scratch / "sources.tsv",
           "--repin",          "--output",
           scratch / "out.sql"};
@@ -218,16 +289,21 @@ TEST(CatalogueGenerator, RanksTheSourcesFieldByField) {
   // "*.tar.gz" of the same type while the case-sensitive "*.C" and "*.c"
   // stay apart; the English comment, in sentence case, is the description; a
   // subclass of text/plain, even through an alias and a second level, is
-  // text, and its verdict beats text-extensions (key).
+  // text. One format under two types is one record (twn, merged.tsv).
   // Other types: an IANA entry beats Apache's and application/octet-stream
-  // (ian), which alone gives no record (bin); media-types beats Apache's
-  // (rnk); a tie goes to the first type (tie); an alias is resolved and
-  // described by shared-mime-info (obt); the data type follows the type
+  // (ian), which alone gives no record (bin); media-types beats Apache's and
+  // file-type (rnk); a tie goes to the first type (tie); an alias is resolved
+  // and described by shared-mime-info (obt); two spellings of an extension
+  // are one, in lower case (spl); file-type types what no other source does
+  // (ftx), never with a type parameter (zzz); the data type follows the type
   // (tie, rnk, mto) or the extension lists (ian).
+  // Where a list (text-extensions) or GtkSourceView says text and the rule
+  // binary, the curated file settles it (key).
   // Linguist: extensions no other source has (not c), plain ones only (not
   // foo.in), the language whose first extension it is (foo) or else the
-  // lowest id (baz); curated rows without a type are formats of their own
-  // (drv) and facts land only on their own record (asc).
+  // lowest id (baz); GtkSourceView then, in one letter case (gzm), never a
+  // hidden language (hdn); curated rows without a type are formats of their
+  // own (drv) and facts land only on their own record (asc).
   const std::vector<std::string> expected = {
       kCreateTable,
       kCreateIndex,
@@ -244,17 +320,21 @@ TEST(CatalogueGenerator, RanksTheSourcesFieldByField) {
           "'drv', 'Derived text, with a \"quote\" and Tom''s mark', "
           "'application/x-derived', 'T', '', '', '');",
       insert + "'foo', 'Foo Lang source code', '', 'T', '', '', '');",
+      insert + "'ftx', 'Thing data', 'application/x-ft-thing', 'B', '', '', '');",
+      insert + "'gzm', 'Gizmo source code', '', 'T', '', '', '');",
       insert + "'ian', 'Iana-ranked file', 'application/x-iana-one', 'B', '', '', '');",
       insert + "'ini', 'Initialisation settings file', '', 'T', '', '', '');",
       insert + "'key', 'PGP keys', 'application/pgp-keys', 'B', '', '', '');",
       insert + "'mto', 'Media-types only text', 'text/x-media-only', 'T', '', '', '');",
       insert + "'obt', 'Base text', 'application/x-base-text', 'T', '', '', '');",
       insert + "'rnk', 'Rank-one image', 'image/x-rank-one', 'B', '', '', '');",
+      insert + "'spl', 'Spelled data', 'application/x-spelled', 'B', '', '', '');",
       insert +
           "'tar.gz', 'Tar archive (gzip-compressed)', 'application/x-compressed-tar', "
           "'B', '', '', '');",
       insert + "'tie', 'Tie-break audio', 'audio/x-tie-a', 'B', '', '', '');",
       insert + "'tmp', 'Temporary file', '', 'B', '', '', '');",
+      insert + "'twn', 'Twin text', 'text/x-twin', 'T', '', '', '');",
       insert + "'txt', 'Plain text document', 'text/plain', 'T', '', '', '');",
   };
   EXPECT_EQ(Lines(ReadFile(scratch / "out.sql")), expected);
@@ -263,16 +343,38 @@ TEST(CatalogueGenerator, RanksTheSourcesFieldByField) {
   std::set<std::string> provenance;
   for (const std::string& line : Lines(ReadFile(scratch / "out.provenance.tsv")))
     provenance.insert(line);
+  // and the records folded into it.
   for (const char* line :
        {"asc\tapplication/pgp-keys\tPGP keys\tshared-mime-info\tshared-mime-info\t"
-        "shared-mime-info\tshared-mime-info\tcurated\tcurated\tcurated",
+        "shared-mime-info\tshared-mime-info\tcurated\tcurated\tcurated\t",
         "ian\tapplication/x-iana-one\tIana-ranked file\tmime-db\tcurated\tmime-db\t"
-        "binary-extensions\t\t\t",
+        "binary-extensions\t\t\t\t",
         "obt\tapplication/x-base-text\tBase text\tmedia-types\tshared-mime-info\t"
-        "media-types\tshared-mime-info\t\t\t",
-        "foo\t\tFoo Lang source code\tlinguist-languages\tlinguist-languages\t\t"
-        "linguist-languages\t\t\t"})
+        "media-types\tshared-mime-info\t\t\t\t",
+        "bar\t\tBar's Data document\tlinguist-languages\tlinguist-languages\t\t"
+        "linguist-languages\t\t\t\t",
+        "gzm\t\tGizmo source code\tgtksourceview\tgtksourceview\t\tgtksourceview\t\t\t\t",
+        "ftx\tapplication/x-ft-thing\tThing data\tfile-type\tcurated\tfile-type\tcurated\t\t\t"
+        "\t",
+        "spl\tapplication/x-spelled\tSpelled data\tmime-db\tcurated\tmime-db\tcurated\t\t\t\t"
+        "SPL (media-types)",
+        "twn\ttext/x-twin\tTwin text\tshared-mime-info\tshared-mime-info\tshared-mime-info\t"
+        "shared-mime-info\t\t\t\ttwn text/x-twin-old (shared-mime-info)"})
     EXPECT_EQ(provenance.count(line), 1u) << line;
+
+  // --report tells how the curated file settles each disagreement of the
+  // rule and a source, and what was folded together.
+  std::vector<std::string> arguments =
+      FixtureArguments(kFixtures / "curated" / "curated.tsv", scratch);
+  arguments.push_back("--report");
+  run = RunGenerator(arguments);
+  ASSERT_EQ(run.status, 0) << run.output;
+  for (const char* line : {"key: text-extensions says T, the rule application/pgp-keys B; curated "
+                           "application/pgp-keys B\n",
+                           "key: gtksourceview says T, the rule application/pgp-keys B; curated "
+                           "application/pgp-keys B\n",
+                           "twn text/x-twin: took in twn text/x-twin-old (shared-mime-info)\n"})
+    EXPECT_NE(run.output.find(line), std::string::npos) << line << run.output;
 }
 
 TEST(CatalogueGenerator, RefusesSourcesThatAreAbsentOrNotPinned) {
@@ -312,9 +414,12 @@ TEST(CatalogueGenerator, RejectsCuratedFactsThatAreWrongOrMissing) {
       "DEVELOPER\tWEBSITE\n";
   // Facts the generator needs for the test sources: without them it stops.
   const std::string needed =
+      "ftx\tapplication/x-ft-thing\tThing data\tB\t\t\t\n"
       "ian\tapplication/x-iana-one\tIana-ranked file\t\t\t\t\n"
+      "key\tapplication/pgp-keys\t\tB\t\t\t\n"
       "mto\ttext/x-media-only\tMedia-types only text\t\t\t\t\n"
       "rnk\timage/x-rank-one\tRank-one image\t\t\t\t\n"
+      "spl\tapplication/x-spelled\tSpelled data\tB\t\t\t\n"
       "tie\taudio/x-tie-a\tTie-break audio\t\t\t\t\n";
   struct Case {
     const char* name;
@@ -340,6 +445,10 @@ TEST(CatalogueGenerator, RejectsCuratedFactsThatAreWrongOrMissing) {
       {"a new record without a description", "zzz\tapplication/x-zzz\t\tB\t\t\t\n",
        "needs a description"},
       {"a missing column", "tmp\t\tTemporary file\tB\n", "4 fields, expected 7"},
+      {"an extension in another letter case", "TXT\ttext/plain\t\t\t\t\t\n", "write TXT as txt"},
+      {"a second record of the same format", "asc\t\tPGP keys\tT\t\t\t\n",
+       "1 descriptions name two records of one extension; merge them or tell them apart:\n"
+       "asc: 'PGP keys'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -357,6 +466,27 @@ TEST(CatalogueGenerator, RejectsCuratedFactsThatAreWrongOrMissing) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.output.find("1 records lack facts no source gives; curate them:\n"
                             "tie audio/x-tie-a: no description"),
+            std::string::npos)
+      << run.output;
+  // Where the rule and a source disagree, the curated file must say which holds.
+  std::string unsettled = needed;
+  unsettled.erase(unsettled.find("key\t"), unsettled.find("mto\t") - unsettled.find("key\t"));
+  WriteFile(scratch / "curated.tsv", header + unsettled);
+  run = RunGenerator(FixtureArguments(scratch / "curated.tsv", scratch));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("2 disagreements of the rule and a source; curate the data type of "
+                            "a record of each extension:\n"
+                            "key: text-extensions says T, the rule application/pgp-keys B\n"
+                            "key: gtksourceview says T, the rule application/pgp-keys B"),
+            std::string::npos)
+      << run.output;
+  // A merge must name two records of the sources.
+  WriteFile(scratch / "curated.tsv", header + needed);
+  WriteFile(scratch / "merged.tsv", "EXTENSION\tMIME_TYPE\tINTO\ntwn\ttext/x-none\ttext/x-twin\n");
+  run = RunGenerator(FixtureArguments(scratch / "curated.tsv", scratch, scratch / "merged.tsv"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("merged.tsv:2: twn needs a record of text/x-none and one of "
+                            "text/x-twin"),
             std::string::npos)
       << run.output;
   WriteFile(scratch / "curated.tsv", "EXTENSION\tDESCRIPTION\n");

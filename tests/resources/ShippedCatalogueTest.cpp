@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include "CatalogueBatches.h"
 #include "sqlite.h"
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -98,6 +100,33 @@ TEST_F(ShippedCatalogue, AnswersTheQuickFilters) {
   ASSERT_EQ(odt.size(), 1u);
   EXPECT_EQ(odt[0], (std::vector<std::string>{"LibreOffice Writer", "The Document Foundation",
                                               "www.libreoffice.org"}));
+}
+
+// The font filter finds today's fonts, typed font/*, beside the old
+// application/x-font* ones, which "MIME = application/*" still lists.
+TEST_F(ShippedCatalogue, FindsTodaysFontsAndTheOldOnes) {
+  auto extensions = [&](uint32 code) {
+    std::set<std::string> found;
+    for (const auto& row : Query(fDb, FindQuickFilter(code)->batch))
+      found.insert(row[0]);
+    return found;
+  };
+  const std::set<std::string> fonts = extensions('MFON');
+  for (const char* extension : {"ttf", "otf", "woff", "woff2", "ttc", "otc", "afm", "bdf", "pcf"})
+    EXPECT_EQ(fonts.count(extension), 1u) << extension;
+  const std::set<std::string> applications = extensions('MAPP');
+  for (const char* extension : {"afm", "bdf", "pcf"})
+    EXPECT_EQ(applications.count(extension), 1u) << extension;
+  EXPECT_EQ(applications.count("woff2"), 0u);
+}
+
+// Morvane knows its own catalogue's format.
+TEST_F(ShippedCatalogue, KnowsItsOwnFormat) {
+  const Rows sdb = Query(fDb,
+                         "SELECT MIME_TYPE, DATA_TYPE, APPLICATION FROM FILE_EXTENSIONS "
+                         "WHERE EXTENSION = 'sdb'");
+  ASSERT_EQ(sdb.size(), 1u);
+  EXPECT_EQ(sdb[0], (std::vector<std::string>{"application/x-sqlite2", "B", "Morvane"}));
 }
 
 }  // namespace
