@@ -97,10 +97,6 @@ TEST_F(Lookup, EachFileGetsTheRecordOfItsExtensionAndTheTypesOfItsNameAndContent
   fDir.WriteFile("Makefile", "CC = cc\n\nall: hello\n\nhello: hello.c\n\t$(CC) -o $@ $<\n");
   fs::copy_file("/usr/bin/ls", fDir / "ls-copy");
   fDir.WriteFile(".bashrc", "# ~/.bashrc\nalias ls='ls --color=auto'\nexport PATH=\"$HOME/bin\"\n");
-  const bool catalogueKnowsSdb =
-      RunCommand("'" MORVANE_BIN_DIR "/morvane-catalogue' query '" + fCatalogue +
-                 "' \"SELECT EXTENSION FROM FILE_EXTENSIONS WHERE EXTENSION = 'sdb';\"")
-          .output == "sdb\n";
   const std::string docx =
       "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
 
@@ -121,7 +117,7 @@ TEST_F(Lookup, EachFileGetsTheRecordOfItsExtensionAndTheTypesOfItsNameAndContent
       {"report.docx", "docx", docx.c_str(), docx, false},
       {"looks.pdf", "pdf", "application/pdf", "application/zip", true},
       {"photo.jpg", "jpg", "image/jpeg", "application/x-ms-dos-executable", true},
-      {"kadu.sdb", catalogueKnowsSdb ? "sdb" : "", "", "application/x-sqlite2", false},
+      {"kadu.sdb", "sdb", "", "application/x-sqlite2", false},
       {"Makefile", "", "text/x-makefile", "text/plain", false},
       {"ls-copy", "", "", "application/x-executable", false},
       {".bashrc", "", "", "text/plain", false},
@@ -142,10 +138,8 @@ TEST_F(Lookup, EachFileGetsTheRecordOfItsExtensionAndTheTypesOfItsNameAndContent
     EXPECT_EQ(a["by_name"].IsNull() ? "" : a["by_name"].string, c.byName);
     EXPECT_EQ(a["by_content"].string, c.byContent);
     EXPECT_EQ(a["disagree"].boolean, c.disagree);
-    EXPECT_EQ(a["has_extension"].boolean, *c.record != '\0' || c.file == std::string("kadu.sdb"));
+    EXPECT_EQ(a["has_extension"].boolean, *c.record != '\0');
   }
-  if (!catalogueKnowsSdb)
-    std::printf("the shipped catalogue has no sdb record yet\n");
 
   // Read by a person: the records, both types, the warning.
   std::string err;
