@@ -1,11 +1,12 @@
-// What the main window does with one record and with dropped files: copy the
-// record, open its web site, look up a dropped file's name.
+// What the main window does with one record and with files opened or
+// dropped: copy the record, open its web site, look up a file.
 #include <string>
 
 #include "AppDefs.h"
 #include "DelimitedFormats.h"
 #include "DisplayBackend.h"
 #include "EntryRef.h"
+#include "FileLookup.h"
 #include "ListView.h"
 #include "MainWindow.h"
 #include "Menu.h"
@@ -13,6 +14,7 @@
 #include "Message.h"
 #include "PopUpMenu.h"
 #include "TextControl.h"
+#include "WhatIsWindow.h"
 #include "kaduItem.h"
 
 namespace {
@@ -59,7 +61,7 @@ void MainWindow::OpenWebSite(BMessage* message) {
     DisplayBackend::Default()->OpenURL(url);
 }
 
-void MainWindow::FindDroppedFile(BMessage* message) {
+void MainWindow::LookUpFile(BMessage* message) {
   entry_ref ref;
   if (message->FindRef("refs", &ref) != B_OK || ref.Name().empty())
     return;
@@ -67,4 +69,10 @@ void MainWindow::FindDroppedFile(BMessage* message) {
   FindMenu->SetLabelFromMarked(true);
   FindText->SetText(ref.Name().c_str());
   Find();
+
+  const FileFacts facts = FileLookup().Look(ref.path);
+  fWhatIs.SendMessage(B_QUIT_REQUESTED);
+  auto* dialog = new WhatIsWindow(facts);
+  fWhatIs = BMessenger(dialog);
+  dialog->Show();
 }

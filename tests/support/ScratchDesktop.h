@@ -4,7 +4,8 @@
 // entries for it: "Morvane Test Viewer" (morvane-test-viewer.desktop) and
 // "Morvane Test Editor" (morvane-test-editor.desktop), which mimeapps.list
 // makes the default. Each entry, when started, writes the path it was given
-// to viewer.opened or editor.opened in the folder.
+// to viewer.opened or editor.opened in the folder. A second made-up type,
+// application/x-morvane-orphan (*.mvorphan), has no application.
 #ifndef MORVANE_TESTS_SUPPORT_SCRATCHDESKTOP_H
 #define MORVANE_TESTS_SUPPORT_SCRATCHDESKTOP_H
 
@@ -19,6 +20,7 @@
 class ScratchDesktop {
  public:
   static constexpr const char* kType = "application/x-morvane-test";
+  static constexpr const char* kOrphanType = "application/x-morvane-orphan";
   static constexpr const char* kEnglish = "Morvane test file";
   static constexpr const char* kGerman = "Morvane-Testdatei";
   static constexpr const char* kViewer = "morvane-test-viewer.desktop";
@@ -36,6 +38,10 @@ class ScratchDesktop {
                    "    <comment>Morvane test file</comment>\n"
                    "    <comment xml:lang=\"de\">Morvane-Testdatei</comment>\n"
                    "    <glob pattern=\"*.mvtest\"/>\n"
+                   "  </mime-type>\n"
+                   "  <mime-type type=\"application/x-morvane-orphan\">\n"
+                   "    <comment>Morvane file nothing opens</comment>\n"
+                   "    <glob pattern=\"*.mvorphan\"/>\n"
                    "  </mime-type>\n"
                    "</mime-info>\n");
     for (const char* which : {"viewer", "editor"}) {
