@@ -263,7 +263,16 @@ FileFacts FileLookup::Look(const std::string& path) {
   if (ambiguous)
     facts.nameType = kit_storage::TypeOfFile(facts.name, head.data(), head.size());
   ReadContent(head.data(), head.size(), facts);
-  facts.type = !facts.nameType.empty() ? facts.nameType : facts.contentType;
+  // The file's type: the name's, else that of the catalogue's first record
+  // the database knows, else the content's.
+  facts.type = facts.nameType;
+  for (size_t i = 0; facts.type.empty() && i < facts.records.size(); i++) {
+    const std::string type = CanonicalType(facts.records[i][kMIMETypeColumn]);
+    if (!type.empty() && IsKnownType(type))
+      facts.type = type;
+  }
+  if (facts.type.empty())
+    facts.type = facts.contentType;
 
   auto known = fTypes.find(facts.type);
   if (known == fTypes.end()) {

@@ -42,7 +42,9 @@ struct FileFacts {
   std::string nameType;     // "" when no glob of the database matches the name
   std::string contentType;  // never ""
   bool disagree = false;
-  std::string type;  // the file's: the name's, else the content's
+  // The file's: the name's, else that of the first record the database knows,
+  // else the content's.
+  std::string type;
   std::string description;
   std::vector<kit_storage::TypeApplication> applications;
 

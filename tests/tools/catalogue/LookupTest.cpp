@@ -139,6 +139,10 @@ TEST_F(Lookup, EachFileGetsTheRecordOfItsExtensionAndTheTypesOfItsNameAndContent
     EXPECT_EQ(a["by_content"].string, c.byContent);
     EXPECT_EQ(a["disagree"].boolean, c.disagree);
     EXPECT_EQ(a["has_extension"].boolean, *c.record != '\0');
+    // The type the applications are for: the name's, else the record's.
+    EXPECT_EQ(a["type"].string, *c.byName   ? c.byName
+                                : *c.record ? a["records"].array[0]["MIME_TYPE"].string
+                                            : c.byContent);
   }
 
   // Read by a person: the records, both types, the warning.
