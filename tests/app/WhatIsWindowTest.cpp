@@ -24,17 +24,7 @@
 
 namespace {
 
-// Made before GLib first reads the XDG folders and the language.
-const ScratchDesktop& Desktop() {
-  static const ScratchDesktop desktop;
-  static const bool exported = [] {
-    desktop.Export();
-    setenv("LANGUAGE", "de", 1);
-    return true;
-  }();
-  (void)exported;
-  return desktop;
-}
+const ScratchDesktop& Desktop() { return ScratchDesktop::ForThisProcess(); }
 const ScratchDesktop& kMadeFirst = Desktop();
 
 class WhatIs : public testing::Test {

@@ -54,17 +54,24 @@ bool Eventually(F condition) {
   return false;
 }
 
-}  // namespace
-
-TEST(kaduApp, CloseBoxQuitsEveryWindowMainFirstAfterAboutWasForwarded) {
-  if (!std::filesystem::exists(kFixtures + "/edge.sdb"))
-    GTEST_SKIP() << "the catalogue fixtures are not in " << kFixtures;
+// The memory display, and a folder of this process's holding the edge
+// fixture as the catalogue the main window opens; answers the folder.
+std::string UseEdgeCatalogue() {
   kit::testing::UseMemoryDisplay();
   std::string folder = std::string(APP_PNG_DIR) + "/app-" + std::to_string(getpid());
   std::filesystem::create_directories(folder);
   std::filesystem::copy_file(kFixtures + "/edge.sdb", folder + "/kadu.sdb",
                              std::filesystem::copy_options::overwrite_existing);
   SetCatalogueDirectoryForTesting(folder.c_str());
+  return folder;
+}
+
+}  // namespace
+
+TEST(kaduApp, CloseBoxQuitsEveryWindowMainFirstAfterAboutWasForwarded) {
+  if (!std::filesystem::exists(kFixtures + "/edge.sdb"))
+    GTEST_SKIP() << "the catalogue fixtures are not in " << kFixtures;
+  const std::string folder = UseEdgeCatalogue();
 
   auto* app = new kaduApp();
   EXPECT_STREQ(app->Signature(), "application/x-vnd.quillomarsh.kadu");
@@ -131,12 +138,7 @@ TEST(kaduApp, CloseBoxQuitsEveryWindowMainFirstAfterAboutWasForwarded) {
 TEST(kaduApp, ALaunchsFileIsLookedUpOnceTheMainWindowShows) {
   if (!std::filesystem::exists(kFixtures + "/edge.sdb"))
     GTEST_SKIP() << "the catalogue fixtures are not in " << kFixtures;
-  kit::testing::UseMemoryDisplay();
-  std::string folder = std::string(APP_PNG_DIR) + "/app-" + std::to_string(getpid());
-  std::filesystem::create_directories(folder);
-  std::filesystem::copy_file(kFixtures + "/edge.sdb", folder + "/kadu.sdb",
-                             std::filesystem::copy_options::overwrite_existing);
-  SetCatalogueDirectoryForTesting(folder.c_str());
+  const std::string folder = UseEdgeCatalogue();
   std::ofstream(folder + "/Holiday photo.JPG") << "\xff\xd8\xff\xe0";
   BApplication::SetLaunchFiles({folder + "/Holiday photo.JPG"});
 

@@ -77,6 +77,20 @@ class ScratchDesktop {
     return "XDG_DATA_HOME='" + (fDir / "data") + "' XDG_CONFIG_HOME='" + (fDir / "config") +
            "' XDG_CURRENT_DESKTOP= ";
   }
+  // One for the whole process, its variables set and the user's language
+  // German; made at the latest by a static initializer, before anything has
+  // asked GLib for a folder or the language.
+  static const ScratchDesktop& ForThisProcess() {
+    static const ScratchDesktop desktop;
+    static const bool exported = [] {
+      desktop.Export();
+      setenv("LANGUAGE", "de", 1);
+      return true;
+    }();
+    (void)exported;
+    return desktop;
+  }
+
   // Sets them in this process; before anything has asked GLib for a folder.
   void Export() const {
     setenv("XDG_DATA_HOME", (fDir / "data").c_str(), 1);

@@ -15,17 +15,7 @@ namespace {
 
 using namespace kit_storage;
 
-// Made before GLib first reads the XDG folders and the language.
-const ScratchDesktop& Desktop() {
-  static const ScratchDesktop desktop;
-  static const bool exported = [] {
-    desktop.Export();
-    setenv("LANGUAGE", "de", 1);
-    return true;
-  }();
-  (void)exported;
-  return desktop;
-}
+const ScratchDesktop& Desktop() { return ScratchDesktop::ForThisProcess(); }
 const ScratchDesktop& kMadeFirst = Desktop();
 
 #define SKIP_WITHOUT_DESKTOP() \
