@@ -8,6 +8,7 @@
 #include "CatalogueBatches.h"
 #include "Font.h"
 #include "ListView.h"
+#include "MainWindowMenus.h"
 #include "MenuField.h"
 #include "MenuItem.h"
 #include "Message.h"
@@ -28,8 +29,17 @@ constexpr uint32 kDrawNavigable = B_WILL_DRAW | B_NAVIGABLE;
 constexpr uint32 kDrawNavigableFrames = B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE;
 constexpr uint32 kDrawJumpFrames = B_WILL_DRAW | B_NAVIGABLE_JUMP | B_FRAME_EVENTS;
 
-BMenuItem* Item(const char* label, uint32 code) {
-  return new BMenuItem(label, new BMessage(code), 0, 0);
+// One item per row of a table, in its order, each with the table's label and
+// code and kept in the row's member; separators where the rows say.
+template <size_t N, typename Table>
+void AddItems(MainWindow* window, BMenu* menu, const MenuItemRow (&rows)[N], const Table& table) {
+  for (size_t i = 0; i < N; ++i) {
+    if (rows[i].separatorBefore)
+      menu->AddItem(new BSeparatorItem());
+    BMenuItem* item = new BMenuItem(table[i].label, new BMessage(table[i].code), 0, 0);
+    window->*rows[i].item = item;
+    menu->AddItem(item);
+  }
 }
 
 }  // namespace
@@ -68,21 +78,16 @@ MainWindow::MainWindow()
   QueryBox->AddChild(findPicture);
 
   FindMenu = new BPopUpMenu("WhereToFind", true, true, B_ITEMS_IN_COLUMN);
-  FindExtensionItem = Item("Extension", 'FExt');
-  FindDescriptionItem = Item("Description", 'FDes');
-  FindMIMEItem = Item("MIME", 'MIME');
-  FindApplicationItem = Item("Application", 'FApp');
-  FindDeveloperItem = Item("Developer", 'FCmp');
-  FindMenu->AddItem(FindExtensionItem);
-  FindMenu->AddItem(FindDescriptionItem);
-  FindMenu->AddItem(FindMIMEItem);
-  FindMenu->AddItem(new BSeparatorItem());
-  FindMenu->AddItem(FindApplicationItem);
-  FindMenu->AddItem(FindDeveloperItem);
+  AddItems(this, FindMenu, kSearchFieldRows, kSearchFields);
   FindExtensionItem->SetMarked(true);
   FindMenu->SetLabelFromMarked(true);
   FindMenu->SetFont(&controlFont, B_FONT_ALL);
 
+  // The menu fields, the text control, the buttons and the progress bar take
+  // the height their font needs as they are made: the kit keeps the left, top
+  // and right of the frame given and fits the bottom to the control. So the
+  // bottoms in their frames here are never used, and those that lie above the
+  // top (BRect(506, 35, 578, 17) of the Find button) do no harm.
   FindParams = new BMenuField(BRect(48, 12, 520, 227), "FindParams", "Where to find:", FindMenu,
                               false, kLeftTop, kDrawNavigable);
   QueryBox->AddChild(FindParams);
@@ -90,30 +95,7 @@ MainWindow::MainWindow()
   FindParams->SetDivider(controlFont.StringWidth("Where to find:") + 5);
 
   QuickFindMenu = new BPopUpMenu("Choose", false, false, B_ITEMS_IN_COLUMN);
-  QuickApplicationItem = Item("MIME = application/*", 'MAPP');
-  QuickFontItem = Item("MIME = font/* or application/x-font*", 'MFON');
-  QuickAudioItem = Item("MIME = audio/*", 'MSND');
-  QuickImageItem = Item("MIME = image/*", 'MIMG');
-  QuickMessageItem = Item("MIME = message/*", 'MMSG');
-  QuickTextItem = Item("MIME = text/*", 'MTXT');
-  QuickVideoItem = Item("MIME = video/*", 'MVID');
-  QuickUnknownItem = Item("MIME = not defined", 'MUNK');
-  QuickDuplicatesItem = Item("Duplicates", 'Dupl');
-  QuickTxtItem = Item("Data Type = Text", 'STXT');
-  QuickBinItem = Item("Data Type = Binary", 'SBIN');
-  QuickFindMenu->AddItem(QuickApplicationItem);
-  QuickFindMenu->AddItem(QuickFontItem);
-  QuickFindMenu->AddItem(QuickAudioItem);
-  QuickFindMenu->AddItem(QuickImageItem);
-  QuickFindMenu->AddItem(QuickMessageItem);
-  QuickFindMenu->AddItem(QuickTextItem);
-  QuickFindMenu->AddItem(QuickVideoItem);
-  QuickFindMenu->AddItem(QuickUnknownItem);
-  QuickFindMenu->AddItem(new BSeparatorItem());
-  QuickFindMenu->AddItem(QuickDuplicatesItem);
-  QuickFindMenu->AddItem(new BSeparatorItem());
-  QuickFindMenu->AddItem(QuickTxtItem);
-  QuickFindMenu->AddItem(QuickBinItem);
+  AddItems(this, QuickFindMenu, kQuickFilterRows, kQuickFilters);
 
   QuickFindMenuField =
       new BMenuField(BRect(450, 12, 700, 227), "QuickFindMenuField", "Quick find:", QuickFindMenu,
@@ -174,17 +156,8 @@ MainWindow::MainWindow()
   ExportBox->AddChild(exportPicture);
 
   ExportMenu = new BPopUpMenu("Choose", true, true, B_ITEMS_IN_COLUMN);
-  ExportXMLItem = Item("XML File (ClientDataSet Format)", 'BCDS');
-  ExportCSVItem = Item("CSV File", 'CSVF');
-  ExportTABItem = Item("TAB File", 'TDVF');
-  ExportSQLItem = Item("SQL File", 'SQLF');
-  ExportHTMLItem = Item("HTML File", 'HTML');
+  AddItems(this, ExportMenu, kExportFormatRows, kExportFormats);
   ExportHTMLItem->SetMarked(true);
-  ExportMenu->AddItem(ExportXMLItem);
-  ExportMenu->AddItem(ExportCSVItem);
-  ExportMenu->AddItem(ExportTABItem);
-  ExportMenu->AddItem(ExportSQLItem);
-  ExportMenu->AddItem(ExportHTMLItem);
   ExportMenu->SetLabelFromMarked(true);
 
   ExportParams = new BMenuField(BRect(48, 12, 500, 31), "ExportParams",

@@ -5,9 +5,10 @@
 #ifndef MORVANE_APP_MAINWINDOW_H
 #define MORVANE_APP_MAINWINDOW_H
 
-#include <string>
-
+#include "CatalogueError.h"
 #include "Messenger.h"
+#include "RecordTexts.h"
+#include "RowSink.h"
 #include "SupportDefs.h"
 #include "Window.h"
 
@@ -25,6 +26,7 @@ class BStatusBar;
 class BStringView;
 class BTextControl;
 class BView;
+struct ExportFormatInfo;
 
 // Sent by the result list when a record is invoked (double click, Enter).
 inline constexpr uint32 kOpenWebSite = 'OWeb';
@@ -45,17 +47,24 @@ class MainWindow : public BWindow {
   // be used is said, and ends the process with status 1.
   void OpenCatalogue();
   void ListAtStartup();
+  // Runs a batch, its rows going to the count line while count is 1 and to
+  // the result list otherwise.
   int sqlfunc(const char* batch);
+  // The library's row callback: context is the RowSink that takes the row
+  // (ResultSink() for the result list).
   static int callback(void* context, int columns, char** values, char** names);
+  // Appends each row to the result list as a record.
+  RowSink& ResultSink() { return fResultSink; }
   void DisplayCount(const char* total);
   // The catalogue at path cannot be used: an alert that names it and the
   // reason (standard error when there is no display), then exit status 1.
-  [[noreturn]] void CatalogueUnusable(const char* path, const std::string& reason);
-  // A batch ended with an engine error other than its closing one: the list
-  // shows only "No records to display", and an alert gives the text.
-  void ShowStatementFailed(const std::string& text);
+  [[noreturn]] void CatalogueUnusable(const char* path, const CatalogueError& error);
+  // A batch failed: the list shows only "No records to display", and an
+  // alert says "<what>: <the engine's text>.".
+  void ShowStatementFailed(const char* what, const CatalogueError& error);
 
-  // The result list (MainWindowCatalogue.cpp).
+  // The result list (MainWindowCatalogue.cpp). The texts are copied.
+  void AddToSearchResults(const RecordTexts& record);
   void AddToSearchResults(char* extension, char* description, char* mimeType, char* dataType,
                           char* application, char* developer, char* webSite);
   void CleanSearchResults();
@@ -78,6 +87,9 @@ class MainWindow : public BWindow {
   // (MainWindowExport.cpp).
   status_t Export(BMessage* message);
   void ExportIsRun(bool running);
+  // The format marked in the Export menu: the save panel proposes its file
+  // name, and the export writes it.
+  const ExportFormatInfo* MarkedExportFormat() const;
   // The alert "Export failed: <reason>.".
   void ShowExportFailed(const char* reason);
 
@@ -143,6 +155,14 @@ class MainWindow : public BWindow {
  private:
   bool fStatementFailed = false;  // set by ShowStatementFailed
   BMessenger fWhatIs;             // the dialog "What is NAME?" last opened
+  RecordsTo fResultSink{[this](const RecordTexts& record) {
+    AddToSearchResults(record);
+    return true;
+  }};
+  RowsTo fCountSink{[this](int columns, char** values) {
+    DisplayCount(RowValue(columns, values, 0));
+    return true;
+  }};
 };
 
 #endif

@@ -1,57 +1,38 @@
 // The main window's catalogue: opening it, the start-up listing, the
 // statement runner, the row handler and the result list.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
 #include "Alert.h"
-#include "Application.h"
 #include "Button.h"
 #include "Catalogue.h"
 #include "CatalogueBatches.h"
+#include "CatalogueOpener.h"
 #include "DisplayBackend.h"
-#include "Entry.h"
 #include "ListView.h"
 #include "MainWindow.h"
 #include "MenuField.h"
-#include "Path.h"
-#include "Roster.h"
 #include "StringItem.h"
 #include "StringView.h"
 #include "kaduItem.h"
 
 void MainWindow::OpenCatalogue() {
-  BPath path;
-  bool formed = false;
-  if (const char* directory = CatalogueDirectoryForTesting()) {
-    formed = path.SetTo(directory) == B_OK && path.Append(kCatalogueFileName) == B_OK;
-  } else {
-    // The executable's entry as the system reports it, not followed if a link:
-    // the catalogue lies beside the executable file itself.
-    app_info info;
-    if (be_app != nullptr && be_app->GetAppInfo(&info) == B_OK) {
-      BEntry entry;
-      if (entry.SetTo(&info.ref, false) == B_OK) {
-        BEntry parent;
-        if (entry.GetParent(&parent) == B_OK && path.SetTo(&parent) == B_OK)
-          formed = path.Append(kCatalogueFileName) == B_OK;
-      }
-    }
-  }
-  if (!formed)
-    CatalogueUnusable(kCatalogueFileName, "the program's folder cannot be found");
-  const std::string problem = OpenCheckedCatalogueFile(path.Path());
-  if (!problem.empty())
-    CatalogueUnusable(path.Path(), problem);
+  std::string path;
+  CatalogueError error = ProgramCatalogueFile(&path);
+  if (error.Failed())
+    CatalogueUnusable(kCatalogueFileName, error);
+  error = OpenCheckedCatalogueFile(path.c_str());
+  if (error.Failed())
+    CatalogueUnusable(path.c_str(), error);
   ListAtStartup();
 }
 
-void MainWindow::CatalogueUnusable(const char* path, const std::string& reason) {
+void MainWindow::CatalogueUnusable(const char* path, const CatalogueError& error) {
   const std::string text =
-      std::string("The catalogue ") + path + " cannot be used: " + reason + ".";
+      std::string("The catalogue ") + path + " cannot be used: " + error.Text() + ".";
   if (DisplayBackend::NoDisplay()) {
     std::fprintf(stderr, "morvane: %s\n", text.c_str());
   } else {
@@ -74,36 +55,24 @@ void MainWindow::ListAtStartup() {
 }
 
 int MainWindow::sqlfunc(const char* batch) {
-  if (db == nullptr)
-    exit(1);
-  const std::string error = RunBatch(batch, callback);
-  if (BatchFailed(error.c_str()))
-    ShowStatementFailed("The catalogue could not be read: " + error + ".");
+  RowSink& sink = count == 1 ? static_cast<RowSink&>(fCountSink) : fResultSink;
+  const CatalogueError error = RunBatch(batch, &sink);
+  if (error.Failed())
+    ShowStatementFailed("The catalogue could not be read", error);
   return 0;
 }
 
-void MainWindow::ShowStatementFailed(const std::string& text) {
+void MainWindow::ShowStatementFailed(const char* what, const CatalogueError& error) {
   fStatementFailed = true;
   CleanSearchResults();
   SearchResults->AddItem(new BStringItem("No records to display"));
+  const std::string text = std::string(what) + ": " + error.Text() + ".";
   (new BAlert("Morvane", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_STOP_ALERT))
       ->Go();
 }
 
-int MainWindow::callback(void*, int columns, char** values, char**) {
-  auto* window = dynamic_cast<MainWindow*>(be_app != nullptr ? be_app->WindowAt(0) : nullptr);
-  if (window == nullptr)
-    return 0;
-  // A row of another catalogue's shape may bring fewer values: the missing
-  // ones read as absent.
-  auto value = [columns, values](int index) { return RowValue(columns, values, index); };
-  if (count == 1) {
-    window->DisplayCount(value(0));
-  } else {
-    window->AddToSearchResults(value(0), value(1), value(2), value(3), value(4), value(5),
-                               value(6));
-  }
-  return 0;
+int MainWindow::callback(void* context, int columns, char** values, char** names) {
+  return RowSink::Callback(context, columns, values, names);
 }
 
 void MainWindow::DisplayCount(const char* total) {
@@ -113,11 +82,16 @@ void MainWindow::DisplayCount(const char* total) {
   RecCountStringView->SetText(text.c_str());
 }
 
+void MainWindow::AddToSearchResults(const RecordTexts& record) {
+  SearchResults->AddItem(new kaduItem(record));
+}
+
 void MainWindow::AddToSearchResults(char* extension, char* description, char* mimeType,
                                     char* dataType, char* application, char* developer,
                                     char* webSite) {
-  SearchResults->AddItem(
-      new kaduItem(extension, description, mimeType, dataType, application, developer, webSite));
+  const char* const values[kRecordColumnCount] = {extension,   description, mimeType, dataType,
+                                                  application, developer,   webSite};
+  AddToSearchResults(RecordOfRow(kRecordColumnCount, values));
 }
 
 void MainWindow::CleanSearchResults() {

@@ -2,11 +2,12 @@
 // its end on the window's thread.
 #include "AppDefs.h"
 #include "Application.h"
-#include "Catalogue.h"
+#include "CatalogueOpener.h"
 #include "ExportFormat.h"
 #include "FilePanel.h"
 #include "ListView.h"
 #include "MainWindow.h"
+#include "MainWindowMenus.h"
 #include "Menu.h"
 #include "MenuItem.h"
 #include "Message.h"
@@ -23,79 +24,30 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::MessageReceived(BMessage* message) {
-  switch (message->what) {
-    // The search field: mark it, show it, and start over from "*".
-    case 'FExt':
-    case 'FDes':
-    case 'MIME':
-    case 'FApp':
-    case 'FCmp': {
-      BMenuItem* item = message->what == 'FExt'   ? FindExtensionItem
-                        : message->what == 'FDes' ? FindDescriptionItem
-                        : message->what == 'MIME' ? FindMIMEItem
-                        : message->what == 'FApp' ? FindApplicationItem
-                                                  : FindDeveloperItem;
-      item->SetMarked(true);
-      FindMenu->SetLabelFromMarked(true);
-      FindText->SetText("*");
-      FindText->MakeFocus(true);
-      break;
-    }
+  // The search field: mark it, show it, and start over from "*".
+  if (const MenuItemRow* field = FindMenuItemRow(kSearchFieldRows, message->what)) {
+    (this->*field->item)->SetMarked(true);
+    FindMenu->SetLabelFromMarked(true);
+    FindText->SetText("*");
+    FindText->MakeFocus(true);
+    return;
+  }
+  // A quick filter runs its batch and nothing else.
+  if (const MenuItemRow* filter = FindMenuItemRow(kQuickFilterRows, message->what)) {
+    (this->*filter->handler)();
+    return;
+  }
+  // The export format: only the mark changes; the export reads it.
+  if (const MenuItemRow* format = FindMenuItemRow(kExportFormatRows, message->what)) {
+    (this->*format->item)->SetMarked(true);
+    ExportMenu->SetLabelFromMarked(true);
+    return;
+  }
 
+  switch (message->what) {
     case 'Find':
       Find();
       break;
-
-    // The quick filters: each runs its batch and nothing else.
-    case 'MAPP':
-      ShowAppFiles();
-      break;
-    case 'MFON':
-      ShowFontFiles();
-      break;
-    case 'MSND':
-      ShowAudioFiles();
-      break;
-    case 'MIMG':
-      ShowImageFiles();
-      break;
-    case 'MMSG':
-      ShowMessageFiles();
-      break;
-    case 'MTXT':
-      ShowTextFiles();
-      break;
-    case 'MVID':
-      ShowVideoFiles();
-      break;
-    case 'MUNK':
-      ShowUnknownFiles();
-      break;
-    case 'Dupl':
-      ShowDuplicates();
-      break;
-    case 'STXT':
-      ShowTxtFiles();
-      break;
-    case 'SBIN':
-      ShowBinFiles();
-      break;
-
-    // The export format: only the mark changes; the export reads it.
-    case 'BCDS':
-    case 'CSVF':
-    case 'TDVF':
-    case 'SQLF':
-    case 'HTML': {
-      BMenuItem* item = message->what == 'BCDS'   ? ExportXMLItem
-                        : message->what == 'CSVF' ? ExportCSVItem
-                        : message->what == 'TDVF' ? ExportTABItem
-                        : message->what == 'SQLF' ? ExportSQLItem
-                                                  : ExportHTMLItem;
-      item->SetMarked(true);
-      ExportMenu->SetLabelFromMarked(true);
-      break;
-    }
 
     case 'Expt': {
       // A panel held before is left to itself. The panel keeps its own copy
@@ -103,11 +55,8 @@ void MainWindow::MessageReceived(BMessage* message) {
       BMessenger target(this);
       SavePanel = new BFilePanel(B_SAVE_PANEL, &target, nullptr, B_FILE_NODE, false, nullptr,
                                  nullptr, false, true);
-      for (const ExportFormatInfo& format : kExportFormats) {
-        BMenuItem* item = ExportMenu->FindItem(format.code);
-        if (item != nullptr && item->IsMarked())
-          SavePanel->SetSaveText(format.fileName);
-      }
+      if (const ExportFormatInfo* format = MarkedExportFormat())
+        SavePanel->SetSaveText(format->fileName);
       SavePanel->Show();
       break;
     }

@@ -1,11 +1,10 @@
 // The main window's export run: the records of the result list written to the
 // file named in the save panel, in the format marked in the Export menu.
-#include <array>
 #include <string>
 
 #include "Alert.h"
 #include "Button.h"
-#include "Catalogue.h"
+#include "CatalogueOpener.h"
 #include "Entry.h"
 #include "Errors.h"
 #include "ExportFormat.h"
@@ -17,7 +16,7 @@
 #include "MenuItem.h"
 #include "Message.h"
 #include "Path.h"
-#include "RecordTexts.h"
+#include "PopUpMenu.h"
 #include "StatusBar.h"
 #include "TextControl.h"
 #include "kaduItem.h"
@@ -44,15 +43,7 @@ status_t MainWindow::Export(BMessage* message) {
   int32 records = SearchResults->CountItems();
   ExportStatus->SetMaxValue(static_cast<float>(records));
 
-  // The format marked in the Export menu; the items in the order of the
-  // format table.
-  const std::array<BMenuItem*, kExportFormats.size()> formatItems = {
-      ExportXMLItem, ExportCSVItem, ExportTABItem, ExportSQLItem, ExportHTMLItem};
-  const ExportFormatInfo* format = nullptr;
-  for (size_t i = 0; i < formatItems.size() && format == nullptr; i++) {
-    if (formatItems[i] != nullptr && formatItems[i]->IsMarked())
-      format = &kExportFormats[i];
-  }
+  const ExportFormatInfo* format = MarkedExportFormat();
   if (format == nullptr) {
     ExportIsRun(false);
     return B_BAD_VALUE;
@@ -72,7 +63,7 @@ status_t MainWindow::Export(BMessage* message) {
     // A panel left open across a search that found nothing answers while
     // the list holds only the row "No records to display": no record.
     if (const auto* item = dynamic_cast<const kaduItem*>(SearchResults->ItemAt(index)))
-      writer.Add(TextsOfRecord(*item));
+      writer.Add(item->Record().Texts());
   }
   const status_t writeStatus = writer.Finish();
 
@@ -89,6 +80,11 @@ status_t MainWindow::Export(BMessage* message) {
   SavePanel = nullptr;
   ExportIsRun(false);
   return B_OK;
+}
+
+const ExportFormatInfo* MainWindow::MarkedExportFormat() const {
+  const BMenuItem* marked = ExportMenu->FindMarked();
+  return marked != nullptr ? FindExportFormat(marked->Command()) : nullptr;
 }
 
 void MainWindow::ShowExportFailed(const char* reason) {

@@ -1,6 +1,7 @@
 // What the main window does with one record and with files opened or
 // dropped: copy the record, open its web site, look up a file.
 #include <string>
+#include <utility>
 
 #include "AppDefs.h"
 #include "DelimitedFormats.h"
@@ -47,7 +48,7 @@ void MainWindow::CopyRecord(BMessage* message) {
   if (record == nullptr)
     return;
   std::string line;
-  AppendDelimitedRecord('\t', TextsOfRecord(*record), line);
+  AppendDelimitedRecord('\t', record->Record().Texts(), line);
   line.pop_back();  // the line feed that ends the file's line
   DisplayBackend::Default()->SetClipboardText(line);
 }
@@ -70,9 +71,9 @@ void MainWindow::LookUpFile(BMessage* message) {
   FindText->SetText(ref.Name().c_str());
   Find();
 
-  const FileFacts facts = FileLookup().Look(ref.path);
+  FileFacts facts = FileLookup().Look(ref.path);
   fWhatIs.SendMessage(B_QUIT_REQUESTED);
-  auto* dialog = new WhatIsWindow(facts);
+  auto* dialog = new WhatIsWindow(std::move(facts));
   fWhatIs = BMessenger(dialog);
   dialog->Show();
 }

@@ -1,6 +1,5 @@
 // The main window's field search and quick filters: each replaces the result
 // list with the rows of one batch.
-#include <cstdlib>
 #include <string>
 
 #include "Button.h"
@@ -9,6 +8,7 @@
 #include "ListView.h"
 #include "MainWindow.h"
 #include "MenuField.h"
+#include "MenuItem.h"
 #include "PopUpMenu.h"
 #include "StringItem.h"
 #include "TextControl.h"
@@ -20,12 +20,10 @@ namespace {
 // error is said in an alert, the placeholder alone in the list.
 void RunSearch(MainWindow* window, const std::string& batch) {
   window->CleanSearchResults();
-  if (db == nullptr)
-    exit(1);
-  const std::string error = RunBatch(batch.c_str(), MainWindow::callback);
-  if (BatchFailed(error.c_str())) {
+  const CatalogueError error = RunBatch(batch.c_str(), &window->ResultSink());
+  if (error.Failed()) {
     // Rows delivered before the failure are not the result.
-    window->ShowStatementFailed("The search failed: " + error + ".");
+    window->ShowStatementFailed("The search failed", error);
   } else if (window->SearchResults->CountItems() > 0) {
     window->ExportButton->SetEnabled(true);
     window->ExportParams->SetEnabled(true);
@@ -34,26 +32,19 @@ void RunSearch(MainWindow* window, const std::string& batch) {
   }
 }
 
+// The quick filter of that code, from its row of the table.
 void RunQuickFilter(MainWindow* window, uint32 code) {
-  const QuickFilterInfo* filter = FindQuickFilter(code);
-  RunSearch(window, filter->batch);
+  RunSearch(window, FindQuickFilter(code)->batch);
 }
 
 }  // namespace
 
 void MainWindow::Find() {
-  // The marked item of "Where to find:"; the menu always marks one.
+  // The field of the marked item of "Where to find:"; the menu always marks one.
   const BMenuItem* marked = FindMenu->FindMarked();
-  SearchField field = SearchField::kExtension;
-  if (marked == FindDescriptionItem)
-    field = SearchField::kDescription;
-  else if (marked == FindMIMEItem)
-    field = SearchField::kMIMEType;
-  else if (marked == FindApplicationItem)
-    field = SearchField::kApplication;
-  else if (marked == FindDeveloperItem)
-    field = SearchField::kDeveloper;
-  RunSearch(this, FindBatch(field, FindText->Text()));
+  const SearchFieldInfo* field = marked != nullptr ? FindSearchField(marked->Command()) : nullptr;
+  RunSearch(this,
+            FindBatch(field != nullptr ? field->field : SearchField::kExtension, FindText->Text()));
 }
 
 void MainWindow::ShowAppFiles() { RunQuickFilter(this, 'MAPP'); }

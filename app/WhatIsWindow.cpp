@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "Alert.h"
 #include "AppDefs.h"
@@ -52,11 +53,12 @@ class WhatIsWindow::WhatIsView : public BView {
   BPoint fWarningAt;
 };
 
-WhatIsWindow::WhatIsWindow(const FileFacts& facts)
-    : BWindow(BRect(0, 0, kWidth - 1, 99), ("What is " + facts.name + "?").c_str(),
+WhatIsWindow::WhatIsWindow(FileFacts given)
+    : BWindow(BRect(0, 0, kWidth - 1, 99), ("What is " + given.name + "?").c_str(),
               B_TITLED_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL,
               B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE, B_CURRENT_WORKSPACE),
-      fFacts(facts) {
+      fFacts(std::move(given)) {
+  const FileFacts& facts = fFacts;
   auto* view = new WhatIsView(Bounds());
   AddChild(view);
   BFont font(*be_plain_font);
@@ -92,8 +94,8 @@ WhatIsWindow::WhatIsWindow(const FileFacts& facts)
   if (!facts.error.empty()) {
     text(kMargin, facts.name + " cannot be read: " + facts.error + ".", font);
   } else {
-    if (!facts.catalogueError.empty()) {
-      row("Records:", "the catalogue could not be searched: " + facts.catalogueError + ".");
+    if (facts.searched.Failed()) {
+      row("Records:", "the catalogue could not be searched: " + facts.searched.Text() + ".");
     } else if (!facts.hasExtension) {
       row("Records:", "none: the name has no extension.");
     } else if (facts.records.empty()) {
@@ -101,10 +103,10 @@ WhatIsWindow::WhatIsWindow(const FileFacts& facts)
     } else {
       const char* label = "Records:";
       for (size_t i = 0; i < facts.records.size() && i < kMaxRecords; i++) {
-        const FileFacts::Record& record = facts.records[i];
-        std::string words = record[kExtensionColumn];
-        if (!record[kDescriptionColumn].empty())
-          words += " \xe2\x80\x94 " + record[kDescriptionColumn];
+        const ExtensionRecord& record = facts.records[i];
+        std::string words = record.Text(kExtensionColumn);
+        if (*record.Text(kDescriptionColumn) != '\0')
+          words += std::string(" \xe2\x80\x94 ") + record.Text(kDescriptionColumn);
         row(label, words);
         label = "";
       }

@@ -22,7 +22,7 @@ inline constexpr uint32 kOpenWithApplication = 'WOpn';
 
 class WhatIsWindow : public BWindow {
  public:
-  explicit WhatIsWindow(const FileFacts& facts);
+  explicit WhatIsWindow(FileFacts facts);
   ~WhatIsWindow() override;
 
   // Quits the window at once and answers false.

@@ -1,10 +1,10 @@
 #include "kaduItem.h"
 
-#include <cstring>
 #include <string>
 
 #include "Font.h"
 #include "RowLayout.h"
+#include "RowSink.h"
 #include "String.h"
 #include "View.h"
 
@@ -80,26 +80,13 @@ void DrawRecordRow(const kaduItem& item, BView* owner, BRect frame, bool complet
 
 kaduItem::kaduItem(char const* extension, char* description, char* mimeType, char* dataType,
                    char* application, char* developer, char* webSite)
-    : BListItem(0, true) {
-  const char* texts[kFieldCount] = {extension,   description, mimeType, dataType,
-                                    application, developer,   webSite};
-  size_t lengths[kFieldCount];
-  size_t total = 0;
-  for (int field = 0; field < kFieldCount; ++field) {
-    lengths[field] = texts[field] != nullptr ? std::strlen(texts[field]) : 0;
-    total += lengths[field] + 1;
-  }
-  fTexts = std::make_unique_for_overwrite<char[]>(total);
-  size_t offset = 0;
-  for (int field = 0; field < kFieldCount; ++field) {
-    if (field > 0)
-      fStarts[field - 1] = static_cast<uint32_t>(offset);
-    if (lengths[field] > 0)
-      std::memcpy(fTexts.get() + offset, texts[field], lengths[field]);
-    fTexts[offset + lengths[field]] = '\0';
-    offset += lengths[field] + 1;
-  }
-}
+    : kaduItem([&] {
+        const char* const values[kRecordColumnCount] = {
+            extension, description, mimeType, dataType, application, developer, webSite};
+        return RecordOfRow(kRecordColumnCount, values);
+      }()) {}
+
+kaduItem::kaduItem(const RecordTexts& record) : BListItem(0, true), fRecord(record) {}
 
 kaduItem::~kaduItem() = default;
 
@@ -108,16 +95,3 @@ void kaduItem::DrawItem(BView* owner, BRect frame, bool complete) {
 }
 
 void kaduItem::Update(BView*, const BFont*) { SetHeight(27); }
-
-const char* kaduItem::Extension() const { return Text(0); }
-const char* kaduItem::Description() const { return Text(1); }
-const char* kaduItem::MIMEType() const { return Text(2); }
-const char* kaduItem::DataType() const { return Text(3); }
-const char* kaduItem::Application() const { return Text(4); }
-const char* kaduItem::Company() const { return Text(5); }
-const char* kaduItem::WebSite() const { return Text(6); }
-
-RecordTexts TextsOfRecord(const kaduItem& item) {
-  return {{item.Extension(), item.Description(), item.MIMEType(), item.DataType(),
-           item.Application(), item.Company(), item.WebSite()}};
-}

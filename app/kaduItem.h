@@ -3,17 +3,16 @@
 #ifndef MORVANE_APP_KADUITEM_H
 #define MORVANE_APP_KADUITEM_H
 
-#include <cstddef>
-#include <cstdint>
-#include <memory>
-
+#include "ExtensionRecord.h"
 #include "ListItem.h"
 #include "RecordTexts.h"
 
 class kaduItem : public BListItem {
  public:
+  // The texts are copied; null ones read as "".
   kaduItem(char const* extension, char* description, char* mimeType, char* dataType,
            char* application, char* developer, char* webSite);
+  explicit kaduItem(const RecordTexts& record);
   ~kaduItem() override;
 
   // Draws the record as a two-line row.
@@ -21,29 +20,20 @@ class kaduItem : public BListItem {
   // Sets the row height, 27; nothing else.
   void Update(BView* owner, const BFont* font) override;
 
-  const char* Extension() const;
-  const char* Description() const;
-  const char* MIMEType() const;
-  const char* DataType() const;
-  const char* Application() const;
-  const char* Company() const;
-  const char* WebSite() const;
+  const char* Extension() const { return fRecord.Text(kExtensionColumn); }
+  const char* Description() const { return fRecord.Text(kDescriptionColumn); }
+  const char* MIMEType() const { return fRecord.Text(kMIMETypeColumn); }
+  const char* DataType() const { return fRecord.Text(kDataTypeColumn); }
+  const char* Application() const { return fRecord.Text(kApplicationColumn); }
+  const char* Company() const { return fRecord.Text(kDeveloperColumn); }
+  const char* WebSite() const { return fRecord.Text(kWebSiteColumn); }
+  // The record, as the export and the clipboard read it.
+  const ExtensionRecord& Record() const { return fRecord; }
 
  private:
-  static constexpr int kFieldCount = 7;
-
-  const char* Text(int field) const { return fTexts.get() + (field == 0 ? 0 : fStarts[field - 1]); }
-
-  // The seven texts one after the other, each NUL-terminated, in field order,
-  // and where each after the first starts: a row of a catalogue holds at most
-  // 16 MiB, so 32 bits are plenty. A record of a long list costs about 100
-  // bytes beside its texts, the list's own share included.
-  std::unique_ptr<char[]> fTexts;
-  uint32_t fStarts[kFieldCount - 1] = {};
+  // In one allocation: a record of a long list costs about 100 bytes beside
+  // its texts, the list's own share included.
+  ExtensionRecord fRecord;
 };
-
-// The record's seven texts in column order, as the export writes them; they
-// live as long as the record.
-RecordTexts TextsOfRecord(const kaduItem& item);
 
 #endif

@@ -1,8 +1,8 @@
 #include "CatalogueBatches.h"
 
-#include "RecordTexts.h"
+#include <vector>
 
-#include <cstring>
+#include "RecordTexts.h"
 
 const SearchFieldInfo& SearchFieldInfoOf(SearchField field) {
   for (const SearchFieldInfo& info : kSearchFields) {
@@ -197,8 +197,4 @@ const QuickFilterInfo* FindQuickFilter(std::string_view name) {
       return &info;
   }
   return nullptr;
-}
-
-bool BatchFailed(const char* error) {
-  return error != nullptr && *error != '\0' && std::strcmp(error, kClosingBatchError) != 0;
 }

@@ -132,12 +132,4 @@ inline constexpr std::array<QuickFilterInfo, 11> kQuickFilters = {{
 const QuickFilterInfo* FindQuickFilter(uint32 code);
 const QuickFilterInfo* FindQuickFilter(std::string_view name);
 
-// The error each batch above ends with after delivering its rows: its closing
-// END TRANSACTION finds no open transaction.
-inline constexpr const char* kClosingBatchError = "cannot commit - no transaction is active";
-
-// True when the error text a batch left (null or empty for none) says that it
-// failed, that is, when it is any error but the closing one.
-bool BatchFailed(const char* error);
-
 #endif

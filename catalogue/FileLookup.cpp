@@ -12,6 +12,7 @@
 #include "Catalogue.h"
 #include "CatalogueBatches.h"
 #include "PageFile.h"
+#include "RowSink.h"
 
 namespace {
 
@@ -102,15 +103,6 @@ std::string LeafName(const std::string& path) {
     trimmed.pop_back();
   size_t slash = trimmed.find_last_of('/');
   return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
-}
-
-int CollectRecord(void* context, int columns, char** values, char**) {
-  RecordTexts texts = RecordOfRow(columns, values);
-  FileFacts::Record record;
-  for (int column = 0; column < kRecordColumnCount; column++)
-    record[column] = texts.field[column];
-  static_cast<std::vector<FileFacts::Record>*>(context)->push_back(record);
-  return 0;
 }
 
 // The file's first bytes, or the reason they cannot be had.
@@ -208,11 +200,12 @@ void FileLookup::ReadContent(const unsigned char* head, size_t size, FileFacts& 
   // when every reading contradicts every meaning.
   std::vector<std::string> meanings{facts.nameType};
   bool textName = IsText(facts.nameType);
-  for (const FileFacts::Record& record : facts.records) {
-    const std::string type = CanonicalType(record[kMIMETypeColumn]);
+  for (const ExtensionRecord& record : facts.records) {
+    const std::string type = CanonicalType(record.Text(kMIMETypeColumn));
     if (!type.empty() && IsKnownType(type))
       meanings.push_back(type);
-    textName = textName || record[kDataTypeColumn] == "T" || (!type.empty() && IsText(type));
+    textName = textName || std::string_view(record.Text(kDataTypeColumn)) == "T" ||
+               (!type.empty() && IsText(type));
   }
   for (const std::string& reading : readings) {
     for (const std::string& meaning : meanings) {
@@ -249,12 +242,13 @@ FileFacts FileLookup::Look(const std::string& path) {
   const std::vector<std::string_view> extensions = ExtensionsOfFileName(facts.name);
   facts.hasExtension = !extensions.empty();
   if (facts.hasExtension) {
-    const std::string error =
-        RunBatch(ExtensionsBatch(extensions).c_str(), CollectRecord, &facts.records);
-    if (BatchFailed(error.c_str())) {
-      facts.catalogueError = error;
+    RecordsTo collect([&facts](const RecordTexts& record) {
+      facts.records.emplace_back(record);
+      return true;
+    });
+    facts.searched = RunBatch(ExtensionsBatch(extensions).c_str(), &collect);
+    if (facts.searched.Failed())
       facts.records.clear();
-    }
   }
 
   bool ambiguous = false;
@@ -267,7 +261,7 @@ FileFacts FileLookup::Look(const std::string& path) {
   // the database knows, else the content's.
   facts.type = facts.nameType;
   for (size_t i = 0; facts.type.empty() && i < facts.records.size(); i++) {
-    const std::string type = CanonicalType(facts.records[i][kMIMETypeColumn]);
+    const std::string type = CanonicalType(facts.records[i].Text(kMIMETypeColumn));
     if (!type.empty() && IsKnownType(type))
       facts.type = type;
   }

@@ -21,24 +21,23 @@
 #ifndef MORVANE_CATALOGUE_FILELOOKUP_H
 #define MORVANE_CATALOGUE_FILELOOKUP_H
 
-#include <array>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "CatalogueError.h"
 #include "ContentTypes.h"
-#include "RecordTexts.h"
+#include "ExtensionRecord.h"
 
 struct FileFacts {
-  using Record = std::array<std::string, kRecordColumnCount>;
-
   std::string path;
   std::string name;   // the leaf name
   std::string error;  // why the file could not be read; nothing below is set then
-  // The library's error when the catalogue could not be searched.
-  std::string catalogueError;
+  // The library's error when the catalogue could not be searched; there are
+  // no records then.
+  CatalogueError searched;
   bool hasExtension = false;  // "Makefile" and ".bashrc" have none
-  std::vector<Record> records;
+  std::vector<ExtensionRecord> records;
   std::string nameType;     // "" when no glob of the database matches the name
   std::string contentType;  // never ""
   bool disagree = false;

@@ -29,4 +29,15 @@ void AppendDelimitedRecord(char separator, const RecordTexts& record, std::strin
 // One INSERT statement with the seven fields as SQL string literals.
 void AppendSQLRecord(const RecordTexts& record, std::string& out);
 
+// Each format's pieces, as the format table names them.
+inline void AppendCSVHeader(std::string& out) { out += kCSVHeader; }
+inline void AppendCSVRecord(const RecordTexts& record, std::string& out) {
+  AppendDelimitedRecord(',', record, out);
+}
+inline void AppendTABHeader(std::string& out) { out += kTABHeader; }
+inline void AppendTABRecord(const RecordTexts& record, std::string& out) {
+  AppendDelimitedRecord('\t', record, out);
+}
+inline void AppendSQLHeader(std::string& out) { out += kSQLHeader; }
+
 #endif

@@ -2,9 +2,6 @@
 
 #include <cstring>
 
-#include "DelimitedFormats.h"
-#include "MarkupFormats.h"
-
 namespace {
 
 constexpr bool AttributeLengthsMatch() {
@@ -44,56 +41,14 @@ const ExportFormatInfo* FindExportFormat(std::string_view name) {
 }
 
 void AppendExportHeader(ExportFormat format, std::string& out) {
-  switch (format) {
-    case ExportFormat::kXML:
-      out += kXMLHeader;
-      break;
-    case ExportFormat::kCSV:
-      out += kCSVHeader;
-      break;
-    case ExportFormat::kTAB:
-      out += kTABHeader;
-      break;
-    case ExportFormat::kSQL:
-      out += kSQLHeader;
-      break;
-    case ExportFormat::kHTML:
-      AppendHTMLHeader(out);
-      break;
-  }
+  InfoOf(format).writer.appendHeader(out);
 }
 
 void AppendExportRecord(ExportFormat format, const RecordTexts& record, std::string& out) {
-  switch (format) {
-    case ExportFormat::kXML:
-      AppendXMLRecord(record, out);
-      break;
-    case ExportFormat::kCSV:
-      AppendDelimitedRecord(',', record, out);
-      break;
-    case ExportFormat::kTAB:
-      AppendDelimitedRecord('\t', record, out);
-      break;
-    case ExportFormat::kSQL:
-      AppendSQLRecord(record, out);
-      break;
-    case ExportFormat::kHTML:
-      AppendHTMLRecord(record, out);
-      break;
-  }
+  InfoOf(format).writer.appendRecord(record, out);
 }
 
 void AppendExportFooter(ExportFormat format, std::string& out) {
-  switch (format) {
-    case ExportFormat::kXML:
-      out += kXMLFooter;
-      break;
-    case ExportFormat::kHTML:
-      AppendHTMLFooter(out);
-      break;
-    case ExportFormat::kCSV:
-    case ExportFormat::kTAB:
-    case ExportFormat::kSQL:
-      break;
-  }
+  if (const auto appendFooter = InfoOf(format).writer.appendFooter)
+    appendFooter(out);
 }

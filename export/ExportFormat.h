@@ -6,11 +6,23 @@
 #include <string>
 #include <string_view>
 
+#include "DelimitedFormats.h"
+#include "MarkupFormats.h"
 #include "RecordTexts.h"
 #include "SupportDefs.h"
 
 enum class ExportFormat { kXML, kCSV, kTAB, kSQL, kHTML };
 
+// How a format writes a file: its header, each record, its footer (null for
+// none), every piece appended to out.
+struct ExportFormatWriter {
+  void (*appendHeader)(std::string& out);
+  void (*appendRecord)(const RecordTexts& record, std::string& out);
+  void (*appendFooter)(std::string& out);
+};
+
+// One row per format: what the window and the command line show of it and
+// how it is written.
 struct ExportFormatInfo {
   ExportFormat format;
   const char* label;      // the format menu's item
@@ -19,16 +31,51 @@ struct ExportFormatInfo {
   const char* mimeType;   // written as the file's type attribute
   int32 attributeLength;  // the MIME type with its terminating NUL
   const char* name;       // the command line's name for it
+  ExportFormatWriter writer;
 };
 
-// In the order of the format menu, which every lookup follows.
+// In the order of the format menu.
 inline constexpr std::array<ExportFormatInfo, 5> kExportFormats = {{
-    {ExportFormat::kXML, "XML File (ClientDataSet Format)", 'BCDS', "kadu.xml", "text/xml", 9,
-     "xml"},
-    {ExportFormat::kCSV, "CSV File", 'CSVF', "kadu.csv", "text/plain", 11, "csv"},
-    {ExportFormat::kTAB, "TAB File", 'TDVF', "kadu.tab", "text/tab-separated-values", 26, "tab"},
-    {ExportFormat::kSQL, "SQL File", 'SQLF', "kadu.sql", "text/x-sql", 11, "sql"},
-    {ExportFormat::kHTML, "HTML File", 'HTML', "kadu.html", "text/html", 10, "html"},
+    {ExportFormat::kXML,
+     "XML File (ClientDataSet Format)",
+     'BCDS',
+     "kadu.xml",
+     "text/xml",
+     9,
+     "xml",
+     {AppendXMLHeader, AppendXMLRecord, AppendXMLFooter}},
+    {ExportFormat::kCSV,
+     "CSV File",
+     'CSVF',
+     "kadu.csv",
+     "text/plain",
+     11,
+     "csv",
+     {AppendCSVHeader, AppendCSVRecord, nullptr}},
+    {ExportFormat::kTAB,
+     "TAB File",
+     'TDVF',
+     "kadu.tab",
+     "text/tab-separated-values",
+     26,
+     "tab",
+     {AppendTABHeader, AppendTABRecord, nullptr}},
+    {ExportFormat::kSQL,
+     "SQL File",
+     'SQLF',
+     "kadu.sql",
+     "text/x-sql",
+     11,
+     "sql",
+     {AppendSQLHeader, AppendSQLRecord, nullptr}},
+    {ExportFormat::kHTML,
+     "HTML File",
+     'HTML',
+     "kadu.html",
+     "text/html",
+     10,
+     "html",
+     {AppendHTMLHeader, AppendHTMLRecord, AppendHTMLFooter}},
 }};
 
 const ExportFormatInfo& InfoOf(ExportFormat format);
@@ -36,7 +83,8 @@ const ExportFormatInfo& InfoOf(ExportFormat format);
 const ExportFormatInfo* FindExportFormat(uint32 code);
 const ExportFormatInfo* FindExportFormat(std::string_view name);
 
-// Each appends to out, which callers reuse from one record to the next.
+// The format's writer, for callers that hold only the format. Each appends to
+// out, which callers reuse from one record to the next.
 void AppendExportHeader(ExportFormat format, std::string& out);
 void AppendExportRecord(ExportFormat format, const RecordTexts& record, std::string& out);
 void AppendExportFooter(ExportFormat format, std::string& out);

@@ -29,7 +29,9 @@ inline constexpr std::string_view kXMLFooter = "</ROWDATA>\n</DATAPACKET>";
 // carriage return, which XML readers would otherwise turn into spaces.
 void AppendMarkupEscaped(std::string_view text, bool xmlAttribute, std::string& out);
 
+inline void AppendXMLHeader(std::string& out) { out += kXMLHeader; }
 void AppendXMLRecord(const RecordTexts& record, std::string& out);
+inline void AppendXMLFooter(std::string& out) { out += kXMLFooter; }
 
 // The page's head and footer carry the build's author name and web address.
 void AppendHTMLHeader(std::string& out);

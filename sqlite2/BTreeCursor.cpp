@@ -9,7 +9,7 @@ static constexpr uint32_t kMaxCellsPerPage = (kPageSize - kPageHeaderSize) / kCe
 
 void BTreeCursor::First(uint32_t root) {
   fStack.clear();
-  fVisited.assign(fFile->PageCount() / 8 + 1, 0);
+  fVisited.Reset(fFile->PageCount());
   Descend(root);
   Advance();
 }
@@ -25,7 +25,7 @@ int BTreeCursor::CompareKey(const uint8_t* page, const CellHeader& cell, const u
 
 void BTreeCursor::Seek(uint32_t root, const uint8_t* key, uint32_t size) {
   fStack.clear();
-  fVisited.assign(fFile->PageCount() / 8 + 1, 0);
+  fVisited.Reset(fFile->PageCount());
   Descend(root);
   // Down the path of the key: on each page, the first cell not less than
   // the key waits while its left subtree is searched; with none, the right
@@ -66,18 +66,17 @@ void BTreeCursor::Seek(uint32_t root, const uint8_t* key, uint32_t size) {
 bool BTreeCursor::Find(uint32_t root, const uint8_t* key, uint32_t size) {
   // No tree of 2^32 pages is this deep; a deeper path runs in a loop.
   constexpr uint32_t kMaxDepth = 64;
-  if (fChecked.empty())
-    fChecked.assign(fFile->PageCount() / 8 + 1, 0);
+  if (fChecked.Empty())
+    fChecked.Reset(fFile->PageCount());
   uint32_t number = root;
   for (uint32_t depth = 0; number != 0; ++depth) {
     if (number < 2 || depth > kMaxDepth)
       throw CorruptError();
     const uint8_t* page = fFile->Page(number);
-    uint8_t& bits = fChecked[number / 8];
-    uint8_t mask = uint8_t(1u << (number % 8));
-    if (!(bits & mask)) {
+    // Checked before it is marked: a page found damaged stays unchecked.
+    if (!fChecked.Contains(number)) {
       CheckLayout(page);
-      bits |= mask;
+      fChecked.Insert(number);
     }
     uint32_t cells = 0;
     uint32_t offset = fFile->FirstCell(page);
@@ -114,11 +113,8 @@ void BTreeCursor::Descend(uint32_t number) {
   if (number < 2)
     throw CorruptError();
   const uint8_t* page = fFile->Page(number);
-  uint8_t& bits = fVisited[number / 8];
-  uint8_t mask = uint8_t(1u << (number % 8));
-  if (bits & mask)
+  if (!fVisited.Insert(number))
     throw CorruptError();
-  bits |= mask;
   CheckLayout(page);
   Frame frame;
   frame.number = number;

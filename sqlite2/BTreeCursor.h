@@ -45,6 +45,25 @@ class BTreeCursor {
     bool rightDone = false;
   };
 
+  // A set of page numbers, one bit a page.
+  class PageSet {
+   public:
+    // Empties the set, for pages below `pages`.
+    void Reset(uint32_t pages) { fBits.assign(pages / 8 + 1, 0); }
+    bool Empty() const { return fBits.empty(); }
+    bool Contains(uint32_t number) const { return fBits[number / 8] & (1u << (number % 8)); }
+    // Adds the page; false when it was there already.
+    bool Insert(uint32_t number) {
+      if (Contains(number))
+        return false;
+      fBits[number / 8] |= uint8_t(1u << (number % 8));
+      return true;
+    }
+
+   private:
+    std::vector<uint8_t> fBits;
+  };
+
   void Descend(uint32_t number);
   void CheckLayout(const uint8_t* page) const;
   void Advance();
@@ -53,8 +72,8 @@ class BTreeCursor {
 
   const PageFile* fFile;
   std::vector<Frame> fStack;
-  std::vector<uint8_t> fVisited;
-  std::vector<uint8_t> fChecked;  // pages a search has checked
+  PageSet fVisited;  // pages the walk has entered: one entered twice is a loop
+  PageSet fChecked;  // pages a search has checked
   std::vector<uint8_t> fKey;
   const uint8_t* fPage = nullptr;
   uint32_t fPageNumber = 0;

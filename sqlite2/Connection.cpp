@@ -17,20 +17,16 @@ static const char kNotADatabase[] = "file is encrypted or is not a database";
 static const char kCorrupt[] = "database disk image is malformed";
 static const char kReadOnly[] = "attempt to write a readonly database";
 
-std::unique_ptr<Connection> Connection::Open(const char* path, std::string& error) {
+std::unique_ptr<Connection> Connection::Open(const char* path, std::string& error, int& code) {
+  code = SQLITE_CANTOPEN;
   if (path == nullptr || *path == '\0') {
     error = "unable to open database file";
     return nullptr;
   }
-  // Without O_NONBLOCK, opening a FIFO would wait for a writer; anything
-  // but a regular file is refused below.
+  // Read-only, and never created: a missing file is an error. Without
+  // O_NONBLOCK, opening a FIFO would wait for a writer; anything but a
+  // regular file is refused below.
   int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0 && errno == ENOENT) {
-    int created = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (created >= 0)
-      close(created);
-    fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  }
   if (fd < 0) {
     error = std::string("unable to open database file: ") + strerror(errno);
     return nullptr;
@@ -52,6 +48,7 @@ std::unique_ptr<Connection> Connection::Open(const char* path, std::string& erro
   if (PageFile::CheckHeader(header, size) == PageFile::Check::kNotADatabase) {
     close(fd);
     error = kNotADatabase;
+    code = SQLITE_NOTADB;
     return nullptr;
   }
   std::unique_ptr<Connection> connection(new Connection);
@@ -62,10 +59,13 @@ std::unique_ptr<Connection> Connection::Open(const char* path, std::string& erro
   if (connection->Lock() == LockResult::kHeld) {
     int rc = connection->Refresh(error);
     connection->Unlock();
-    if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB)
+    if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB) {
+      code = rc;
       return nullptr;
+    }
     error.clear();
   }
+  code = SQLITE_OK;
   return connection;
 }
 
@@ -234,7 +234,9 @@ int Connection::Authorize(void* self, int action, const char* name, const char* 
   return SQLITE_DENY;
 }
 
-int Connection::Exec(const char* sql, sqlite_callback callback, void* context, std::string& error) {
+int Connection::Exec(const char* sql, sqlite_callback callback, void* context, std::string& error,
+                     const char*& failed) {
+  failed = nullptr;
   if (sql == nullptr) {
     error = "library routine called out of sequence";
     return SQLITE_MISUSE;
@@ -243,20 +245,24 @@ int Connection::Exec(const char* sql, sqlite_callback callback, void* context, s
   // mapping, which must stay as they are until the outer batch ends.
   if (fDepth > 0) {
     ++fDepth;
-    int rc = Run(sql, callback, context, error);
+    int rc = Run(sql, callback, context, error, failed);
     --fDepth;
     return rc;
   }
   LockResult lock = Lock();
+  // A batch that cannot start fails at its first statement.
   if (lock == LockResult::kBusy) {
     error = "database is locked";
+    failed = sql;
     return SQLITE_BUSY;
   }
   int rc = Refresh(error);
   if (rc == SQLITE_OK) {
     ++fDepth;
-    rc = Run(sql, callback, context, error);
+    rc = Run(sql, callback, context, error, failed);
     --fDepth;
+  } else {
+    failed = sql;
   }
   if (lock == LockResult::kHeld)
     Unlock();
@@ -293,12 +299,14 @@ static bool BeginsAWrite(const char* sql) {
   return false;
 }
 
-int Connection::Run(const char* sql, sqlite_callback callback, void* context, std::string& error) {
+int Connection::Run(const char* sql, sqlite_callback callback, void* context, std::string& error,
+                    const char*& failed) {
   int rc = SQLITE_OK;
   std::vector<char*> values;
   std::vector<char*> names;
   const char* next = sql;
   while (rc == SQLITE_OK && next && *next) {
+    failed = next;
     fCorrupt = false;
     fWriteDenied = false;
     if (BeginsAWrite(next)) {
@@ -360,6 +368,8 @@ int Connection::Run(const char* sql, sqlite_callback callback, void* context, st
     }
     sqlite3_finalize(stmt);
   }
+  if (rc == SQLITE_OK)
+    failed = nullptr;
   // A batch that failed half-way must not leave the next one inside its
   // transaction: reading holds nothing that needs keeping.
   if (rc != SQLITE_OK && fDepth == 1 && !sqlite3_get_autocommit(fDb))

@@ -24,15 +24,17 @@ class Connection {
   static constexpr uint32_t kMappedRegions = 2;
   static constexpr uint32_t kMappedPages = kMappedRegions * PageFile::kRegionPages;
 
-  // Opens path read-only, creating a missing file empty (mode 0644). On
-  // failure returns null with the reason in error.
-  static std::unique_ptr<Connection> Open(const char* path, std::string& error);
+  // Opens path read-only; a missing file is not created. On failure returns
+  // null with the reason in error and its result code in code.
+  static std::unique_ptr<Connection> Open(const char* path, std::string& error, int& code);
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
-  // Runs a batch of statements; see sqlite_exec.
-  int Exec(const char* sql, sqlite_callback callback, void* context, std::string& error);
+  // Runs a batch of statements; see sqlite_exec_ex. failed is set to the
+  // start of the statement that failed, null when none did.
+  int Exec(const char* sql, sqlite_callback callback, void* context, std::string& error,
+           const char*& failed);
 
   // For the virtual tables, valid while a batch runs.
   const PageFile& File() const { return fFile; }
@@ -56,7 +58,8 @@ class Connection {
   void Unmap();
   // Throws CorruptError when the free list's counts do not add up.
   void CheckFreeList() const;
-  int Run(const char* sql, sqlite_callback callback, void* context, std::string& error);
+  int Run(const char* sql, sqlite_callback callback, void* context, std::string& error,
+          const char*& failed);
   static int Authorize(void* self, int action, const char*, const char*, const char*, const char*);
 
   int fFd = -1;

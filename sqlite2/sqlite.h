@@ -46,10 +46,10 @@ typedef int (*sqlite_callback)(void*, int, char**, char**);
 #define SQLITE_RANGE 25      /* 2nd parameter to sqlite_bind out of range */
 #define SQLITE_NOTADB 26     /* File opened that is not a database file */
 
-/* Opens the database file at path (mode is ignored). A missing file is
- * created empty (0644) and opened as an empty database. Returns NULL, with an
- * error text in *errmsg when errmsg is not NULL, when the file cannot be read
- * or created or is not a version-2 database. */
+/* Opens the database file at path, read-only (mode is ignored). A missing
+ * file is not created. Returns NULL, with an error text in *errmsg when errmsg
+ * is not NULL, when the file is missing, cannot be read or is not a version-2
+ * database; an empty file is an empty database. */
 sqlite* sqlite_open(const char* path, int mode, char** errmsg);
 
 /* Closes the database; NULL is accepted. */
@@ -61,6 +61,16 @@ void sqlite_close(sqlite* db);
  * sqlite_freemem). */
 int sqlite_exec(sqlite* db, const char* sql, sqlite_callback callback, void* context,
                 char** errmsg);
+
+/* Not of SQLite 2.8, Morvane's own: the two calls above, telling more.
+ * sqlite_open_ex also leaves the result code in *code (when code is not NULL):
+ * SQLITE_OK with a handle; SQLITE_CANTOPEN, SQLITE_NOTADB, SQLITE_CORRUPT or
+ * SQLITE_NOMEM with NULL. sqlite_exec_ex also points *failed (when failed is
+ * not NULL) at the start of the statement of sql that failed, NULL when none
+ * did, so that a caller knows which statement of a batch an error came from. */
+sqlite* sqlite_open_ex(const char* path, int mode, char** errmsg, int* code);
+int sqlite_exec_ex(sqlite* db, const char* sql, sqlite_callback callback, void* context,
+                   char** errmsg, const char** failed);
 
 /* Releases a text handed out by this library. NULL is accepted. */
 void sqlite_freemem(void* p);

@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "Application.h"
-#include "Catalogue.h"
 #include "CatalogueBatches.h"
+#include "CatalogueOpener.h"
 #include "GreyWindow.h"
 #include "ListView.h"
 #include "MainWindow.h"

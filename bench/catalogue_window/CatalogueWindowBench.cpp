@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "Application.h"
-#include "Catalogue.h"
 #include "CatalogueBatches.h"
+#include "CatalogueOpener.h"
 #include "ListView.h"
 #include "MainWindow.h"
 #include "Message.h"

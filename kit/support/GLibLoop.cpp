@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -15,20 +16,34 @@ GMainLoop* sLoop = nullptr;
 std::thread sThread;
 std::atomic<std::thread::id> sThreadId;
 
-gboolean RunPosted(gpointer data) {
-  (*static_cast<std::function<void()>*>(data))();
+// The calls waiting for the loop, in the order they were posted. They pass
+// from thread to thread under a lock of ours rather than through GLib's own,
+// so that every tool that checks threads sees the hand-over.
+std::mutex sQueueMutex;
+std::deque<std::function<void()>> sQueue;
+
+gboolean RunQueued(gpointer) {
+  std::deque<std::function<void()>> calls;
+  {
+    std::lock_guard<std::mutex> lock(sQueueMutex);
+    calls.swap(sQueue);
+  }
+  for (std::function<void()>& call : calls)
+    call();
   return G_SOURCE_REMOVE;
 }
 
-void DeletePosted(gpointer data) { delete static_cast<std::function<void()>*>(data); }
-
-// Queues call on the default context; whoever iterates it runs it. Sources
-// attached before the loop runs are run once it does.
+// Queues call for whoever iterates the default context; a source attached
+// before the loop runs is dispatched once it does. One source per call: a
+// source that finds the queue emptied by an earlier one does nothing.
 void Queue(std::function<void()> call) {
+  {
+    std::lock_guard<std::mutex> lock(sQueueMutex);
+    sQueue.push_back(std::move(call));
+  }
   GSource* source = g_idle_source_new();
   g_source_set_priority(source, G_PRIORITY_DEFAULT);
-  g_source_set_callback(source, RunPosted, new std::function<void()>(std::move(call)),
-                        DeletePosted);
+  g_source_set_callback(source, RunQueued, nullptr, nullptr);
   g_source_attach(source, g_main_context_default());
   g_source_unref(source);
 }

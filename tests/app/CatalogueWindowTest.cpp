@@ -25,6 +25,7 @@
 #include "Application.h"
 #include "Button.h"
 #include "Catalogue.h"
+#include "CatalogueOpener.h"
 #include "Fixtures.h"
 #include "Json.h"
 #include "ListView.h"
@@ -422,13 +423,14 @@ TEST(CatalogueWindow, ARowOfFewerColumnsReadsTheMissingValuesAsEmpty) {
   w->CleanSearchResults();
   // Through the library: a query of another shape.
   w->sqlfunc("SELECT 'one', 'two';");
-  // And straight to the handler, with values held in a block of exactly that
-  // size, so a read past them shows under the address sanitizer.
+  // And straight to the handler with the list's sink, with values held in a
+  // block of exactly that size, so a read past them shows under the address
+  // sanitizer.
   std::vector<char*> values(1);
   char only[] = "alone";
   values[0] = only;
   values.shrink_to_fit();
-  MainWindow::callback(nullptr, 1, values.data(), nullptr);
+  EXPECT_EQ(MainWindow::callback(&w->ResultSink(), 1, values.data(), nullptr), 0);
   w->Unlock();
   Results results = window.Read();
   EXPECT_EQ(results.records, (std::vector<Row>{{"one", "two", "", "", "", "", ""},

@@ -27,7 +27,7 @@
 #include "AppWindows.h"
 #include "Application.h"
 #include "Button.h"
-#include "Catalogue.h"
+#include "CatalogueOpener.h"
 #include "ExportFormat.h"
 #include "FilePanel.h"
 #include "ListView.h"
@@ -201,7 +201,7 @@ class ExportWindow : public ::testing::Test {
     for (int32 i = 0; i < window->SearchResults->CountItems(); i++) {
       const auto* item = dynamic_cast<const kaduItem*>(window->SearchResults->ItemAt(i));
       if (item != nullptr)
-        AppendExportRecord(format, TextsOfRecord(*item), bytes);
+        AppendExportRecord(format, item->Record().Texts(), bytes);
     }
     window->Unlock();
     AppendExportFooter(format, bytes);

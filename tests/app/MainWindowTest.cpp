@@ -15,7 +15,7 @@
 #include "Bitmap.h"
 #include "Box.h"
 #include "Button.h"
-#include "Catalogue.h"
+#include "CatalogueOpener.h"
 #include "FilePanel.h"
 #include "Font.h"
 #include "ListView.h"

@@ -3,7 +3,7 @@
 #define TESTS_APP_SHIPPEDWINDOW_H
 
 #include "Application.h"
-#include "Catalogue.h"
+#include "CatalogueOpener.h"
 #include "MainWindow.h"
 #include "WindowTesting.h"
 

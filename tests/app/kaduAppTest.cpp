@@ -17,6 +17,7 @@
 #include "AboutWindow.h"
 #include "AppDefs.h"
 #include "Catalogue.h"
+#include "CatalogueOpener.h"
 #include "MainWindow.h"
 #include "Message.h"
 #include "StringView.h"

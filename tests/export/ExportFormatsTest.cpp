@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ExportFormat.h"
@@ -176,127 +179,40 @@ TEST(XMLFormat, WritesOneRowWithEscapedAttributes) {
       });
 }
 
-std::string HTMLRow(const std::string (&cells)[kRecordColumnCount]) {
-  return "  <tr>\n"
-         "   <td bgcolor=\"#eeeeee\" align=\"center\" nowrap><b>" +
-         cells[0] +
-         "</b></td>\n"
-         "   <td bgcolor=\"#ffffff\" nowrap>" +
-         cells[1] +
-         "</td>\n"
-         "   <td bgcolor=\"#ffffff\" nowrap>" +
-         cells[2] +
-         "</td>\n"
-         "   <td bgcolor=\"#ffffff\" align=\"center\" nowrap>" +
-         cells[3] +
-         "</td>\n"
-         "   <td bgcolor=\"#eeeeee\" nowrap>" +
-         cells[4] +
-         "</td>\n"
-         "   <td bgcolor=\"#ffffff\" nowrap>" +
-         cells[5] +
-         "</td>\n"
-         "   <td bgcolor=\"#ffffff\" nowrap><a href=\"http://" +
-         cells[6] + "\">" + cells[6] +
-         "</a></td>\n"
-         "  </tr>\n";
-}
-
-TEST(HTMLFormat, WritesOneTableRowWithEscapedCells) {
-  ExpectRecordTexts(
-      ExportFormat::kHTML,
-      {
-          {"empty", kEmpty, HTMLRow({"", "", "", "", "", "", ""})},
-          {"quoted", kQuoted,
-           HTMLRow({"qt", "it's quoted", "text/x-quote", "T", "Quote &quot;Editor&quot;",
-                    "O'Brien &amp; Sons", "www.example.com/?a=1&amp;b=&lt;2>"})},
-          {"markup", kMarkup,
-           HTMLRow({"html", "HTML page &lt;b>bold&lt;/b> &amp; more", "text/html", "T", "Browser",
-                    "W3 &quot;Consortium&quot;", "www.w3.example"})},
-          {"tab and line feed", kTabbed,
-           HTMLRow({"tsv", "Tab\tseparated\nvalues", "text/tab-separated-values", "T",
-                    "Spreadsheet", "Acme", ""})},
-          {"scheme always added", kReturn,
-           HTMLRow({"cr", "line\r\nend", "", "T", "C:\\dir\\", "", "https://x.example"})},
-          {"utf-8", kAccented,
-           HTMLRow({"é", "Été — accented UTF-8 «ü»", "text/x-accent", "T", "Éditeur",
-                    "Société Générale", "www.exemple.fr"})},
-          {"300 bytes", kLong,
-           HTMLRow(
-               {"long", kLongText, "application/x-long", "B", "App", "Dev", "www.example.com"})},
-      });
+// The bytes a format must write, kept in tests/export/fixtures as NAME.FORMAT;
+// the HTML page's author and web address are the build's.
+std::string Expected(const std::string& name, const ExportFormatInfo& format) {
+  std::ifstream in(
+      std::string(MORVANE_SOURCE_DIR "/tests/export/fixtures/") + name + "." + format.name,
+      std::ios::binary);
+  EXPECT_TRUE(in) << name << "." << format.name;
+  std::string bytes(std::istreambuf_iterator<char>(in), {});
+  for (const auto& [placeholder, value] :
+       {std::pair<std::string, std::string>{"@MORVANE_AUTHOR_NAME@", MORVANE_AUTHOR_NAME},
+        {"@MORVANE_WEB_ADDRESS@", MORVANE_WEB_ADDRESS}}) {
+    for (size_t at = bytes.find(placeholder); at != std::string::npos;
+         at = bytes.find(placeholder, at + value.size()))
+      bytes.replace(at, placeholder.size(), value);
+  }
+  return bytes;
 }
 
 TEST(ExportFormats, AnEmptyListGivesHeaderAndFooterOnly) {
-  const std::string csv = WholeFile(ExportFormat::kCSV, {});
-  EXPECT_EQ(csv.size(), 86u);
-  EXPECT_EQ(csv,
-            "\"EXTENSION\",\"DESCRIPTION\",\"MIME_TYPE\",\"DATA_TYPE\",\"APPLICATION\","
-            "\"DEVELOPER\",\"WEBSITE\"\n");
+  for (const ExportFormatInfo& info : kExportFormats) {
+    SCOPED_TRACE(info.name);
+    EXPECT_EQ(WholeFile(info.format, {}), Expected("empty", info));
+  }
+}
 
-  const std::string tab = WholeFile(ExportFormat::kTAB, {});
-  EXPECT_EQ(tab.size(), 86u);
-  EXPECT_EQ(tab,
-            "\"EXTENSION\"\t\"DESCRIPTION\"\t\"MIME_TYPE\"\t\"DATA_TYPE\"\t\"APPLICATION\"\t"
-            "\"DEVELOPER\"\t\"WEBSITE\"\n");
-
-  EXPECT_EQ(WholeFile(ExportFormat::kSQL, {}),
-            "CREATE TABLE FILE_EXTENSIONS (EXTENSION VARCHAR(10), DESCRIPTION VARCHAR(230), "
-            "MIME_TYPE VARCHAR(254), DATA_TYPE VARCHAR(2), APPLICATION VARCHAR(100), "
-            "DEVELOPER VARCHAR(100), WEBSITE VARCHAR(230));\n"
-            "CREATE INDEX IDX_EXTENSION ON FILE_EXTENSIONS (EXTENSION);\n");
-
-  const std::string xml = WholeFile(ExportFormat::kXML, {});
-  EXPECT_EQ(xml.size(), 560u + 24u);
-  EXPECT_EQ(xml,
-            "<?xml version=\"1.0\" standalone=\"yes\"?>\n"
-            "<DATAPACKET Version=\"2.0\">\n"
-            "<METADATA>\n"
-            " <FIELDS>\n"
-            "  <FIELD attrname=\"EXTENSION\" fieldtype=\"string\" WIDTH=\"10\"/>\n"
-            "  <FIELD attrname=\"DESCRIPTION\" fieldtype=\"string\" WIDTH=\"230\"/>\n"
-            "  <FIELD attrname=\"MIME_TYPE\" fieldtype=\"string\" WIDTH=\"254\"/>\n"
-            "  <FIELD attrname=\"DATA_TYPE\" fieldtype=\"string\" WIDTH=\"2\"/>\n"
-            "  <FIELD attrname=\"APPLICATION\" fieldtype=\"string\" WIDTH=\"100\"/>\n"
-            "  <FIELD attrname=\"DEVELOPER\" fieldtype=\"string\" WIDTH=\"100\"/>\n"
-            "  <FIELD attrname=\"WEBSITE\" fieldtype=\"string\" WIDTH=\"230\"/>\n"
-            " </FIELDS>\n"
-            "</METADATA>\n"
-            "<ROWDATA>\n"
-            "</ROWDATA>\n"
-            "</DATAPACKET>");
-
-  const std::string author = MORVANE_AUTHOR_NAME;
-  const std::string web = MORVANE_WEB_ADDRESS;
-  EXPECT_EQ(
-      WholeFile(ExportFormat::kHTML, {}),
-      "<html>\n"
-      "<head>\n"
-      "<meta name=\"Author\" value=\"" +
-          author + " (" + web +
-          ")\">\n"
-          "<!-- This page was produced by Morvane -->\n"
-          "<title>Morvane</title>\n"
-          "\n"
-          "</head>\n"
-          "<body bgcolor=\"#ffffff\">\n"
-          " <h2>Morvane</h2>\n"
-          " <table bgcolor=\"#cecece\" cellspacing=\"1\" cellpadding=\"1\" width=\"100%\">\n"
-          "  <tr>\n"
-          "   <td nowrap><font face=\"Helvetica\" size=\"-1\"><b>Extension</b></font></td>\n"
-          "   <td nowrap><font face=\"Helvetica\" size=\"-1\"><b>Description</b></font></td>\n"
-          "   <td nowrap><font face=\"Helvetica\" size=\"-1\"><b>MIME</b></font></td>\n"
-          "   <td nowrap><font face=\"Helvetica\" size=\"-1\"><b>Data Type</b></font></td>\n"
-          "   <td nowrap><font face=\"Helvetica\" size=\"-1\"><b>Application</b></font></td>\n"
-          "   <td nowrap><font face=\"Helvetica\" size=\"-1\"><b>Developer</b></font></td>\n"
-          "   <td nowrap><font face=\"Helvetica\" size=\"-1\"><b>WebSite</b></font></td>\n"
-          "  </tr>\n"
-          " </table><br><br>\n"
-          "<font face=\"Helvetica\" size=\"-1\">Generated by Morvane developed by " +
-          author + ", <a href=\"http://" + web + "\">" + web +
-          "</a></font><br>\n"
-          "</body>\n"
-          "</html>\n");
+// Every case above in one file of each format; for HTML, whose rows are
+// checked here alone, one table row a record with its cells escaped.
+TEST(ExportFormats, AFileHoldsTheHeaderEachRecordInOrderAndTheFooter) {
+  const std::vector<Item> items = {kEmpty,  kQuoted,   kComma, kTabbed,
+                                   kMarkup, kAccented, kLong,  kReturn};
+  for (const ExportFormatInfo& info : kExportFormats) {
+    SCOPED_TRACE(info.name);
+    EXPECT_EQ(WholeFile(info.format, items), Expected("records", info));
+  }
 }
 
 TEST(ExportFormats, MenuCodesAndNamesFindTheirFormat) {

@@ -72,6 +72,37 @@ TEST_F(Bridge, FailedBatchLeavesNoTransactionOpenForTheNext) {
   EXPECT_EQ(next.error, "cannot commit - no transaction is active");
 }
 
+TEST_F(Bridge, TheExtendedExecTellsWhichStatementFailed) {
+  struct Case {
+    std::string batch;
+    int rc;
+    std::string failed;  // the batch from the failing statement on; "" for none
+  } cases[] = {
+      {"BEGIN TRANSACTION; SELECT COUNT(*) FROM FILE_EXTENSIONS; COMMIT; END TRANSACTION;",
+       SQLITE_ERROR, " END TRANSACTION;"},
+      {"BEGIN TRANSACTION; SELECT * FROM NOWHERE; COMMIT; END TRANSACTION;", SQLITE_ERROR,
+       " SELECT * FROM NOWHERE; COMMIT; END TRANSACTION;"},
+      {"SELECT 1; DELETE FROM FILE_EXTENSIONS;", SQLITE_READONLY, " DELETE FROM FILE_EXTENSIONS;"},
+      {"SELECT * FROM FILE_EXTENSIONS; SELECT 2;", SQLITE_ABORT,
+       "SELECT * FROM FILE_EXTENSIONS; SELECT 2;"},
+      {"SELECT 1; SELECT 2;", SQLITE_OK, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.batch);
+    char* error = nullptr;
+    const char* failed = c.batch.c_str();
+    int rc = sqlite_exec_ex(
+        fDb, c.batch.c_str(),
+        // Stops the batch at the first record.
+        [](void*, int columns, char**, char**) { return columns == 7 ? 1 : 0; }, nullptr, &error,
+        &failed);
+    EXPECT_EQ(rc, c.rc);
+    EXPECT_EQ(error != nullptr, c.rc != SQLITE_OK);
+    EXPECT_EQ(failed ? std::string(failed) : std::string(), c.failed);
+    sqlite_freemem(error);
+  }
+}
+
 TEST_F(Bridge, LongRowsOverOverflowPagesAreWhole) {
   fixtures::Result result =
       Exec(fDb,

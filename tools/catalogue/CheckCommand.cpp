@@ -1,21 +1,19 @@
 // morvane-catalogue check: the structure check of a database file.
+#include "CatalogueOpener.h"
 #include "Check.h"
 #include "SubCommand.h"
 
-#include <sys/stat.h>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 int RunCheck(const std::vector<std::string>& args) {
   if (args.size() != 1) {
     PrintError("usage: morvane-catalogue check DB.sdb");
     return kUsageError;
   }
-  struct stat st;
-  if (stat(args[0].c_str(), &st) != 0) {
-    PrintError("cannot open " + args[0] + ": " + std::strerror(errno));
-    return 1;
+  // The structure of any file the opener would read; nothing is created.
+  if (const CatalogueError error = CheckCatalogueFile(args[0].c_str()); error.Failed()) {
+    PrintError("cannot open " + args[0] + ": " + error.Text());
+    return ExitStatus(error);
   }
   std::vector<std::string> problems = sqlite2::CheckDatabase(args[0].c_str());
   if (problems.empty()) {

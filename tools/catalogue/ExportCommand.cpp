@@ -6,17 +6,15 @@
 
 #include "Catalogue.h"
 #include "CatalogueBatches.h"
+#include "CatalogueOpener.h"
 #include "Errors.h"
 #include "ExportFormat.h"
 #include "ExportWriter.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -92,18 +90,6 @@ class ExportProgress {
   bool fShown = false;
 };
 
-int CountRow(void* context, int count, char** values, char**) {
-  if (count > 0 && values[0])
-    *static_cast<long long*>(context) = std::atoll(values[0]);
-  return 0;
-}
-
-int ExportRow(void* context, int count, char** values, char**) {
-  ExportWriter& writer = *static_cast<ExportWriter*>(context);
-  // A failed write ends the batch.
-  return writer.Add(RecordOfRow(count, values)) == B_OK ? 0 : 1;
-}
-
 }  // namespace
 
 int RunExport(const std::vector<std::string>& args) {
@@ -157,16 +143,10 @@ int RunExport(const std::vector<std::string>& args) {
   const std::string& outPath = rest[1];
   const bool toStandardOutput = outPath == "-";
 
-  // The library creates a missing file; an export must not.
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) {
-    PrintError("cannot open " + path + ": " + std::strerror(errno));
-    return 1;
-  }
-  const std::string openError = OpenCatalogueFile(path.c_str());
-  if (!db) {
-    PrintError("cannot open " + path + ": " + (openError.empty() ? "unknown error" : openError));
-    return 1;
+  const CatalogueError opened = OpenCheckedCatalogueFile(path.c_str());
+  if (opened.Failed()) {
+    PrintError("cannot open " + path + ": " + opened.Text());
+    return ExitStatus(opened);
   }
   if (!toStandardOutput && IsOpenCatalogueFile(outPath.c_str())) {
     PrintError("will not export " + path + " onto itself");
@@ -174,15 +154,20 @@ int RunExport(const std::vector<std::string>& args) {
     return 1;
   }
 
-  // The window's count statement tells whether this is a catalogue at all,
-  // before the output is created.
+  // The window's count statement gives the total, and tells whether the
+  // catalogue can be read at all, before the output is created.
   long long total = -1;
-  const std::string countError = RunBatch(kStartupCountBatch, CountRow, &total);
-  if (total < 0) {
-    PrintError(path +
-               " holds no catalogue: " + (countError.empty() ? "no record count" : countError));
+  RowsTo countRow([&total](int count, char** values) {
+    if (const char* value = RowValue(count, values, 0))
+      total = std::atoll(value);
+    return true;
+  });
+  const CatalogueError counted = RunBatch(kStartupCountBatch, &countRow);
+  if (counted.Failed() || total < 0) {
+    PrintError(path + " holds no catalogue: " +
+               (counted.Failed() ? counted.Text() : std::string("no record count")));
     CloseCatalogueFile();
-    return 1;
+    return counted.Failed() ? ExitStatus(counted) : 1;
   }
 
   std::string batch = filter  ? std::string(filter->batch)
@@ -207,15 +192,17 @@ int RunExport(const std::vector<std::string>& args) {
   // Every batch ends with an error from its closing END TRANSACTION; the
   // rows delivered before it are the result, as in the window. Any other
   // error means the search failed: what was written is not its result.
-  std::string batchError;
+  // A failed write ends the batch.
+  RecordsTo exportRow([&writer](const RecordTexts& record) { return writer.Add(record) == B_OK; });
+  CatalogueError batchError;
   if (writer.Status() == B_OK)
-    batchError = RunBatch(batch.c_str(), ExportRow, &writer);
+    batchError = RunBatch(batch.c_str(), &exportRow);
   CloseCatalogueFile();
-  if (writer.Status() == B_OK && BatchFailed(batchError.c_str())) {
+  if (writer.Status() == B_OK && batchError.Failed()) {
     writer.Abandon();
     progress.Finish(writer.Written(), false);
-    PrintError(batchError);
-    return 1;
+    PrintError(batchError.Text());
+    return ExitStatus(batchError);
   }
   const status_t finished = writer.Finish();
   progress.Finish(writer.Written(), finished == B_OK);

@@ -1,12 +1,11 @@
 // morvane-catalogue lookup: what the catalogue, the name and the content say
 // of real files, and what opens them here.
 #include "Catalogue.h"
+#include "CatalogueOpener.h"
 #include "FileLookup.h"
 #include "JsonText.h"
 #include "SubCommand.h"
 
-#include <unistd.h>
-#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,10 +16,13 @@ std::string OrUnknown(const std::string& type) { return type.empty() ? "unknown"
 
 void PrintText(const FileFacts& f) {
   std::string out = f.path + ":\n";
-  for (const FileFacts::Record& record : f.records) {
+  for (const ExtensionRecord& record : f.records) {
+    const RecordTexts texts = record.Texts();
     out += "  record:";
-    for (int column = 0; column < kRecordColumnCount; column++)
-      out += (column == 0 ? " " : " | ") + record[column];
+    for (int column = 0; column < kRecordColumnCount; column++) {
+      out += column == 0 ? " " : " | ";
+      out += texts.field[column];
+    }
     out += '\n';
   }
   if (!f.hasExtension)
@@ -69,7 +71,7 @@ std::string Json(const FileFacts& f) {
         out += ", ";
       AppendJsonString(out, std::string(kRecordColumnNames[column]));
       out += ": ";
-      AppendJsonString(out, f.records[i][column]);
+      AppendJsonString(out, f.records[i].Text(static_cast<RecordColumn>(column)));
     }
     out += '}';
   }
@@ -95,16 +97,6 @@ std::string Json(const FileFacts& f) {
     out += f.applications[i].isDefault ? "true}" : "false}";
   }
   return out + "]}";
-}
-
-// kadu.sdb beside this program's own executable file.
-std::string CatalogueBesideExecutable() {
-  char path[PATH_MAX];
-  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0)
-    return kCatalogueFileName;
-  std::string executable(path, size_t(length));
-  return executable.substr(0, executable.find_last_of('/') + 1) + kCatalogueFileName;
 }
 
 }  // namespace
@@ -134,11 +126,14 @@ int RunLookup(const std::vector<std::string>& args) {
     PrintError("usage: morvane-catalogue lookup [--json] [--catalogue DB.sdb] FILE...");
     return kUsageError;
   }
+  // A catalogue that cannot answer is no answer for any file: status 2.
+  CatalogueError opened;
   if (catalogue.empty())
-    catalogue = CatalogueBesideExecutable();
-  const std::string problem = OpenCheckedCatalogueFile(catalogue.c_str());
-  if (!problem.empty()) {
-    PrintError("cannot use the catalogue " + catalogue + ": " + problem);
+    opened = ProgramCatalogueFile(&catalogue);
+  if (!opened.Failed())
+    opened = OpenCheckedCatalogueFile(catalogue.c_str());
+  if (opened.Failed()) {
+    PrintError("cannot open " + catalogue + ": " + opened.Text());
     return kUsageError;
   }
 
@@ -147,10 +142,10 @@ int RunLookup(const std::vector<std::string>& args) {
   std::string jsonOut = "[";
   for (size_t i = 0; i < files.size(); i++) {
     FileFacts facts = lookup.Look(files[i]);
-    if (!facts.catalogueError.empty()) {
-      // Whatever it would say of the other files would be as wrong.
+    if (facts.searched.Failed()) {
+      // It cannot answer for this file, nor for the next ones.
       std::fflush(stdout);
-      PrintError("cannot read the catalogue " + catalogue + ": " + facts.catalogueError);
+      PrintError("cannot search " + catalogue + ": " + facts.searched.Text());
       CloseCatalogueFile();
       return kUsageError;
     }

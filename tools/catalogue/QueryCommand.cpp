@@ -2,11 +2,9 @@
 #include "JsonText.h"
 #include "SubCommand.h"
 
-#include "CatalogueBatches.h"
-#include "sqlite.h"
+#include "Catalogue.h"
+#include "CatalogueOpener.h"
 
-#include <sys/stat.h>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,8 +16,7 @@ struct Output {
   std::string line;
 };
 
-int PrintRow(void* context, int count, char** values, char**) {
-  Output& o = *static_cast<Output*>(context);
+bool PrintRow(Output& o, int count, char** values) {
   o.line.clear();
   if (o.json)
     o.line += '[';
@@ -42,7 +39,7 @@ int PrintRow(void* context, int count, char** values, char**) {
     o.line += ']';
   o.line += '\n';
   std::fwrite(o.line.data(), 1, o.line.size(), stdout);
-  return 0;
+  return true;
 }
 
 }  // namespace
@@ -61,28 +58,19 @@ int RunQuery(const std::vector<std::string>& args) {
     return kUsageError;
   }
   const std::string& path = rest[0];
-  // The library creates a missing file; a query must not.
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) {
-    PrintError("cannot open " + path + ": " + std::strerror(errno));
-    return 1;
+  // Any database: a query may ask of other tables than the catalogue's.
+  const CatalogueError opened = OpenCheckedCatalogueFile(path.c_str(), CatalogueShape::kDatabase);
+  if (opened.Failed()) {
+    PrintError("cannot open " + path + ": " + opened.Text());
+    return ExitStatus(opened);
   }
-  char* error = nullptr;
-  sqlite* db = sqlite_open(path.c_str(), 0, &error);
-  if (!db) {
-    PrintError("cannot open " + path + ": " + (error ? error : "unknown error"));
-    sqlite_freemem(error);
-    return 1;
-  }
-  sqlite_freemem(error);
-  error = nullptr;
-  sqlite_exec(db, rest[1].c_str(), PrintRow, &output, &error);
+  RowsTo print([&output](int count, char** values) { return PrintRow(output, count, values); });
+  const CatalogueError error = RunBatch(rest[1].c_str(), &print);
   std::fflush(stdout);
-  if (error)
-    std::fprintf(stderr, "%s\n", error);
-  // The closing error of the program's own batches is no failure.
-  const bool failed = BatchFailed(error);
-  sqlite_freemem(error);
-  sqlite_close(db);
-  return failed ? 1 : 0;
+  // The closing error of the program's own batches is told too, but is no
+  // failure.
+  if (error.Code() != SQLITE_OK)
+    std::fprintf(stderr, "%s\n", error.Text().c_str());
+  CloseCatalogueFile();
+  return ExitStatus(error);
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "CatalogueError.h"
+
 struct SubCommand {
   const char* name;
   const char* synopsis;     // the arguments, for the usage line
@@ -23,6 +25,10 @@ inline constexpr int kUsageError = 2;
 
 // Prints "morvane-catalogue: text" on standard error.
 void PrintError(const std::string& text);
+
+// A command's exit status after an error of the catalogue: 0 for none (or the
+// closing error of a batch), 1 for any other.
+inline int ExitStatus(const CatalogueError& error) { return error.Failed() ? 1 : 0; }
 
 int RunBuild(const std::vector<std::string>& args);
 int RunQuery(const std::vector<std::string>& args);

@@ -15,8 +15,9 @@ const SubCommand kSubCommands[] = {
      "Runs a batch of statements on the database and prints every row on one\n"
      "line, values joined by '|', NULL as the empty text; with --json every row\n"
      "is a JSON array of strings, null for NULL. The library's error text goes to\n"
-     "standard error. Exit status 0 when the batch ran, 1 when the database\n"
-     "cannot be opened.",
+     "standard error. Exit status 0 when the batch ran (its closing 'cannot\n"
+     "commit' error is none), 1 when the database cannot be opened or the batch\n"
+     "failed.",
      RunQuery},
     {"check", "DB.sdb",
      "Checks the structure of the database file and prints 'ok' or the problems\n"
@@ -40,7 +41,8 @@ const SubCommand kSubCommands[] = {
      "default first. A name is never a pattern. The catalogue is kadu.sdb beside\n"
      "this program unless --catalogue names one. With --json, one JSON array of\n"
      "objects. Exit status 0 when every file was answered, 1 when one could not\n"
-     "be read or its extension has no record, 2 when the catalogue cannot be read.",
+     "be read or its extension has no record, 2 when the catalogue cannot be opened\n"
+     "or searched (its error is told).",
      RunLookup},
 };
 

@@ -235,18 +235,21 @@ TEST_F(Lookup, ACatalogueThatCannotBeUsedIsToldWithStatusTwo) {
     const char* catalogue;
     const char* err;
   } cases[] = {
-      {"missing.sdb", "cannot use the catalogue missing.sdb: No such file or directory"},
-      {"words.sdb", "cannot use the catalogue words.sdb: file is encrypted or is not a database"},
-      {"other.sdb", "cannot use the catalogue other.sdb: it has no table FILE_EXTENSIONS"},
-      {"damaged.sdb", "cannot read the catalogue damaged.sdb: database disk image is malformed"},
+      {"missing.sdb", "cannot open missing.sdb: No such file or directory"},
+      {"words.sdb", "cannot open words.sdb: file is encrypted or is not a database"},
+      {"other.sdb", "cannot open other.sdb: it has no table FILE_EXTENSIONS"},
+      // Its schema reads well, its records do not: the search fails.
+      {"damaged.sdb", "cannot search damaged.sdb: database disk image is malformed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.catalogue);
     std::string err;
-    CommandResult result = Run("report.pdf", &err, "", c.catalogue);
-    EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(err, std::string("morvane-catalogue: ") + c.err + "\n");
-    EXPECT_EQ(result.output, "");
+    for (const char* args : {"report.pdf", "--json report.pdf"}) {
+      CommandResult result = Run(args, &err, "", c.catalogue);
+      EXPECT_EQ(result.status, 2);
+      EXPECT_EQ(err, std::string("morvane-catalogue: ") + c.err + "\n");
+      EXPECT_EQ(result.output, "") << "no answers where the catalogue cannot give them";
+    }
   }
   EXPECT_FALSE(fs::exists(fDir / "missing.sdb")) << "a look-up creates no catalogue";
 }

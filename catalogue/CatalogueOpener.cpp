@@ -1,0 +1,120 @@
+#include "CatalogueOpener.h"
+
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "Catalogue.h"
+#include "Executable.h"
+
+namespace {
+
+// The file db was opened from.
+bool sOpenFileKnown = false;
+struct stat sOpenFile;
+
+bool sDirectorySet = false;
+std::string sDirectory;
+
+// Opens path into db through the library; when it cannot, db stays null and
+// the library's code and text tell why.
+CatalogueError OpenLibrary(const char* path) {
+  int code = SQLITE_OK;
+  db = sqlite_open_ex(path, 0, &zErrMsg, &code);
+  sOpenFileKnown = db != nullptr && stat(path, &sOpenFile) == 0;
+  std::string text = TakeErrorText();
+  if (db != nullptr)
+    return {};
+  return {code, text.empty() ? "it cannot be opened" : text};
+}
+
+// Whether db holds FILE_EXTENSIONS with the record's columns, by position.
+CatalogueError CheckShape() {
+  std::vector<std::string> columns;
+  RowsTo names([&columns](int count, char** values) {
+    const char* name = RowValue(count, values, 1);
+    columns.push_back(name ? name : "");
+    return true;
+  });
+  const CatalogueError error = RunBatch("PRAGMA table_info(FILE_EXTENSIONS);", &names);
+  if (error.Failed())
+    return error;
+  if (columns.empty())
+    return {SQLITE_ERROR, "it has no table FILE_EXTENSIONS"};
+  bool shaped = columns.size() == kRecordColumnCount;
+  for (size_t i = 0; shaped && i < columns.size(); ++i)
+    shaped = strcasecmp(columns[i].c_str(), std::string(kRecordColumnNames[i]).c_str()) == 0;
+  if (shaped)
+    return {};
+  std::string text = "its table FILE_EXTENSIONS does not have the columns";
+  for (std::string_view name : kRecordColumnNames)
+    text += std::string(name == kRecordColumnNames.front() ? " " : ", ") + std::string(name);
+  return {SQLITE_ERROR, text};
+}
+
+}  // namespace
+
+CatalogueError ProgramCatalogueFile(std::string* path) {
+  std::string folder;
+  if (sDirectorySet) {
+    folder = sDirectory;
+  } else {
+    std::string executable;
+    if (kit::ExecutablePath(&executable) != B_OK || executable.find('/') == std::string::npos)
+      return {SQLITE_CANTOPEN, "the program's folder cannot be found"};
+    folder = executable.substr(0, executable.find_last_of('/'));
+  }
+  while (folder.size() > 1 && folder.back() == '/')
+    folder.pop_back();
+  *path = (folder == "/" ? folder : folder + "/") + kCatalogueFileName;
+  return {};
+}
+
+CatalogueError CheckCatalogueFile(const char* path) {
+  struct stat file;
+  if (path == nullptr || stat(path, &file) != 0)
+    return {SQLITE_CANTOPEN, std::strerror(path == nullptr ? ENOENT : errno)};
+  if (S_ISDIR(file.st_mode))
+    return {SQLITE_CANTOPEN, std::strerror(EISDIR)};
+  if (!S_ISREG(file.st_mode))
+    return {SQLITE_CANTOPEN, "it is not a regular file"};
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return {SQLITE_CANTOPEN, std::strerror(errno)};
+  close(fd);
+  return {};
+}
+
+CatalogueError OpenCheckedCatalogueFile(const char* path, CatalogueShape shape) {
+  CloseCatalogueFile();
+  CatalogueError error = CheckCatalogueFile(path);
+  if (!error.Failed())
+    error = OpenLibrary(path);
+  if (!error.Failed() && shape == CatalogueShape::kCatalogue)
+    error = CheckShape();
+  if (error.Failed())
+    CloseCatalogueFile();
+  return error;
+}
+
+void CloseCatalogueFile() {
+  if (db != nullptr)
+    sqlite_close(db);
+  db = nullptr;
+  sOpenFileKnown = false;
+}
+
+bool IsOpenCatalogueFile(const char* path) {
+  struct stat file;
+  return sOpenFileKnown && path != nullptr && stat(path, &file) == 0 &&
+         file.st_dev == sOpenFile.st_dev && file.st_ino == sOpenFile.st_ino;
+}
+
+void SetCatalogueDirectoryForTesting(const char* directory) {
+  sDirectorySet = directory != nullptr;
+  sDirectory = directory != nullptr ? directory : "";
+}
