@@ -94,6 +94,8 @@ def main():
                  statistics.median(ratios), min(ratios), max(ratios)))
 
     sample = files[:args.sample]
+    if not sample:
+        return 0
     out = subprocess.run([tool, "lookup", "--json", "--catalogue", catalogue, "--"] + sample,
                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
     answers = [a for a in json.loads(out) if "error" not in a]
