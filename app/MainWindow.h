@@ -30,6 +30,8 @@ struct ExportFormatInfo;
 
 // Sent by the result list when a record is invoked (double click, Enter).
 inline constexpr uint32 kOpenWebSite = 'OWeb';
+// Sent to the window when no application could open a web site ("url").
+inline constexpr uint32 kWebSiteNotOpened = 'OWno';
 
 class MainWindow : public BWindow {
  public:
@@ -62,6 +64,10 @@ class MainWindow : public BWindow {
   // A batch failed: the list shows only "No records to display", and an
   // alert says "<what>: <the engine's text>.".
   void ShowStatementFailed(const char* what, const CatalogueError& error);
+  // Before a search: a catalogue changed on disk is opened and counted again;
+  // one that cannot be used any more is said as ShowStatementFailed says, and
+  // the search is not to run (false).
+  bool FollowCatalogue();
 
   // The result list (MainWindowCatalogue.cpp). The texts are copied.
   void AddToSearchResults(const RecordTexts& record);
@@ -96,11 +102,13 @@ class MainWindow : public BWindow {
   // One record, and files opened or dropped on the window
   // (MainWindowRecords.cpp). CopyRecord puts the record the message's
   // "index" names on the clipboard as a line of the TAB export; OpenWebSite
-  // opens its web site, if it has one; LookUpFile runs the Extension search
-  // for the name of the message's first ref and opens the dialog "What is
-  // NAME?" for that file, in place of one already open.
+  // opens its web site, if it has one, and WebSiteNotOpened tells when no
+  // application could; LookUpFile runs the Extension search for the name of
+  // the message's first ref and opens the dialog "What is NAME?" for that
+  // file, in place of one already open.
   void CopyRecord(BMessage* message);
   void OpenWebSite(BMessage* message);
+  void WebSiteNotOpened(BMessage* message);
   void LookUpFile(BMessage* message);
 
   // A bitmap archived in the executable's resources, or null; the caller owns it.

@@ -71,6 +71,24 @@ void MainWindow::ShowStatementFailed(const char* what, const CatalogueError& err
       ->Go();
 }
 
+bool MainWindow::FollowCatalogue() {
+  const CatalogueRefresh refresh = RefreshCatalogue();
+  if (refresh.change == CatalogueChange::kNone)
+    return true;
+  if (!refresh.error.Failed()) {
+    DisplayCount(refresh.total.c_str());
+    return true;
+  }
+  DisplayCount("0");
+  const char* became = refresh.change == CatalogueChange::kEmptied   ? " was emptied"
+                       : refresh.change == CatalogueChange::kRemoved ? " was removed"
+                       : refresh.change == CatalogueChange::kReplaced
+                           ? " was replaced by a file that cannot be used"
+                           : " was changed and cannot be used";
+  ShowStatementFailed(("The catalogue " + refresh.path + became).c_str(), refresh.error);
+  return false;
+}
+
 int MainWindow::callback(void* context, int columns, char** values, char** names) {
   return RowSink::Callback(context, columns, values, names);
 }

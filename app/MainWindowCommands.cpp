@@ -76,6 +76,9 @@ void MainWindow::MessageReceived(BMessage* message) {
     case kOpenWebSite:
       OpenWebSite(message);
       break;
+    case kWebSiteNotOpened:
+      WebSiteNotOpened(message);
+      break;
     case B_SIMPLE_DATA:
     case B_REFS_RECEIVED:
       LookUpFile(message);

@@ -68,8 +68,11 @@ status_t MainWindow::Export(BMessage* message) {
   const status_t writeStatus = writer.Finish();
 
   if (writeStatus == B_OK) {
-    (new BAlert("Export", "Export is finished.", "OK", nullptr, nullptr, B_WIDTH_AS_USUAL,
-                B_INFO_ALERT))
+    std::string text = "Export is finished.";
+    if (const std::string note = ReplacedCharactersSentence(format->format, writer.Replaced());
+        !note.empty())
+      text += " " + note;
+    (new BAlert("Export", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT))
         ->Go();
   } else {
     ShowExportFailed(StatusText(writeStatus));

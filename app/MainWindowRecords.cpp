@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "Alert.h"
 #include "AppDefs.h"
 #include "DelimitedFormats.h"
 #include "DisplayBackend.h"
@@ -13,8 +14,10 @@
 #include "Menu.h"
 #include "MenuItem.h"
 #include "Message.h"
+#include "Messenger.h"
 #include "PopUpMenu.h"
 #include "TextControl.h"
+#include "WebSiteURL.h"
 #include "WhatIsWindow.h"
 #include "kaduItem.h"
 
@@ -25,20 +28,6 @@ const kaduItem* RecordOf(const MainWindow* window, const BMessage* message) {
   int32 index = -1;
   message->FindInt32("index", &index);
   return dynamic_cast<const kaduItem*>(window->SearchResults->ItemAt(index));
-}
-
-// The address as a web page's URL: "https://" in front unless it has a scheme
-// already; empty when it is no address (empty, or with spaces or control bytes).
-std::string WebSiteURL(std::string address) {
-  if (address.empty())
-    return "";
-  for (unsigned char c : address) {
-    if (c <= ' ' || c == 0x7f)
-      return "";
-  }
-  if (address.starts_with("https://") || address.starts_with("http://"))
-    return address;
-  return "https://" + address;
 }
 
 }  // namespace
@@ -57,9 +46,27 @@ void MainWindow::OpenWebSite(BMessage* message) {
   const kaduItem* record = RecordOf(this, message);
   if (record == nullptr)
     return;
-  std::string url = WebSiteURL(record->WebSite());
-  if (!url.empty())
-    DisplayBackend::Default()->OpenURL(url);
+  const std::string url = WebSiteURL(record->WebSite());
+  if (url.empty())
+    return;
+  // The answer comes later, from another thread: the window hears of a
+  // failure as a message, if it is still there.
+  DisplayBackend::Default()->OpenURL(url, [target = BMessenger(this), url](bool opened) {
+    if (opened)
+      return;
+    BMessage failed(kWebSiteNotOpened);
+    failed.AddString("url", url.c_str());
+    target.SendMessage(&failed);
+  });
+}
+
+void MainWindow::WebSiteNotOpened(BMessage* message) {
+  const char* url = nullptr;
+  if (message->FindString("url", &url) != B_OK)
+    return;
+  const std::string text = std::string("No application could open the address ") + url + ".";
+  (new BAlert("Morvane", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT))
+      ->Go();
 }
 
 void MainWindow::LookUpFile(BMessage* message) {

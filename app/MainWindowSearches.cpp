@@ -15,10 +15,13 @@
 
 namespace {
 
-// Clears the results, runs the batch in list mode and then enables the export
-// controls if rows came, or shows the placeholder row if none did; an engine
-// error is said in an alert, the placeholder alone in the list.
+// Follows a catalogue changed on disk, clears the results, runs the batch in
+// list mode and then enables the export controls if rows came, or shows the
+// placeholder row if none did; an engine error is said in an alert, the
+// placeholder alone in the list.
 void RunSearch(MainWindow* window, const std::string& batch) {
+  if (!window->FollowCatalogue())
+    return;
   window->CleanSearchResults();
   const CatalogueError error = RunBatch(batch.c_str(), &window->ResultSink());
   if (error.Failed()) {

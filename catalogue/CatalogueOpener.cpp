@@ -9,13 +9,21 @@
 #include <vector>
 
 #include "Catalogue.h"
+#include "CatalogueBatches.h"
 #include "Executable.h"
 
 namespace {
 
-// The file db was opened from.
+// The file db was opened from, as it was just before.
 bool sOpenFileKnown = false;
 struct stat sOpenFile;
+// The path of the last checked opening, and the shape asked of it.
+std::string sCheckedPath;
+CatalogueShape sCheckedShape = CatalogueShape::kCatalogue;
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
 
 bool sDirectorySet = false;
 std::string sDirectory;
@@ -24,8 +32,10 @@ std::string sDirectory;
 // the library's code and text tell why.
 CatalogueError OpenLibrary(const char* path) {
   int code = SQLITE_OK;
+  // Looked at first: a change after this look shows as a change later.
+  sOpenFileKnown = stat(path, &sOpenFile) == 0;
   db = sqlite_open_ex(path, 0, &zErrMsg, &code);
-  sOpenFileKnown = db != nullptr && stat(path, &sOpenFile) == 0;
+  sOpenFileKnown = sOpenFileKnown && db != nullptr;
   std::string text = TakeErrorText();
   if (db != nullptr)
     return {};
@@ -91,6 +101,8 @@ CatalogueError CheckCatalogueFile(const char* path) {
 
 CatalogueError OpenCheckedCatalogueFile(const char* path, CatalogueShape shape) {
   CloseCatalogueFile();
+  sCheckedPath = path != nullptr ? path : "";
+  sCheckedShape = shape;
   CatalogueError error = CheckCatalogueFile(path);
   if (!error.Failed())
     error = OpenLibrary(path);
@@ -106,6 +118,35 @@ void CloseCatalogueFile() {
     sqlite_close(db);
   db = nullptr;
   sOpenFileKnown = false;
+}
+
+CatalogueRefresh RefreshCatalogue() {
+  CatalogueRefresh refresh;
+  refresh.path = sCheckedPath;
+  struct stat now;
+  const bool exists = stat(sCheckedPath.c_str(), &now) == 0;
+  const bool same =
+      exists && sOpenFileKnown && now.st_dev == sOpenFile.st_dev && now.st_ino == sOpenFile.st_ino;
+  if (db != nullptr && same && now.st_size == sOpenFile.st_size &&
+      SameTime(now.st_mtim, sOpenFile.st_mtim) && SameTime(now.st_ctim, sOpenFile.st_ctim))
+    return refresh;
+  refresh.change = !exists            ? CatalogueChange::kRemoved
+                   : now.st_size == 0 ? CatalogueChange::kEmptied
+                   : same             ? CatalogueChange::kRewritten
+                                      : CatalogueChange::kReplaced;
+  const std::string path = sCheckedPath;
+  refresh.error = OpenCheckedCatalogueFile(path.c_str(), sCheckedShape);
+  if (refresh.error.Failed())
+    return refresh;
+  RowsTo total([&refresh](int columns, char** values) {
+    if (const char* text = RowValue(columns, values, 0))
+      refresh.total = text;
+    return true;
+  });
+  refresh.error = RunBatch(kStartupCountBatch, &total);
+  if (refresh.error.Failed())
+    CloseCatalogueFile();
+  return refresh;
 }
 
 bool IsOpenCatalogueFile(const char* path) {

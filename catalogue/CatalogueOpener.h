@@ -36,6 +36,27 @@ CatalogueError OpenCheckedCatalogueFile(const char* path,
                                         CatalogueShape shape = CatalogueShape::kCatalogue);
 // Closes db, if open.
 void CloseCatalogueFile();
+
+// What became of the file OpenCheckedCatalogueFile last opened.
+enum class CatalogueChange {
+  kNone,       // as it was
+  kRewritten,  // the same file, changed (size or time)
+  kReplaced,   // another file in its place
+  kEmptied,    // the same file or another, now empty
+  kRemoved,    // no file there any more
+};
+struct CatalogueRefresh {
+  CatalogueChange change = CatalogueChange::kNone;
+  std::string path;
+  CatalogueError error;  // why the file cannot be used now
+  std::string total;     // its records, counted again, when it changed and can be used
+};
+// Before a search: whether the file at the path of the last
+// OpenCheckedCatalogueFile is still the one opened there (its identity, size
+// and times). When it changed, opens it again the same way and counts its
+// records, or closes db and tells why it cannot be used. With db closed after
+// such a failure, looks again each time.
+CatalogueRefresh RefreshCatalogue();
 // Whether path names the file db was opened from (through a link or not): an
 // export there would destroy the catalogue being read.
 bool IsOpenCatalogueFile(const char* path);

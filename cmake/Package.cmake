@@ -38,6 +38,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://${MORVANE_WEB_ADDRESS}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The fonts the kit asks fontconfig for; the libraries come from SHLIBDEPS.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core")
+# The desktop's opener, through which a record's web site is opened.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_SOURCE_DIR}/cmake/PackageTree.cmake")
 set(CPACK_MORVANE_CHANGELOG "${CMAKE_BINARY_DIR}/generated/changelog.Debian")
 set(CPACK_MORVANE_DOCDIR "${MORVANE_INSTALL_DOCDIR}")

@@ -22,7 +22,7 @@ void AppendDelimitedRecord(char separator, const RecordTexts& record, std::strin
   out += "\"\n";
 }
 
-void AppendSQLRecord(const RecordTexts& record, std::string& out) {
+size_t AppendSQLRecord(const RecordTexts& record, std::string& out) {
   out +=
       "INSERT INTO FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, DATA_TYPE, "
       "APPLICATION, DEVELOPER, WEBSITE) VALUES (";
@@ -34,4 +34,5 @@ void AppendSQLRecord(const RecordTexts& record, std::string& out) {
     out += '\'';
   }
   out += ");\n";
+  return 0;
 }

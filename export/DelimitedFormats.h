@@ -26,17 +26,20 @@ void AppendDoublingQuote(std::string_view text, char quote, std::string& out);
 // quote inside a field is doubled so that quote-aware readers get the text back.
 void AppendDelimitedRecord(char separator, const RecordTexts& record, std::string& out);
 
-// One INSERT statement with the seven fields as SQL string literals.
-void AppendSQLRecord(const RecordTexts& record, std::string& out);
+// One INSERT statement with the seven fields as SQL string literals. Returns 0,
+// as the other record writers that copy every byte (ExportFormatWriter).
+size_t AppendSQLRecord(const RecordTexts& record, std::string& out);
 
 // Each format's pieces, as the format table names them.
 inline void AppendCSVHeader(std::string& out) { out += kCSVHeader; }
-inline void AppendCSVRecord(const RecordTexts& record, std::string& out) {
+inline size_t AppendCSVRecord(const RecordTexts& record, std::string& out) {
   AppendDelimitedRecord(',', record, out);
+  return 0;
 }
 inline void AppendTABHeader(std::string& out) { out += kTABHeader; }
-inline void AppendTABRecord(const RecordTexts& record, std::string& out) {
+inline size_t AppendTABRecord(const RecordTexts& record, std::string& out) {
   AppendDelimitedRecord('\t', record, out);
+  return 0;
 }
 inline void AppendSQLHeader(std::string& out) { out += kSQLHeader; }
 

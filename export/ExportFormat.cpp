@@ -44,8 +44,8 @@ void AppendExportHeader(ExportFormat format, std::string& out) {
   InfoOf(format).writer.appendHeader(out);
 }
 
-void AppendExportRecord(ExportFormat format, const RecordTexts& record, std::string& out) {
-  InfoOf(format).writer.appendRecord(record, out);
+size_t AppendExportRecord(ExportFormat format, const RecordTexts& record, std::string& out) {
+  return InfoOf(format).writer.appendRecord(record, out);
 }
 
 void AppendExportFooter(ExportFormat format, std::string& out) {

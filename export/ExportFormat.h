@@ -14,10 +14,12 @@
 enum class ExportFormat { kXML, kCSV, kTAB, kSQL, kHTML };
 
 // How a format writes a file: its header, each record, its footer (null for
-// none), every piece appended to out.
+// none), every piece appended to out. A record's writer returns how many
+// characters the format cannot carry it wrote as U+FFFD (only XML and HTML
+// replace any; the others copy every byte).
 struct ExportFormatWriter {
   void (*appendHeader)(std::string& out);
-  void (*appendRecord)(const RecordTexts& record, std::string& out);
+  size_t (*appendRecord)(const RecordTexts& record, std::string& out);
   void (*appendFooter)(std::string& out);
 };
 
@@ -48,8 +50,8 @@ inline constexpr std::array<ExportFormatInfo, 5> kExportFormats = {{
      "CSV File",
      'CSVF',
      "kadu.csv",
-     "text/plain",
-     11,
+     "text/csv",
+     9,
      "csv",
      {AppendCSVHeader, AppendCSVRecord, nullptr}},
     {ExportFormat::kTAB,
@@ -64,8 +66,8 @@ inline constexpr std::array<ExportFormatInfo, 5> kExportFormats = {{
      "SQL File",
      'SQLF',
      "kadu.sql",
-     "text/x-sql",
-     11,
+     "application/sql",
+     16,
      "sql",
      {AppendSQLHeader, AppendSQLRecord, nullptr}},
     {ExportFormat::kHTML,
@@ -86,7 +88,8 @@ const ExportFormatInfo* FindExportFormat(std::string_view name);
 // The format's writer, for callers that hold only the format. Each appends to
 // out, which callers reuse from one record to the next.
 void AppendExportHeader(ExportFormat format, std::string& out);
-void AppendExportRecord(ExportFormat format, const RecordTexts& record, std::string& out);
+// Returns the characters written as U+FFFD, as the record's writer does.
+size_t AppendExportRecord(ExportFormat format, const RecordTexts& record, std::string& out);
 void AppendExportFooter(ExportFormat format, std::string& out);
 
 #endif

@@ -16,10 +16,7 @@
 
 namespace {
 
-// Write only, created if missing, emptied if present: a target written in place.
-constexpr uint32 kExportOpenMode = B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE;
-static_assert(kExportOpenMode == 0x0601);
-// A temporary file is always a new one.
+// A hidden temporary file is always a new one.
 constexpr uint32 kTemporaryOpenMode = B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS;
 
 // The file a path names, links followed; the path itself when it names none.
@@ -28,13 +25,15 @@ std::string ResolvedTarget(const char* path) {
   return realpath(path, resolved) != nullptr ? std::string(resolved) : std::string(path);
 }
 
+// The folder part of a path: "." for a bare name, "/" for the root.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 // Makes sure a rename just done survives a crash; failures change nothing.
 void SyncFolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "."
-                             : slash == 0               ? "/"
-                                                        : path.substr(0, slash);
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
     fsync(fd);
     close(fd);
@@ -77,32 +76,39 @@ status_t ExportWriter::Open(const char* path) {
   const bool exists = stat(fTarget.c_str(), &target) == 0;
   if (exists && S_ISDIR(target.st_mode))
     return fStatus = B_IS_A_DIRECTORY;
-  if (exists && !S_ISREG(target.st_mode)) {
-    fStatus = fFile->SetTo(fTarget.c_str(), kExportOpenMode);
-  } else {
-    // A hidden name beside the target that no other file has.
-    const size_t slash = fTarget.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : fTarget.substr(0, slash + 1);
-    const std::string leaf = slash == std::string::npos ? fTarget : fTarget.substr(slash + 1);
-    std::random_device random;
-    fStatus = B_FILE_EXISTS;
-    for (int attempt = 0; attempt < 100 && fStatus == B_FILE_EXISTS; ++attempt) {
-      char suffix[16];
-      std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
-      fTemporary = folder + "." + leaf + suffix;
-      fStatus = fFile->SetTo(fTemporary.c_str(), kTemporaryOpenMode);
-    }
-    if (fStatus != B_OK)
-      fTemporary.clear();
-    else if (exists)
-      fFile->SetPermissions(target.st_mode);  // as the file it replaces
-  }
+  if (exists && !S_ISREG(target.st_mode))
+    return fStatus = B_NOT_A_REGULAR_FILE;
+  fStatus = fFile->SetToUnnamed(FolderOf(fTarget).c_str());
+  if (fStatus == B_UNSUPPORTED)
+    fStatus = NameTemporary(true);
   if (fStatus != B_OK)
     return fStatus;
+  if (exists)
+    fFile->SetPermissions(target.st_mode);  // as the file it replaces
   fOutput = fFile.get();
   AppendExportHeader(fFormat, fBuffer);
   Flush();
   return B_OK;
+}
+
+status_t ExportWriter::NameTemporary(bool create) {
+  // "." and the target's name, cut so that the whole is a legal name
+  // whatever the target's length, and a random suffix.
+  const size_t slash = fTarget.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : fTarget.substr(0, slash + 1);
+  constexpr size_t kSuffix = 9;
+  const std::string leaf = fTarget.substr(slash + 1, NAME_MAX - 1 - kSuffix);
+  std::random_device random;
+  status_t status = B_FILE_EXISTS;
+  for (int attempt = 0; attempt < 100 && status == B_FILE_EXISTS; ++attempt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
+    const std::string name = folder + "." + leaf + suffix;
+    status = create ? fFile->SetTo(name.c_str(), kTemporaryOpenMode) : fFile->Link(name.c_str());
+    if (status == B_OK)
+      fTemporary = name;
+  }
+  return status;
 }
 
 void ExportWriter::OpenStandardOutput() {
@@ -116,7 +122,7 @@ void ExportWriter::OpenStandardOutput() {
 status_t ExportWriter::Add(const RecordTexts& record) {
   if (fStatus != B_OK)
     return fStatus;
-  AppendExportRecord(fFormat, record, fBuffer);
+  fReplaced += static_cast<int64>(AppendExportRecord(fFormat, record, fBuffer));
   if (fBuffer.size() >= fBlockSize)
     Flush();
   if (fStatus == B_OK) {
@@ -134,12 +140,16 @@ status_t ExportWriter::Finish() {
   }
   AppendExportFooter(fFormat, fBuffer);
   Flush();
-  if (fStatus == B_OK && !fTemporary.empty())
+  if (fStatus == B_OK && fFile != nullptr)
     fStatus = fFile->Sync();
   if (fStatus == B_OK && fFile != nullptr) {
     const ExportFormatInfo& info = InfoOf(fFormat);
     fFile->WriteAttr("BEOS:TYPE", B_MIME_TYPE, 0, info.mimeType, info.attributeLength);
   }
+  // A file without a name gets its hidden one only now that it is whole, a
+  // moment before it takes the target's.
+  if (fStatus == B_OK && fFile != nullptr && fTemporary.empty())
+    fStatus = NameTemporary(false);
   if (fFile != nullptr)
     fFile->Unset();
   fOutput = nullptr;
@@ -175,4 +185,12 @@ void ExportWriter::Flush() {
       fStatus = B_IO_ERROR;
   }
   fBuffer.clear();
+}
+
+std::string ReplacedCharactersSentence(ExportFormat format, int64 replaced) {
+  if (replaced <= 0)
+    return "";
+  const char* name = format == ExportFormat::kXML ? "XML" : "HTML";
+  return std::to_string(replaced) + (replaced == 1 ? " character" : " characters") + " that " +
+         name + " cannot carry " + (replaced == 1 ? "was" : "were") + " written as U+FFFD.";
 }

@@ -3,10 +3,14 @@
 // after a failure does nothing and returns it.
 //
 // A file is written whole or not at all: the bytes go to a temporary file in
-// the target's folder, which Finish syncs, types and renames over the target.
-// Until then the target keeps what it held; on any failure, and when the
-// writer is abandoned or destroyed unfinished, the temporary file is removed.
-// A target that is not a regular file (a device, a pipe) is written in place.
+// the target's folder, which Finish syncs, types and puts in the target's
+// place. The temporary file has no name until then where the file system
+// allows it, so that an export killed on the way leaves nothing; elsewhere it
+// is a hidden file beside the target. Until Finish the target keeps what it
+// held; on any failure, and when the writer is abandoned or destroyed
+// unfinished, the temporary file is removed. A target that exists and is not a
+// regular file (a FIFO, a socket, a device) is refused, never opened: opening
+// or writing it could wait for ever.
 #ifndef MORVANE_EXPORT_EXPORTWRITER_H
 #define MORVANE_EXPORT_EXPORTWRITER_H
 
@@ -33,7 +37,8 @@ class ExportWriter {
 
   // Creates the temporary file for the target at path (a link is followed to
   // the file it names) and writes the header. Returns whether the file could
-  // be created; a failed write shows in Status().
+  // be created (B_NOT_A_REGULAR_FILE for a target that is no file); a failed
+  // write shows in Status().
   status_t Open(const char* path);
   // Writes to standard output instead; nothing is typed.
   void OpenStandardOutput();
@@ -47,21 +52,30 @@ class ExportWriter {
 
   status_t Status() const { return fStatus; }
   int64 Written() const { return fWritten; }
+  // Characters the format cannot carry, written as U+FFFD (XML and HTML).
+  int64 Replaced() const { return fReplaced; }
 
  private:
   void Flush();
+  // Gives the file a hidden name beside the target that no other file has.
+  status_t NameTemporary(bool create);
 
   ExportFormat fFormat;
   Progress fProgress;
   size_t fBlockSize;
   std::unique_ptr<BFile> fFile;
   std::string fTarget;     // the file the export replaces
-  std::string fTemporary;  // what is written until Finish; empty when in place
+  std::string fTemporary;  // the hidden name of what is written, if it has one
   std::unique_ptr<BDataIO> fStandardOutput;
   BDataIO* fOutput = nullptr;
   std::string fBuffer;
   status_t fStatus = B_NO_INIT;
   int64 fWritten = 0;
+  int64 fReplaced = 0;
 };
+
+// The sentence that tells how many characters an export replaced, for the end
+// of the window's alert and the tool's report; "" when there were none.
+std::string ReplacedCharactersSentence(ExportFormat format, int64 replaced);
 
 #endif

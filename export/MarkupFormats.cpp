@@ -3,12 +3,15 @@
 #include <array>
 
 #include "Settings.h"
+#include "Utf8.h"
+#include "WebSiteURL.h"
 
 namespace {
 
 constexpr std::string_view kHTMLHeader =
     "<html>\n"
     "<head>\n"
+    "<meta charset=\"utf-8\">\n"
     "<meta name=\"Author\" value=\"" MORVANE_AUTHOR_NAME " (" MORVANE_WEB_ADDRESS
     ")\">\n"
     "<!-- This page was produced by Morvane -->\n"
@@ -74,53 +77,105 @@ const char* ReferenceFor(char c, bool xmlAttribute) {
   }
 }
 
-// Bytes that may need a reference: bit 0 in every markup text, bit 1 in XML attributes.
+// What a byte may need: bit 0, a reference in every markup text; bit 1, a
+// reference in XML attributes; bit 2, a look at the character it begins,
+// which XML may not carry (the C0 controls but tab, line feed and carriage
+// return; U+FFFE and U+FFFF) or which may be no UTF-8 at all.
+constexpr unsigned char kCheckCharacter = 4;
 constexpr std::array<unsigned char, 256> kSpecial = [] {
   std::array<unsigned char, 256> special{};
   special['&'] = special['<'] = special['"'] = 3;
   special['\t'] = special['\n'] = special['\r'] = 2;
+  for (int c = 0; c < 0x20; c++) {
+    if (c != '\t' && c != '\n' && c != '\r')
+      special[c] = kCheckCharacter;
+  }
+  for (int c = 0x80; c < 0x100; c++)
+    special[c] = kCheckCharacter;
   return special;
 }();
 
-}  // namespace
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
-void AppendMarkupEscaped(std::string_view text, bool xmlAttribute, std::string& out) {
-  const unsigned char mask = xmlAttribute ? 2 : 1;
-  size_t start = 0;
-  for (size_t at = 0; at < text.size(); at++) {
-    if ((kSpecial[static_cast<unsigned char>(text[at])] & mask) == 0)
-      continue;
-    const char* reference = ReferenceFor(text[at], xmlAttribute);
-    out.append(text.data() + start, at - start);
-    out += reference;
-    start = at + 1;
-  }
-  out.append(text.data() + start, text.size() - start);
+// Whether XML can carry the character at text[at], a byte that needs a look;
+// length is set to the bytes of that character, or of what replaces it.
+bool CarriedAt(std::string_view text, size_t at, size_t* length) {
+  *length = 1;
+  if (static_cast<unsigned char>(text[at]) < 0x80)
+    return false;  // a control character
+  size_t next = at;
+  const uint32_t code = Utf8::Next(text.data(), text.size(), &next);
+  if (code == Utf8::kReplacement && next == at + 1)
+    return false;  // no UTF-8
+  *length = next - at;
+  return code != 0xFFFE && code != 0xFFFF;
 }
 
-void AppendXMLRecord(const RecordTexts& record, std::string& out) {
+}  // namespace
+
+size_t AppendMarkupEscaped(std::string_view text, bool xmlAttribute, std::string& out) {
+  const unsigned char mask = (xmlAttribute ? 2 : 1) | kCheckCharacter;
+  size_t replaced = 0;
+  size_t start = 0;
+  for (size_t at = 0; at < text.size();) {
+    const unsigned char special = kSpecial[static_cast<unsigned char>(text[at])] & mask;
+    if (special == 0) {
+      at++;
+      continue;
+    }
+    if (special == kCheckCharacter) {
+      size_t length = 0;
+      if (!CarriedAt(text, at, &length)) {
+        out.append(text.data() + start, at - start);
+        out += kReplacementCharacter;
+        replaced++;
+        start = at + length;
+      }
+      at += length;
+      continue;
+    }
+    out.append(text.data() + start, at - start);
+    out += ReferenceFor(text[at], xmlAttribute);
+    start = ++at;
+  }
+  out.append(text.data() + start, text.size() - start);
+  return replaced;
+}
+
+size_t AppendXMLRecord(const RecordTexts& record, std::string& out) {
+  size_t replaced = 0;
   for (int column = 0; column < kRecordColumnCount; column++) {
     out += kXMLBeforeValue[column];
-    AppendMarkupEscaped(record.field[column], true, out);
+    replaced += AppendMarkupEscaped(record.field[column], true, out);
   }
   out += "\"/>\n";
+  return replaced;
 }
 
 void AppendHTMLHeader(std::string& out) { out += kHTMLHeader; }
 
-void AppendHTMLRecord(const RecordTexts& record, std::string& out) {
+size_t AppendHTMLRecord(const RecordTexts& record, std::string& out) {
+  size_t replaced = 0;
   out += "  <tr>\n";
   for (int column = 0; column < kWebSiteColumn; column++) {
     out += kHTMLCells[column].before;
-    AppendMarkupEscaped(record.field[column], false, out);
+    replaced += AppendMarkupEscaped(record.field[column], false, out);
     out += kHTMLCells[column].after;
   }
-  out += "   <td bgcolor=\"#ffffff\" nowrap><a href=\"http://";
-  AppendMarkupEscaped(record.field[kWebSiteColumn], false, out);
-  out += "\">";
-  AppendMarkupEscaped(record.field[kWebSiteColumn], false, out);
-  out += "</a></td>\n";
+  // The link opens what the window opens; a record without an address has none.
+  const std::string url = WebSiteURL(record.field[kWebSiteColumn]);
+  out += "   <td bgcolor=\"#ffffff\" nowrap>";
+  if (!url.empty()) {
+    out += "<a href=\"";
+    AppendMarkupEscaped(url, false, out);
+    out += "\">";
+  }
+  replaced += AppendMarkupEscaped(record.field[kWebSiteColumn], false, out);
+  if (!url.empty())
+    out += "</a>";
+  out += "</td>\n";
   out += "  </tr>\n";
+  return replaced;
 }
 
 void AppendHTMLFooter(std::string& out) { out += kHTMLFooter; }

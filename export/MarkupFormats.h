@@ -26,16 +26,21 @@ inline constexpr std::string_view kXMLHeader =
 inline constexpr std::string_view kXMLFooter = "</ROWDATA>\n</DATAPACKET>";
 
 // &, < and " as character references; with xmlAttribute also tab, line feed and
-// carriage return, which XML readers would otherwise turn into spaces.
-void AppendMarkupEscaped(std::string_view text, bool xmlAttribute, std::string& out);
+// carriage return, which XML readers would otherwise turn into spaces. Every
+// character XML 1.0 cannot carry (the other C0 controls, U+FFFE, U+FFFF) and
+// every byte that is not part of valid UTF-8 becomes U+FFFD, so that the file
+// is always well-formed; returns how many were replaced.
+size_t AppendMarkupEscaped(std::string_view text, bool xmlAttribute, std::string& out);
 
+// The record writers return the number of characters replaced by U+FFFD.
 inline void AppendXMLHeader(std::string& out) { out += kXMLHeader; }
-void AppendXMLRecord(const RecordTexts& record, std::string& out);
+size_t AppendXMLRecord(const RecordTexts& record, std::string& out);
 inline void AppendXMLFooter(std::string& out) { out += kXMLFooter; }
 
-// The page's head and footer carry the build's author name and web address.
+// The page declares its encoding; its head and footer carry the build's author
+// name and web address.
 void AppendHTMLHeader(std::string& out);
-void AppendHTMLRecord(const RecordTexts& record, std::string& out);
+size_t AppendHTMLRecord(const RecordTexts& record, std::string& out);
 void AppendHTMLFooter(std::string& out);
 
 #endif

@@ -62,36 +62,12 @@ const uint8_t* PageFile::Payload(const uint8_t* page, const CellHeader& cell, ui
   const uint8_t* local = page + cell.offset + kCellHeaderSize;
   if (!cell.Overflows() || from + count <= kMaxLocalPayload)
     return local + from;
-
   buffer.resize(count);
   uint8_t* out = buffer.data();
-  uint32_t end = from + count;
-  uint32_t at = from;
-  if (at < kMaxLocalPayload) {
-    memcpy(out, local + at, kMaxLocalPayload - at);
-    out += kMaxLocalPayload - at;
-    at = kMaxLocalPayload;
-  }
-  // Walk the chain: page k of the chain holds payload bytes from
-  // 236 + k * 1020. Its length is bounded by the payload size, and the page
-  // holding the payload's last byte must end the chain, so a loop cannot
-  // go unnoticed.
-  uint32_t next = Get32(local + kMaxLocalPayload);
-  uint32_t chainStart = kMaxLocalPayload;
-  while (at < end) {
-    const uint8_t* overflow = Page(next);
-    next = Get32(overflow);
-    uint32_t chainEnd = chainStart + kOverflowPayload;
-    if (at < chainEnd) {
-      uint32_t stop = end < chainEnd ? end : chainEnd;
-      memcpy(out, overflow + 4 + (at - chainStart), stop - at);
-      out += stop - at;
-      at = stop;
-    }
-    if (chainEnd >= total && next != 0)
-      throw CorruptError();
-    chainStart = chainEnd;
-  }
+  VisitPayload(page, cell, from, count, [&out](const uint8_t* bytes, uint32_t length) {
+    memcpy(out, bytes, length);
+    out += length;
+  });
   return buffer.data();
 }
 

@@ -174,6 +174,11 @@ class PageFile {
   // overflow chain into buffer. The chain is checked to be long enough.
   const uint8_t* Payload(const uint8_t* page, const CellHeader& cell, uint32_t from, uint32_t count,
                          std::vector<uint8_t>& buffer) const;
+  // The same range handed to visit(bytes, length) piece by piece, in place:
+  // the part on the cell's page, then the part on each overflow page.
+  template <typename Visit>
+  void VisitPayload(const uint8_t* page, const CellHeader& cell, uint32_t from, uint32_t count,
+                    Visit&& visit) const;
 
  private:
   uint32_t HeaderInt(size_t offset) const;
@@ -188,6 +193,43 @@ class PageFile {
   mutable uint32_t fTouchedCount = 0;
   uint32_t fReleaseAt = 0;
 };
+
+template <typename Visit>
+void PageFile::VisitPayload(const uint8_t* page, const CellHeader& cell, uint32_t from,
+                            uint32_t count, Visit&& visit) const {
+  const uint32_t total = cell.PayloadSize();
+  if (from > total || count > total - from)
+    throw CorruptError();
+  const uint8_t* local = page + cell.offset + kCellHeaderSize;
+  const uint32_t end = from + count;
+  uint32_t at = from;
+  if (at < kMaxLocalPayload || !cell.Overflows()) {
+    const uint32_t stop = cell.Overflows() && end > kMaxLocalPayload ? kMaxLocalPayload : end;
+    visit(local + at, stop - at);
+    at = stop;
+  }
+  if (at == end)
+    return;
+  // Walk the chain: page k of the chain holds payload bytes from
+  // 236 + k * 1020. Its length is bounded by the payload size, and the page
+  // holding the payload's last byte must end the chain, so a loop cannot
+  // go unnoticed.
+  uint32_t next = Get32(local + kMaxLocalPayload);
+  uint32_t chainStart = kMaxLocalPayload;
+  while (at < end) {
+    const uint8_t* overflow = Page(next);
+    next = Get32(overflow);
+    const uint32_t chainEnd = chainStart + kOverflowPayload;
+    if (at < chainEnd) {
+      const uint32_t stop = end < chainEnd ? end : chainEnd;
+      visit(overflow + 4 + (at - chainStart), stop - at);
+      at = stop;
+    }
+    if (chainEnd >= total && next != 0)
+      throw CorruptError();
+    chainStart = chainEnd;
+  }
+}
 
 }  // namespace sqlite2
 

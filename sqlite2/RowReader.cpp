@@ -42,10 +42,40 @@ void RowReader::ReadOffsets() {
       throw CorruptError();
     fOffsets[k] = previous = at;
   }
-  if (previous != size)
-    throw CorruptError();
   const uint32_t columns = uint32_t(fOffsets.size()) - 1;
+  if (previous != size || (fColumns != 0 && columns != fColumns))
+    throw CorruptError();
+  CheckTexts();
   Fetch(fOffsets[fUsed < columns ? fUsed : columns]);
+}
+
+// The NULs of the texts are exactly the last byte of each text that is not
+// NULL. Looked for in place, page by page, so that no overflow page is copied.
+void RowReader::CheckTexts() {
+  const uint32_t columns = uint32_t(fOffsets.size()) - 1;
+  uint32_t column = 0;
+  // Where the next NUL must be: the end of the next text; none past the last.
+  auto nextEnd = [&] {
+    while (column < columns && fOffsets[column] == fOffsets[column + 1])
+      ++column;
+    return column < columns ? fOffsets[column + 1] - 1 : UINT32_MAX;
+  };
+  uint32_t expected = nextEnd();
+  uint32_t at = fOffsets[0];
+  fFile->VisitPayload(
+      fPage, fCell, 4 + at, fCell.dataSize - at, [&](const uint8_t* bytes, uint32_t length) {
+        const uint8_t* end = bytes + length;
+        for (const uint8_t* p = bytes;
+             (p = static_cast<const uint8_t*>(memchr(p, 0, size_t(end - p)))); ++p) {
+          if (at + uint32_t(p - bytes) != expected)
+            throw CorruptError();
+          ++column;
+          expected = nextEnd();
+        }
+        at += length;
+      });
+  if (expected != UINT32_MAX)
+    throw CorruptError();
 }
 
 void RowReader::Fetch(uint32_t end) {
@@ -64,11 +94,9 @@ Record::Field RowReader::Column(uint32_t k) {
     return field;
   if (to > fFetched)
     Fetch(fCell.dataSize);
-  const void* nul = memchr(fData + from, 0, to - from);
-  if (nul == nullptr)
-    throw CorruptError();
+  // The text ends in its NUL (CheckTexts).
   field.text = reinterpret_cast<const char*>(fData + from);
-  field.length = uint32_t(static_cast<const uint8_t*>(nul) - (fData + from));
+  field.length = to - from - 1;
   return field;
 }
 

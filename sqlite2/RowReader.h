@@ -1,7 +1,10 @@
-// The columns of one table row, read from its cell on demand: the record's
-// offsets (see Record.h) are read and checked whole, the texts only up to the
-// last column the statement uses, so that an unused long column costs no copy
-// of its overflow pages.
+// The columns of one table row, read from its cell on demand. Before any
+// column is delivered the record is checked whole (see Record.h): as many
+// columns as the table has, offsets in order and within the record, the last
+// one its size, and every text ending in its NUL, with no NUL before; a record
+// that does not hold together delivers nothing. The texts are copied only up
+// to the last column the statement uses, so that an unused long column costs
+// no copy of its overflow pages.
 #ifndef MORVANE_SQLITE2_ROWREADER_H
 #define MORVANE_SQLITE2_ROWREADER_H
 
@@ -17,7 +20,9 @@ class RowReader {
   // The file must outlive the reader.
   explicit RowReader(const PageFile& file) : fFile(&file) {}
 
-  // Columns from `used` on are read only when asked for.
+  // The table's columns, which every record must hold; 0 when not known.
+  void SetColumns(uint32_t columns) { fColumns = columns; }
+  // Columns from `used` on are copied only when asked for.
   void SetUsed(uint32_t used) { fUsed = used; }
 
   // Takes the row of a table cell; nothing is read until a column is asked.
@@ -30,9 +35,11 @@ class RowReader {
 
  private:
   void ReadOffsets();
+  void CheckTexts();
   void Fetch(uint32_t end);
 
   const PageFile* fFile;
+  uint32_t fColumns = 0;
   uint32_t fUsed = UINT32_MAX;
   const uint8_t* fPage = nullptr;
   CellHeader fCell;

@@ -42,7 +42,7 @@ std::vector<SchemaEntry> ReadSchema(const PageFile& file) {
     if (cell.keySize != 4)
       throw CorruptError();
     const uint8_t* data = file.Payload(cursor.Page(), cell, 4, cell.dataSize, buffer);
-    if (!record.Decode(data, cell.dataSize, 5))
+    if (!record.Decode(data, cell.dataSize, 5, true))
       throw CorruptError();
     auto text = [&](uint32_t k) {
       return record[k].text ? std::string(record[k].text, record[k].length) : std::string();

@@ -315,6 +315,7 @@ int OpenCursor(sqlite3_vtab* vtab, sqlite3_vtab_cursor** out) {
   Cursor* cursor = new (std::nothrow) Cursor(table->connection->File());
   if (!cursor)
     return SQLITE_NOMEM;
+  cursor->reader.SetColumns(uint32_t(table->comparable.size()));
   *out = cursor;
   return SQLITE_OK;
 }

@@ -143,9 +143,14 @@ class DisplayBackend {
   virtual std::string ClipboardText() = 0;
   virtual void SetClipboardText(const std::string& text) = 0;
 
+  // Whether an application took a URL to open. Called once, from a thread of
+  // the backend's or before OpenURL returns.
+  using URLOpened = std::function<void(bool opened)>;
   // Asks the desktop to open the URL (a web page in the user's browser) and
-  // returns without waiting; nothing tells whether it was opened.
-  virtual void OpenURL(const std::string& url) = 0;
+  // returns without waiting. done, when set, learns later whether an
+  // application opened it: the desktop's opener may wait for the browser it
+  // starts until that browser exits.
+  virtual void OpenURL(const std::string& url, URLOpened done) = 0;
 };
 
 #endif

@@ -70,10 +70,23 @@ void MemoryDisplay::Present(display_window_id window, const uint32* pixels, int3
                             int32 height, int32 bytesPerRow, const BRect* rects, int32 count) {
   if (!pixels || width <= 0 || height <= 0 || bytesPerRow < width * 4)
     return;
-  std::lock_guard<std::mutex> lock(fLock);
+  std::function<void(display_window_id)> hook;
+  {
+    std::lock_guard<std::mutex> lock(fLock);
+    if (!PresentLocked(window, pixels, width, height, bytesPerRow, rects, count))
+      return;
+    hook = fPresentHook;
+  }
+  if (hook)
+    hook(window);
+}
+
+bool MemoryDisplay::PresentLocked(display_window_id window, const uint32* pixels, int32 width,
+                                  int32 height, int32 bytesPerRow, const BRect* rects,
+                                  int32 count) {
   auto it = fWindows.find(window);
   if (it == fWindows.end())
-    return;
+    return false;
   Window& w = it->second;
   int32 maxX = std::min(width, w.width) - 1, maxY = std::min(height, w.height) - 1;
   for (int32 i = 0; i < count; i++) {
@@ -99,6 +112,7 @@ void MemoryDisplay::Present(display_window_id window, const uint32* pixels, int3
         fScreenshots + "/" + std::to_string(window) + "-" + FileSafe(w.state.spec.title) + ".png";
     PngWriter::Write(path.c_str(), w.pixels.data(), w.width, w.height, w.width * 4);
   }
+  return true;
 }
 
 void MemoryDisplay::Deliver(const std::vector<std::pair<EventSink*, DisplayEvent>>& events) {
@@ -200,9 +214,25 @@ void MemoryDisplay::SetClipboardText(const std::string& text) {
   fClipboard = text;
 }
 
-void MemoryDisplay::OpenURL(const std::string& url) {
+void MemoryDisplay::OpenURL(const std::string& url, URLOpened done) {
+  bool opened;
+  {
+    std::lock_guard<std::mutex> lock(fLock);
+    fOpenedURLs.push_back(url);
+    opened = fURLsOpen;
+  }
+  if (done)
+    done(opened);
+}
+
+void MemoryDisplay::SetURLsOpen(bool open) {
   std::lock_guard<std::mutex> lock(fLock);
-  fOpenedURLs.push_back(url);
+  fURLsOpen = open;
+}
+
+void MemoryDisplay::SetPresentHook(std::function<void(display_window_id)> hook) {
+  std::lock_guard<std::mutex> lock(fLock);
+  fPresentHook = std::move(hook);
 }
 
 std::vector<std::string> MemoryDisplay::OpenedURLs() const {

@@ -15,6 +15,7 @@
 #ifndef KIT_DISPLAY_MEMORYDISPLAY_H
 #define KIT_DISPLAY_MEMORYDISPLAY_H
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -43,8 +44,9 @@ class MemoryDisplay : public DisplayBackend {
   BRect ScreenFrame() override;
   std::string ClipboardText() override;
   void SetClipboardText(const std::string& text) override;
-  // Only records the URL (see OpenedURLs).
-  void OpenURL(const std::string& url) override;
+  // Only records the URL (see OpenedURLs) and tells done at once that it was
+  // opened, unless SetURLsOpen said otherwise.
+  void OpenURL(const std::string& url, URLOpened done) override;
 
   // What a test can look at.
   void SetScreenFrame(BRect frame);
@@ -67,6 +69,12 @@ class MemoryDisplay : public DisplayBackend {
   status_t SavePng(display_window_id window, const char* path) const;
   // Every URL asked to be opened, oldest first.
   std::vector<std::string> OpenedURLs() const;
+  // Whether OpenURL tells that an application opened the URL (at first it does).
+  void SetURLsOpen(bool open);
+  // Called after each present, on the presenting thread (a window's own for
+  // UpdateIfNeeded) and outside the display's locks, so that a test can hold
+  // a long handler there and look at what it has shown so far. Empty: none.
+  void SetPresentHook(std::function<void(display_window_id)> hook);
   // Writes every shown window to `directory` as <number>-<title>.png and
   // returns the paths written.
   std::vector<std::string> SaveShownWindows(const char* directory) const;
@@ -100,6 +108,9 @@ class MemoryDisplay : public DisplayBackend {
     std::vector<uint32> pixels;
   };
 
+  // Present's work under fLock; false for an unknown window.
+  bool PresentLocked(display_window_id window, const uint32* pixels, int32 width, int32 height,
+                     int32 bytesPerRow, const BRect* rects, int32 count);
   void SetActiveLocked(display_window_id window,
                        std::vector<std::pair<EventSink*, DisplayEvent>>* out);
   void Deliver(const std::vector<std::pair<EventSink*, DisplayEvent>>& events);
@@ -114,6 +125,8 @@ class MemoryDisplay : public DisplayBackend {
   BRect fScreen{0, 0, 1023, 767};
   std::string fClipboard;
   std::vector<std::string> fOpenedURLs;
+  bool fURLsOpen = true;
+  std::function<void(display_window_id)> fPresentHook;
   std::string fScreenshots;  // folder for MORVANE_SCREENSHOTS, or empty
 };
 

@@ -3,8 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
+#include <glib.h>
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -19,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "GLibLoop.h"
 #include "InputDefs.h"
 #include "Utf8.h"
 
@@ -30,15 +30,30 @@ extern char** environ;
 
 namespace {
 
-// Hands the URL to the desktop's opener, xdg-open, run without a shell.
-void OpenWithDesktop(const std::string& url) {
-  std::string program = "xdg-open";
-  char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv, environ) != 0)
-    return;
-  // The opener may wait for the browser: reap it aside.
-  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+// Hands the URL to the desktop's opener, xdg-open, run without a shell. It is
+// started and waited for on GLib's loop thread, so that nobody else waits:
+// the opener may keep running until the browser it starts exits.
+void OpenWithDesktop(const std::string& url, DisplayBackend::URLOpened done) {
+  using URLOpened = DisplayBackend::URLOpened;
+  GLibLoop::Post([url, done = std::move(done)] {
+    gchar* argv[] = {const_cast<gchar*>("xdg-open"), const_cast<gchar*>(url.c_str()), nullptr};
+    GPid pid = 0;
+    if (!g_spawn_async(nullptr, argv, nullptr,
+                       GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr,
+                       nullptr, &pid, nullptr)) {
+      if (done)
+        done(false);
+      return;
+    }
+    g_child_watch_add_full(
+        G_PRIORITY_DEFAULT, pid,
+        [](GPid child, gint status, gpointer data) {
+          if (const URLOpened& opened = *static_cast<URLOpened*>(data))
+            opened(g_spawn_check_wait_status(status, nullptr));
+          g_spawn_close_pid(child);
+        },
+        new URLOpened(done), [](gpointer data) { delete static_cast<URLOpened*>(data); });
+  });
 }
 
 int32 Extent(float from, float to) {
@@ -773,14 +788,8 @@ void SdlDisplay::SetClipboardText(const std::string& text) {
   fImpl->Post([text] { SDL_SetClipboardText(text.c_str()); });
 }
 
-void SdlDisplay::OpenURL(const std::string& url) {
-  fImpl->Post([url] {
-#if SDL_VERSION_ATLEAST(2, 0, 14)
-    if (SDL_OpenURL(url.c_str()) == 0)
-      return;
-#endif
-    OpenWithDesktop(url);
-  });
+void SdlDisplay::OpenURL(const std::string& url, URLOpened done) {
+  OpenWithDesktop(url, std::move(done));
 }
 
 DisplayBackend* CreateSdlDisplay() { return SdlDisplay::Open().release(); }

@@ -57,9 +57,9 @@ class SdlDisplay : public DisplayBackend {
   float ResourceDpi() override;
   std::string ClipboardText() override;
   void SetClipboardText(const std::string& text) override;
-  // Through SDL_OpenURL on the display thread; the desktop's opener when SDL
-  // has no way to open URLs here.
-  void OpenURL(const std::string& url) override;
+  // Through the desktop's opener, xdg-open, whose end GLib's loop thread
+  // waits for: its exit status tells whether an application took the URL.
+  void OpenURL(const std::string& url, URLOpened done) override;
 
   struct Impl;
 

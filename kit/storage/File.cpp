@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <cerrno>
+#include <string>
 
 #include "Entry.h"
 
@@ -61,6 +62,32 @@ status_t BFile::SetTo(const BEntry* entry, uint32 openMode) {
     return Fail(status);
   }
   return SetTo(&ref, openMode);
+}
+
+status_t BFile::SetToUnnamed(const char* folder) {
+  Unset();
+  status_t status = OpenNode(folder, O_TMPFILE | O_WRONLY);
+  // Kernels and file systems without unnamed files refuse in several ways.
+  if (status == -EOPNOTSUPP || status == -EISDIR || status == -EINVAL)
+    status = B_UNSUPPORTED;
+  if (status != B_OK)
+    return Fail(status);
+  fMode = B_WRITE_ONLY;
+  return B_OK;
+}
+
+status_t BFile::Link(const char* path) {
+  if (InitCheck() != B_OK)
+    return InitCheck();
+  if (path == nullptr || *path == '\0')
+    return B_BAD_VALUE;
+  // Through /proc, which needs no privilege; without /proc, by the descriptor.
+  const std::string self = "/proc/self/fd/" + std::to_string(Descriptor());
+  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0)
+    return B_OK;
+  if (errno == ENOENT && linkat(Descriptor(), "", AT_FDCWD, path, AT_EMPTY_PATH) == 0)
+    return B_OK;
+  return StatusFromErrno(errno);
 }
 
 void BFile::Unset() {

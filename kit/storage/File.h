@@ -20,6 +20,13 @@ class BFile : public BNode, public BPositionIO {
   status_t SetTo(const char* path, uint32 openMode);
   status_t SetTo(const entry_ref* ref, uint32 openMode);
   status_t SetTo(const BEntry* entry, uint32 openMode);
+  // A new file without a name in the folder, open for writing, that vanishes
+  // when it is closed unless Link gave it a name first: a file that is named
+  // only once it is whole. B_UNSUPPORTED where the folder's file system makes
+  // no such files.
+  status_t SetToUnnamed(const char* folder);
+  // Gives the open file the name path, which must not exist.
+  status_t Link(const char* path);
   void Unset() override;
 
   bool IsReadable() const;

@@ -38,6 +38,8 @@ const char* StatusText(int32_t status) {
       return "Not allowed";
     case B_UNSUPPORTED:
       return "Operation not supported";
+    case B_NOT_A_REGULAR_FILE:
+      return "Not a regular file";
     default:
       break;
   }

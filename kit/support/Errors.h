@@ -32,6 +32,7 @@ enum : int32_t {
   B_BAD_HANDLER,
   B_DUPLICATE_REPLY,
   B_MESSAGE_TO_SELF,
+  B_NOT_A_REGULAR_FILE,  // a FIFO, a socket or a device where a file is wanted
 
   // Errors of the operating system, as negated errno values.
   B_NO_MEMORY = -ENOMEM,

@@ -529,6 +529,84 @@ TEST(CatalogueWindow, CtrlCCopiesTheSelectedRecordAndInvokingItOpensItsWebSite) 
   EXPECT_EQ(display->ClipboardText(), "jpg");
 }
 
+// With no application for web pages, opening a record's web site is answered
+// by an alert, and the window goes on.
+TEST(CatalogueWindow, AWebSiteNoApplicationCanOpenIsToldInAnAlert) {
+  SKIP_WITHOUT_FIXTURES();
+  MemoryDisplay* display = kit::testing::UseMemoryDisplay();
+  CatalogueWindow window("edge.sdb");
+  window.Search('FExt', "jpg");  // JPG without a web site, then jpg with one
+  ASSERT_TRUE(window.get()->Lock());
+  BListView* list = window.get()->SearchResults;
+  BPoint second = list->ConvertToWindow(list->ItemFrame(1).LeftTop()) + BPoint(20, 5);
+  window.get()->Unlock();
+  display->SetURLsOpen(false);
+  {
+    AlertAnswerer answerer;
+    kit::testing::DoubleClick(window.get(), second);
+    EXPECT_EQ(answerer.Text(), "No application could open the address https://www.globex.example.");
+  }
+  display->SetURLsOpen(true);
+  window.Search('FExt', "bmp");
+  EXPECT_EQ(window.Read().records.size(), 2u);
+}
+
+// The catalogue changes on disk while the window is open: the next search
+// reads the file as it is now, and the count line follows it; a file that
+// cannot be used any more is named in an alert that says what became of it.
+TEST(CatalogueWindow, TheCountFollowsTheCatalogueWhenItChangesOnDisk) {
+  SKIP_WITHOUT_FIXTURES();
+  CatalogueWindow window("edge.sdb");
+  const std::string path = window.Catalogue();
+  auto rewrite = [&](const std::string& fixture) {  // in place: the same file
+    const std::vector<uint8_t> bytes = fixtures::ReadFile(fixtures::Catalogue(fixture));
+    std::FILE* file = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(ftruncate(fileno(file), 0), 0);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+  };
+  auto replace = [&](const std::string& fixture) {  // another file renamed over it
+    fs::copy_file(fixtures::Catalogue(fixture), path + ".new");
+    fs::rename(path + ".new", path);
+  };
+  auto listed = [&](size_t records) {
+    window.Search('FExt', "*");
+    Results results = window.Read();
+    EXPECT_EQ(results.records.size(), records);
+    EXPECT_EQ(results.countLine, "Total records in database: " + std::to_string(records));
+  };
+  auto refused = [&](const std::string& text) {
+    {
+      AlertAnswerer answer;
+      window.Search('FExt', "*");
+      EXPECT_EQ(answer.Text(), "The catalogue " + path + text);
+    }
+    Results results = window.Read();
+    EXPECT_TRUE(results.placeholder);
+    EXPECT_FALSE(results.exportButton);
+    EXPECT_EQ(results.countLine, "Total records in database: 0");
+  };
+
+  rewrite("large.sdb");
+  listed(5143);
+  replace("edge.sdb");
+  listed(37);
+  replace("not-a-database.sdb");
+  refused(" was replaced by a file that cannot be used: file is encrypted or is not a database.");
+  replace("other-table.sdb");
+  refused(" was replaced by a file that cannot be used: it has no table FILE_EXTENSIONS.");
+  replace("large.sdb");
+  listed(5143);
+  ASSERT_EQ(truncate(path.c_str(), 0), 0);
+  refused(" was emptied: it has no table FILE_EXTENSIONS.");
+  fs::remove(path);
+  refused(" was removed: No such file or directory.");
+  refused(" was removed: No such file or directory.");
+  fs::copy_file(fixtures::Catalogue("edge.sdb"), path);
+  listed(37);
+}
+
 // A catalogue that cannot be used is named in an alert with the reason; the
 // process ends with status 1 once the alert is answered, before the window
 // shows. The child writes the alert's text on its standard error.

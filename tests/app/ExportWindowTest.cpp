@@ -7,17 +7,22 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +37,7 @@
 #include "FilePanel.h"
 #include "ListView.h"
 #include "MainWindow.h"
+#include "MemoryDisplay.h"
 #include "MenuField.h"
 #include "MenuItem.h"
 #include "Message.h"
@@ -289,11 +295,9 @@ TEST_F(ExportWindow, TheFormatMarkedWhenThePanelAnswersIsTheOneWritten) {
 
   EXPECT_EQ(ReadBytes(path), ExpectedBytes(ExportFormat::kCSV));
   if (HoldsAttributes(out.Path())) {
-    // The 11-byte value: the MIME type with its NUL.
-    EXPECT_EQ(Attribute(path, "user.BEOS:TYPE"), std::string("MIME"
-                                                             "text/plain\0",
-                                                             15));
-    EXPECT_EQ(Attribute(path, "user.mime_type"), "text/plain");
+    // The 9-byte value: the MIME type with its NUL.
+    EXPECT_EQ(Attribute(path, "user.BEOS:TYPE"), std::string("MIMEtext/csv\0", 13));
+    EXPECT_EQ(Attribute(path, "user.mime_type"), "text/csv");
   }
 }
 
@@ -420,24 +424,37 @@ TEST_F(ExportWindow, AnUnusableAnswerReturnsItsErrorAndChangesNothing) {
   EXPECT_FALSE(WindowTitled("Export"));
 }
 
-TEST_F(ExportWindow, AFullDeviceShowsTheSystemsReasonInPlaceOfTheCompletionAlert) {
-  if (!fs::exists("/dev/full"))
-    GTEST_SKIP() << "/dev/full not found";
+// A FIFO, a socket or a device as the target is refused at once, before
+// anything is opened: the window never waits for another process to open it.
+TEST_F(ExportWindow, ATargetThatIsNoFileIsRefusedAtOnce) {
   BFilePanel* panel = PressExport();
-  (void)panel;
-  Post(SaveMessage("/dev", "full"));
-  BAlert* alert = ExportAlert();
-  ASSERT_NE(alert, nullptr);
-  EXPECT_STREQ(alert->Text(), "Export failed: No space left on device.");
-  ASSERT_EQ(alert->CountButtons(), 1);
-  EXPECT_STREQ(alert->ButtonAt(0)->Label(), "OK");
-  EXPECT_EQ(window->ExportStatus->CurrentValue(), 0);  // the header already failed
-  Dismiss(alert);
-  EXPECT_FALSE(WindowTitled("Export"));  // and no completion alert after it
-  ASSERT_TRUE(window->Lock());
-  EXPECT_EQ(ControlsEnabled(), kAllEnabled);
-  EXPECT_EQ(window->SavePanel, nullptr);
-  window->Unlock();
+  ASSERT_EQ(mkfifo((out / "fifo.html").c_str(), 0600), 0);
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = out / "socket.html";
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  for (const auto& [folder, name] : {std::pair{out.Path(), "fifo.html"},
+                                     {out.Path(), "socket.html"},
+                                     {std::string("/dev"), "null"}}) {
+    SCOPED_TRACE(name);
+    Post(SaveMessage(folder, name));
+    BAlert* alert = ExportAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_STREQ(alert->Text(), "Export failed: Not a regular file.");
+    EXPECT_EQ(window->ExportStatus->CurrentValue(), 0);
+    Dismiss(alert);
+    EXPECT_FALSE(WindowTitled("Export"));  // and no completion alert after it
+    ASSERT_TRUE(window->Lock());
+    EXPECT_EQ(ControlsEnabled(), kAllEnabled);
+    EXPECT_EQ(window->SavePanel, panel);
+    window->Unlock();
+  }
+  close(listener);
+  EXPECT_TRUE(fs::is_fifo(out / "fifo.html"));
+  EXPECT_TRUE(fs::is_socket(socketPath));
 }
 
 // Space for part of the export only. As the superuser, a small file system of
@@ -524,63 +541,89 @@ TEST_F(ExportWindow, AWriteFailingPartWayKeepsTheOldFileAndSaysWhy) {
   window->Unlock();
 }
 
-// A pipe as the target holds the run inside a write once its buffer is full,
-// half way through the records: the bar shows the records written so far, on
-// the screen too, while the run goes on.
+// Held at its first draw part way through the records, the run shows on the
+// screen the records written so far; let go, it ends with the whole file.
 TEST_F(ExportWindow, TheBarAdvancesOnTheScreenWhileTheRecordsAreWritten) {
-  std::string path = out / "pipe.html";
-  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-  // Opened for reading and writing, the pipe lets the run open it without
-  // waiting and never reports its end.
-  int pipe = open(path.c_str(), O_RDWR | O_NONBLOCK);
-  ASSERT_GE(pipe, 0);
-  ASSERT_GE(fcntl(pipe, F_SETPIPE_SZ, 4096), 0);
-  std::string received;
-  std::atomic<bool> drain{false};
-  std::atomic<bool> stop{false};
-  std::thread reader([&] {
-    char chunk[4096];
-    while (!stop) {
-      ssize_t n = drain ? read(pipe, chunk, sizeof chunk) : -1;
-      if (n > 0)
-        received.append(chunk, static_cast<size_t>(n));
-      else
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    for (ssize_t n; (n = read(pipe, chunk, sizeof chunk)) > 0;)
-      received.append(chunk, static_cast<size_t>(n));
+  MemoryDisplay* display = UseMemoryDisplay();
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool held = false, released = false;
+  const display_window_id main = display->FindWindow(window->Title());
+  ASSERT_NE(main, 0u);
+  display->SetPresentHook([&](display_window_id presented) {
+    // On the window's thread, inside the run.
+    if (presented != main)
+      return;
+    const float value = window->ExportStatus->CurrentValue();
+    if (value <= 0 || value >= kEdgeRecords)
+      return;
+    std::unique_lock<std::mutex> lock(mutex);
+    if (held)
+      return;
+    held = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return released; });
   });
-
-  BMessage save = SaveMessage(out.Path(), "pipe.html");
+  BMessage save = SaveMessage(out.Path(), "held.html");
   window->PostMessage(&save);
-  // The window's thread is held in a write: the value stops moving.
-  float held = -1;
-  for (int i = 0; i < 200; i++) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    float now = window->ExportStatus->CurrentValue();
-    if (now > 0 && now == held)
-      break;
-    held = now;
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return held; }));
   }
-  EXPECT_GT(held, 0);
-  EXPECT_LT(held, kEdgeRecords);
-  BRect bar = window->ExportStatus->ConvertToWindow(window->ExportStatus->BarFrame());
-  int32 middle = static_cast<int32>((bar.top + bar.bottom) / 2);
-  rgb_color filled = window->ExportStatus->BarColor();
-  rgb_color start = PixelAt(window, static_cast<int32>(bar.left) + 3, middle);
-  rgb_color end = PixelAt(window, static_cast<int32>(bar.right) - 3, middle);
-  EXPECT_TRUE(start.red == filled.red && start.green == filled.green && start.blue == filled.blue);
-  EXPECT_FALSE(end.red == filled.red && end.green == filled.green && end.blue == filled.blue);
-
-  drain = true;
+  const float shown = window->ExportStatus->CurrentValue();
+  EXPECT_GT(shown, 0);
+  EXPECT_LT(shown, kEdgeRecords);
+  // The bar's inside is filled as far as the records written, no further.
+  BRect inside = window->ExportStatus->ConvertToWindow(window->ExportStatus->BarFrame());
+  inside.InsetBy(2, 2);
+  const int32 filled = static_cast<int32>(std::round((inside.Width() + 1) * shown / kEdgeRecords));
+  ASSERT_GE(filled, 1);
+  const int32 middle = static_cast<int32>((inside.top + inside.bottom) / 2);
+  const rgb_color bar = window->ExportStatus->BarColor();
+  auto isBar = [&](int32 x) {
+    const rgb_color c = PixelAt(window, x, middle);
+    return c.red == bar.red && c.green == bar.green && c.blue == bar.blue;
+  };
+  EXPECT_TRUE(isBar(static_cast<int32>(inside.left)));
+  EXPECT_TRUE(isBar(static_cast<int32>(inside.left) + filled - 1));
+  EXPECT_FALSE(isBar(static_cast<int32>(inside.left) + filled));
+  EXPECT_FALSE(isBar(static_cast<int32>(inside.right)));
+  EXPECT_FALSE(fs::exists(out / "held.html")) << "named only once whole";
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    released = true;
+    changed.notify_all();
+  }
   BAlert* alert = ExportAlert();
-  EXPECT_NE(alert, nullptr);
-  if (alert != nullptr)
+  display->SetPresentHook({});
+  ASSERT_NE(alert, nullptr);
+  Dismiss(alert);
+  EXPECT_EQ(ReadBytes(out / "held.html"), ExpectedBytes(ExportFormat::kHTML));
+}
+
+// Texts with what XML cannot carry: the alert's second sentence counts the
+// characters written as U+FFFD.
+TEST_F(ExportWindow, TheAlertCountsTheCharactersTheFormatCannotCarry) {
+  ASSERT_TRUE(window->Lock());
+  window->CleanSearchResults();
+  char esc[] = "clear\x1b[2J", bad[] = "Dev\xff", plain[] = "x", empty[] = "";
+  window->AddToSearchResults(plain, esc, plain, plain, bad, empty, empty);
+  window->AddToSearchResults(plain, esc, empty, empty, empty, empty, empty);
+  window->Unlock();
+  for (const auto& [code, text] :
+       {std::pair{uint32('BCDS'),
+                  "Export is finished. 3 characters that XML cannot carry were written as U+FFFD."},
+        {uint32('HTML'),
+         "Export is finished. 3 characters that HTML cannot carry were written as U+FFFD."},
+        {uint32('CSVF'), "Export is finished."}}) {
+    SCOPED_TRACE(text);
+    Post(code);
+    Post(SaveMessage(out.Path(), "hostile"));
+    BAlert* alert = ExportAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_STREQ(alert->Text(), text);
     Dismiss(alert);
-  stop = true;
-  reader.join();
-  close(pipe);
-  EXPECT_EQ(received, ExpectedBytes(ExportFormat::kHTML));
+  }
 }
 
 // A panel left open while a search finds nothing answers with the list

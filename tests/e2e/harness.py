@@ -44,8 +44,8 @@ QUICK_ITEM_X = 568
 FORMAT_ITEMS = {"xml": 298, "csv": 315, "tab": 332, "sql": 349, "html": 366}
 FORMAT_ITEM_X = 208
 
-MIME_TYPES = {"html": "text/html", "csv": "text/plain", "tab": "text/tab-separated-values",
-              "sql": "text/x-sql", "xml": "text/xml"}
+MIME_TYPES = {"html": "text/html", "csv": "text/csv", "tab": "text/tab-separated-values",
+              "sql": "application/sql", "xml": "text/xml"}
 
 
 def have(program):

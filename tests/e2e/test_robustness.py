@@ -125,14 +125,22 @@ class RoughUse(DesktopTest):
         self.desk.type(path)
         self.desk.key("Return")
         # Close the main window while the file is being written: the export
-        # goes to a temporary file beside the target, which it replaces at
-        # the end.
+        # goes to a file without a name in the target's folder, which the
+        # program holds open and which takes the target's name at the end.
         def writing():
-            return [name for name in os.listdir(self.install.out)
-                    if name.startswith(".big.html.")
-                    and os.path.getsize(os.path.join(self.install.out, name)) > 0]
+            descriptors = "/proc/%d/fd" % process.pid
+            for fd in os.listdir(descriptors):
+                try:
+                    opened = os.readlink(os.path.join(descriptors, fd))
+                    if (opened.startswith(self.install.out + "/")
+                            and os.stat(os.path.join(descriptors, fd)).st_size > 0):
+                        return True
+                except OSError:
+                    pass
+            return False
         self.assertTrue(harness.wait_for(writing, 20), "the export did not start")
         self.assertFalse(os.path.exists(path), "the target appeared before the end")
+        self.assertEqual(os.listdir(self.install.out), [], "a name appeared before the end")
         self.desk.click_close_box(main)
         self.desk.screenshot("closed-during-export")
         alert = self.desk.window("Export", 120)

@@ -1,6 +1,12 @@
 // morvane-catalogue export, run as a program on the shared catalogue fixtures.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
@@ -194,15 +200,6 @@ TEST_F(ExportCommand, SearchesAndFiltersExportTheRowsTheWindowWouldShow) {
 }
 
 TEST_F(ExportCommand, AFailedWriteIsReportedWithTheSystemsReason) {
-  if (!fs::exists("/dev/full"))
-    GTEST_SKIP() << "no /dev/full";
-  for (const char* format : {"csv", "html"}) {
-    Result result = Export({"--format", format, (kFixtures / "large.sdb").string(), "/dev/full"});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find(std::strerror(ENOSPC)), std::string::npos) << result.err;
-    EXPECT_EQ(result.err.find("exported"), std::string::npos) << result.err;
-  }
-
   // Over a file, under a file-size limit of 64 KiB: the old file stays whole
   // and no temporary file is left.
   const fs::path old = folder_ / "kadu.html";
@@ -215,6 +212,155 @@ TEST_F(ExportCommand, AFailedWriteIsReportedWithTheSystemsReason) {
   EXPECT_EQ(ReadFile(old), "the old export");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2)
       << "only the old file and the captured standard error";
+}
+
+// A FIFO, a socket or a device is refused before anything is opened: an open
+// or a write there could wait for ever.
+TEST_F(ExportCommand, ATargetThatIsNoFileIsRefusedAtOnce) {
+  const fs::path fifo = folder_ / "fifo.csv";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path socketPath = folder_ / "socket.csv";
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.string().size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  for (const fs::path& target : {fifo, socketPath, fs::path("/dev/null")}) {
+    SCOPED_TRACE(target);
+    Result result = Shell("timeout 20 " + Quoted(kTool) + " export --format csv " +
+                          Quoted((kFixtures / "edge.sdb").string()) + " " + Quoted(target));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("cannot create " + target.string() + ": Not a regular file"),
+              std::string::npos)
+        << result.err;
+  }
+  close(listener);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_TRUE(fs::is_socket(socketPath));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 3)
+      << "the FIFO, the socket and the captured standard error only";
+}
+
+// The size of the export's temporary file, as the exporting process holds it
+// open; -1 while it holds none.
+off_t TemporarySize(pid_t pid, const fs::path& folder) {
+  std::error_code error;
+  const fs::path descriptors = "/proc/" + std::to_string(pid) + "/fd";
+  for (const auto& entry : fs::directory_iterator(descriptors, error)) {
+    const std::string file = fs::read_symlink(entry.path(), error).string();
+    struct stat st;
+    if (file.starts_with(folder.string() + "/") && stat(entry.path().c_str(), &st) == 0)
+      return st.st_size;
+  }
+  return -1;
+}
+
+// Killed at start, with its file just open, and twice part way: the old file
+// stays whole and nothing is left beside it.
+TEST_F(ExportCommand, AKilledExportLeavesNothingBehind) {
+  const fs::path target = folder_ / "kadu.html";
+  std::ofstream(target) << "the old export";
+  const std::string large = (kFixtures / "large.sdb").string();
+  for (off_t reached : {off_t(-1), off_t(0), off_t(64 * 1024), off_t(1024 * 1024)}) {
+    SCOPED_TRACE(reached);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      execl(kTool.c_str(), kTool.c_str(), "export", "--format", "html", large.c_str(),
+            target.c_str(), nullptr);
+      _exit(127);
+    }
+    // The export runs in short steps, stopped between them, until its file
+    // holds that much.
+    bool killed = false;
+    int status = 0;
+    for (;;) {
+      kill(pid, SIGSTOP);
+      if (waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status))
+        break;  // it ended
+      if (TemporarySize(pid, folder_) >= reached) {
+        kill(pid, SIGKILL);
+        killed = true;
+        break;
+      }
+      kill(pid, SIGCONT);
+      usleep(300);
+    }
+    if (killed)
+      waitpid(pid, &status, 0);
+    EXPECT_TRUE(killed) << "the export ended before its file held that much";
+    EXPECT_EQ(ReadFile(target), "the old export");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1)
+        << "only the old file";
+  }
+}
+
+// Up to the longest name a file may have; the export's temporary file needs
+// no longer one.
+TEST_F(ExportCommand, EveryLegalNameIsATarget) {
+  const std::string expected = FileBytes(ExportFormat::kCSV, Golden("edge.golden.json"));
+  for (size_t length : {246u, 255u}) {
+    SCOPED_TRACE(length);
+    const fs::path target = folder_ / (std::string(length - 4, 'n') + ".csv");
+    for (const char* time : {"made", "replaced"}) {
+      SCOPED_TRACE(time);
+      Result result = Export({"--format", "csv", (kFixtures / "edge.sdb").string(), target});
+      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_EQ(ReadFile(target), expected);
+    }
+    fs::remove(target);
+  }
+}
+
+// Texts with what XML cannot carry: the file is well-formed and the count of
+// the characters replaced is told; the formats that copy bytes tell nothing.
+TEST_F(ExportCommand, CharactersTheFormatCannotCarryAreCounted) {
+  const fs::path script = folder_ / "hostile.sql";
+  std::ofstream(script) << "CREATE TABLE FILE_EXTENSIONS (EXTENSION, DESCRIPTION, MIME_TYPE, "
+                           "DATA_TYPE, APPLICATION, DEVELOPER, WEBSITE);\n"
+                           "INSERT INTO FILE_EXTENSIONS VALUES ('esc', 'clear' || char(27) || "
+                           "'[2J', 'a/b' || char(7), 'T', 'Dev' || CAST(X'ff' AS TEXT), '', '');\n";
+  const fs::path db = folder_ / "hostile.sdb";
+  ASSERT_EQ(Shell(Quoted(kTool) + " build " + Quoted(script) + " " + Quoted(db)).status, 0);
+  for (const char* format : {"xml", "html", "csv"}) {
+    SCOPED_TRACE(format);
+    const fs::path out = folder_ / (std::string("out.") + format);
+    Result result = Export({"--format", format, db.string(), out.string()});
+    EXPECT_EQ(result.status, 0) << result.err;
+    if (std::string(format) == "csv") {
+      EXPECT_EQ(result.err, "");
+      continue;
+    }
+    EXPECT_EQ(result.err, std::string("morvane-catalogue: 3 characters that ") +
+                              (format == std::string("xml") ? "XML" : "HTML") +
+                              " cannot carry were written as U+FFFD.\n");
+    EXPECT_EQ(
+        Shell("xmllint --noout " + std::string(format == std::string("xml") ? "" : "--html ") +
+              Quoted(out) + " 2>&1")
+            .out,
+        "");
+  }
+}
+
+// A record whose offsets no longer fit its texts (one moved four bytes into
+// its column's text) is never exported, shifted or otherwise.
+TEST_F(ExportCommand, ADamagedRecordFailsTheExportAndLeavesNoFile) {
+  std::string bytes = ReadFile(kFixtures / "edge.sdb");
+  const size_t record = 5 * 1024 + 8 + 12 + 4;  // page 6, its first cell, past the key
+  bytes.at(record + 2) = char(bytes.at(record + 2) + 4);
+  const fs::path damaged = folder_ / "damaged.sdb";
+  std::ofstream(damaged, std::ios::binary) << bytes;
+  for (const char* format : {"csv", "xml"}) {
+    SCOPED_TRACE(format);
+    const fs::path out = folder_ / (std::string("out.") + format);
+    Result result = Export({"--format", format, damaged.string(), out.string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("database disk image is malformed"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(out));
+  }
 }
 
 TEST_F(ExportCommand, BadInputIsRefusedAndCreatesNothing) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ExportFormat.h"
+#include "MarkupFormats.h"
 #include "Settings.h"
 
 namespace {
@@ -177,6 +178,80 @@ TEST(XMLFormat, WritesOneRowWithEscapedAttributes) {
                "MIME_TYPE=\"application/x-long\" DATA_TYPE=\"B\" APPLICATION=\"App\" "
                "DEVELOPER=\"Dev\" WEBSITE=\"www.example.com\"/>\n"},
       });
+}
+
+// What XML 1.0 cannot carry, and bytes that are not UTF-8, become U+FFFD in
+// both markup formats, one for each character or stray byte, and are counted.
+TEST(MarkupFormats, WhatXMLCannotCarryBecomesTheReplacementCharacterAndIsCounted) {
+  const std::string r = "\xEF\xBF\xBD";
+  const struct {
+    std::string text;
+    std::string attribute;  // as an XML attribute; in HTML the same but for tab and line feed
+    size_t replaced;
+  } kCases[] = {
+      {"clear\x1b[2J", "clear" + r + "[2J", 1},
+      {"bell\a and \x01\x1f", "bell" + r + " and " + r + r, 3},
+      {std::string("nul\0byte", 8), "nul" + r + "byte", 1},
+      {"bad \xff\xfe", "bad " + r + r, 2},
+      {"cut \xe2\x82", "cut " + r + r, 2},
+      {"overlong \xc0\xaf, surrogate \xed\xa0\x80",
+       "overlong " + r + r + ", surrogate " + r + r + r, 5},
+      {"not characters \xef\xbf\xbe\xef\xbf\xbf", "not characters " + r + r, 2},
+      {"kept: \xef\xbf\xbd \xc2\x9b \x7f \xf0\x9f\x98\x80 Schrödinger",
+       "kept: \xef\xbf\xbd \xc2\x9b \x7f \xf0\x9f\x98\x80 Schrödinger", 0},
+      {"& \x1b <\t\"\n", "&amp; " + r + " &lt;&#9;&quot;&#10;", 1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    std::string xml;
+    EXPECT_EQ(AppendMarkupEscaped(c.text, true, xml), c.replaced);
+    EXPECT_EQ(xml, c.attribute);
+    std::string html;
+    EXPECT_EQ(AppendMarkupEscaped(c.text, false, html), c.replaced);
+    std::string expected = c.attribute;
+    for (auto [reference, character] : {std::pair{"&#9;", "\t"}, {"&#10;", "\n"}})
+      if (size_t at = expected.find(reference); at != std::string::npos)
+        expected.replace(at, std::string(reference).size(), character);
+    EXPECT_EQ(html, expected);
+  }
+
+  // A record counts each replaced character once, though HTML writes the web
+  // site twice; the other formats copy every byte and replace nothing.
+  const Item hostile = {{"esc", "clear\x1b[2J", "a/b\xff", "T", "", "", "www.\x01.example\xfe"}};
+  for (const ExportFormatInfo& info : kExportFormats) {
+    SCOPED_TRACE(info.name);
+    std::string out;
+    const size_t replaced = AppendExportRecord(info.format, TextsOfRecord(hostile), out);
+    const bool markup = info.format == ExportFormat::kXML || info.format == ExportFormat::kHTML;
+    EXPECT_EQ(replaced, markup ? 4u : 0u);
+    EXPECT_EQ(out.find('\x1b') == std::string::npos, markup);
+  }
+}
+
+// The link goes where the window goes: an address without a scheme gets
+// https://, one with http:// or https:// keeps it, and what is no address
+// (nothing, or spaces) gets no link at all.
+TEST(HTMLFormat, LinksOnlyToAnAddressAndNeverDoublesItsScheme) {
+  const struct {
+    std::string site;
+    std::string cell;
+  } kCases[] = {
+      {"", ""},
+      {"www.example.org", "<a href=\"https://www.example.org\">www.example.org</a>"},
+      {"http://old.example", "<a href=\"http://old.example\">http://old.example</a>"},
+      {"https://x.example/a?b=1&c",
+       "<a href=\"https://x.example/a?b=1&amp;c\">https://x.example/a?b=1&amp;c</a>"},
+      {"see the manual", "see the manual"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.site);
+    std::string out;
+    AppendExportRecord(ExportFormat::kHTML, TextsOfRecord(Item{{"x", "", "", "", "", "", c.site}}),
+                       out);
+    EXPECT_NE(out.find("   <td bgcolor=\"#ffffff\" nowrap>" + c.cell + "</td>\n  </tr>\n"),
+              std::string::npos)
+        << out;
+  }
 }
 
 // The bytes a format must write, kept in tests/export/fixtures as NAME.FORMAT;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ExportFormat.h"
+#include "WebSiteURL.h"
 
 namespace {
 
@@ -168,7 +169,9 @@ TEST_F(ExportRoundTrip, XMLIsWellFormedAndItsRowAttributesAreTheRecords) {
   EXPECT_EQ(rows, records_);
 }
 
-TEST_F(ExportRoundTrip, HTMLCellsAreTheRecordsTextsAndLinksCarryTheScheme) {
+// The page is read in the encoding it declares; a record with an address links
+// to it as the window opens it, one without has no link.
+TEST_F(ExportRoundTrip, HTMLCellsAreTheRecordsTextsAndLinksGoWhereTheWindowGoes) {
   std::vector<Row> rows = ReadBack("html", ExportToFile(InfoOf(ExportFormat::kHTML)));
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows.front(), (Row{"Extension", "Description", "MIME", "Data Type", "Application",
@@ -176,10 +179,37 @@ TEST_F(ExportRoundTrip, HTMLCellsAreTheRecordsTextsAndLinksCarryTheScheme) {
   rows.erase(rows.begin());
   std::vector<Row> expected;
   for (Row record : records_) {
-    record.push_back("http://" + record[kWebSiteColumn]);
+    if (const std::string url = WebSiteURL(record[kWebSiteColumn]); !url.empty())
+      record.push_back(url);
     expected.push_back(record);
   }
   EXPECT_EQ(rows, expected);
+}
+
+// Texts with what XML cannot carry still give files that a strict parser
+// reads, with U+FFFD in each such place.
+TEST_F(ExportRoundTrip, HostileTextsStillGiveWellFormedXMLAndHTML) {
+  const std::string r = "\xEF\xBF\xBD";
+  records_ = {{"esc", "clear\x1b[2J", "text/x-bel\a", "T", "Dev\xff", "\xc2\x9b", "www.x.example"},
+              {"nul", std::string("a\0b", 3), "\xef\xbf\xbe", "B", "cut \xe2\x82", "", ""}};
+  const std::vector<Row> read = {
+      {"esc", "clear" + r + "[2J", "text/x-bel" + r, "T", "Dev" + r, "\xc2\x9b", "www.x.example"},
+      {"nul", "a" + r + "b", r, "B", "cut " + r + r, "", ""}};
+
+  const fs::path xml = ExportToFile(InfoOf(ExportFormat::kXML));
+  std::string output;
+  EXPECT_EQ(Run("xmllint --noout '" + xml.string() + "' 2>&1", &output), 0) << output;
+  std::vector<Row> rows = ReadBack("xml", xml);
+  ASSERT_FALSE(rows.empty());
+  rows.erase(rows.begin());
+  EXPECT_EQ(rows, read);
+
+  rows = ReadBack("html", ExportToFile(InfoOf(ExportFormat::kHTML)));
+  ASSERT_FALSE(rows.empty());
+  rows.erase(rows.begin());
+  std::vector<Row> linked = read;
+  linked[0].push_back("https://www.x.example");
+  EXPECT_EQ(rows, linked);
 }
 
 TEST_F(ExportRoundTrip, SQLScriptRecreatesTheTableWithExactlyTheExportedRows) {

@@ -3,6 +3,7 @@
 line, each field as 'x' + hex of its UTF-8 bytes. The first row holds the column
 captions. Usage: read_export.py csv|tab|xml|html FILE"""
 import csv
+import re
 import sys
 import xml.etree.ElementTree as ET
 from html.parser import HTMLParser
@@ -58,9 +59,14 @@ class TableReader(HTMLParser):
 
 
 def read_html(path):
+    """Decodes the page strictly in the encoding its head declares, as a browser
+    reads it."""
+    with open(path, "rb") as f:
+        data = f.read()
+    declared = re.search(rb'<meta charset="([^"]+)">', data[:1024])
+    assert declared, "the page declares no encoding"
     reader = TableReader()
-    with open(path, encoding="utf-8", errors="surrogateescape", newline="") as f:
-        reader.feed(f.read())
+    reader.feed(data.decode(declared.group(1).decode("ascii"), errors="strict"))
     reader.close()
     return reader.rows
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -68,6 +69,15 @@ const Damage kDamages[] = {
     {"record longer than its cell says", "edge.sdb", [](Bytes& b) { b.at(kLeafRecord + 7) += 4; }},
     {"record text without its NUL", "edge.sdb",
      [](Bytes& b) { b.at(kLeafRecord + b.at(kLeafRecord + 1) - 1) = 'x'; }},
+    // A column's start moved into its own text: the column before it would
+    // end without its NUL, and this one would be delivered shifted.
+    {"record offset moved into its column's text", "edge.sdb",
+     [](Bytes& b) { b.at(kLeafRecord + 2) += 4; }},
+    // A NUL inside a text would deliver the text cut short.
+    {"record text with a NUL inside", "edge.sdb",
+     [](Bytes& b) { b.at(kLeafRecord + b.at(kLeafRecord) + 1) = 0; }},
+    {"record of one column more than its table", "edge.sdb",
+     [](Bytes& b) { b.at(kLeafRecord) += 1; }},
     {"free block overlapping a cell", "edge.sdb", [](Bytes& b) { Put16(b, P(6) + 6, 8); }},
     {"free block list loops", "edge.sdb", [](Bytes& b) { Put16(b, P(7) + 1012 + 2, 1012); }},
     {"bytes of a page belong to nothing", "edge.sdb", [](Bytes& b) { Put16(b, P(7) + 6, 0); }},
@@ -113,6 +123,76 @@ TEST(Damage, DamagedFileFailsAsMalformedAndTheCheckSaysWhy) {
     EXPECT_EQ(result.error, "database disk image is malformed");
     sqlite_close(db);
   }
+}
+
+// Every damage of one byte of a record (its offsets, the NULs that end its
+// texts, the first byte of each text) that the check calls a malformed record
+// fails the statement, whichever column it is in: no record is delivered
+// shifted, cut short or with a column of its neighbour's.
+TEST(Damage, EveryRecordTheCheckCallsMalformedFailsTheStatement) {
+  SKIP_WITHOUT_FIXTURES();
+  fixtures::TempDir dir;
+  const Bytes sound = fixtures::ReadFile(fixtures::Catalogue("edge.sdb"));
+  const std::string path = dir.File("damaged.sdb");
+  // The bytes to damage, with what each is made: page by page of the table's
+  // tree, cell by cell, the local part of each record.
+  std::vector<std::pair<size_t, std::vector<uint8_t>>> damages;
+  for (uint32_t page : {3u, 6u, 7u, 9u}) {
+    for (uint32_t cell = sound.at(P(page) + 4) | sound.at(P(page) + 5) << 8; cell != 0;
+         cell = sound.at(P(page) + cell + 6) | sound.at(P(page) + cell + 7) << 8) {
+      const size_t at = P(page) + cell;
+      const uint32_t size = sound.at(at + 10) | sound.at(at + 11) << 8 | sound.at(at + 9) << 16;
+      const uint32_t width = size < 256 ? 1 : size < 65536 ? 2 : 3;
+      const size_t record = at + 12 + 4;
+      const size_t local = at + 12 + std::min<uint32_t>(size + 4, 236);
+      auto offset = [&](uint32_t k) {
+        uint32_t v = 0;
+        for (uint32_t i = 0; i < width; ++i)
+          v |= uint32_t(sound.at(record + k * width + i)) << (8 * i);
+        return v;
+      };
+      const uint32_t columns = offset(0) / width - 1;
+      for (size_t b = record; b < record + (columns + 1) * width; ++b) {
+        const uint8_t v = sound.at(b);
+        damages.push_back({b, {uint8_t(v + 1), uint8_t(v - 1), uint8_t(v ^ 0x80), 0}});
+      }
+      for (uint32_t k = 0; k < columns; ++k) {
+        if (offset(k) == offset(k + 1))
+          continue;
+        if (record + offset(k) < local)
+          damages.push_back({record + offset(k), {0}});
+        if (record + offset(k + 1) - 1 < local)
+          damages.push_back({record + offset(k + 1) - 1, {'x'}});
+      }
+    }
+  }
+  int malformed = 0;
+  for (const auto& [at, values] : damages) {
+    for (uint8_t value : values) {
+      if (value == sound.at(at))
+        continue;
+      Bytes bytes = sound;
+      bytes.at(at) = value;
+      bool record = false;
+      for (const std::string& problem : sqlite2::CheckDatabase(bytes.data(), bytes.size()))
+        record = record || problem.find("a malformed record") != std::string::npos;
+      if (!record)
+        continue;
+      ++malformed;
+      SCOPED_TRACE("byte " + std::to_string(at) + " made " + std::to_string(value));
+      fixtures::WriteFile(path, bytes);
+      char* error = nullptr;
+      sqlite* db = sqlite_open(path.c_str(), 0, &error);
+      ASSERT_NE(db, nullptr) << error;
+      fixtures::Result result = fixtures::Exec(
+          db,
+          "BEGIN TRANSACTION; SELECT * FROM FILE_EXTENSIONS ORDER BY EXTENSION, DESCRIPTION; "
+          "COMMIT; END TRANSACTION;");
+      EXPECT_EQ(result.error, "database disk image is malformed");
+      sqlite_close(db);
+    }
+  }
+  EXPECT_GT(malformed, 300) << "the damages reach the records";
 }
 
 }  // namespace

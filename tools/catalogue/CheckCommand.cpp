@@ -2,6 +2,7 @@
 #include "CatalogueOpener.h"
 #include "Check.h"
 #include "SubCommand.h"
+#include "TerminalText.h"
 
 #include <cstdio>
 
@@ -21,6 +22,6 @@ int RunCheck(const std::vector<std::string>& args) {
     return 0;
   }
   for (const std::string& p : problems)
-    std::printf("%s\n", p.c_str());
+    std::printf("%s\n", TerminalText(p).c_str());
   return 1;
 }

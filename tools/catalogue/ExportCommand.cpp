@@ -211,5 +211,8 @@ int RunExport(const std::vector<std::string>& args) {
                ": " + StatusText(finished));
     return 1;
   }
+  if (const std::string note = ReplacedCharactersSentence(format->format, writer.Replaced());
+      !note.empty())
+    PrintError(note);
   return 0;
 }

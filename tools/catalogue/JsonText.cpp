@@ -30,7 +30,7 @@ void AppendJsonText(std::string& out, const char* text) {
           out += "\\f";
           break;
         default:
-          if (c < 0x20) {
+          if (c < 0x20 || c == 0x7f) {
             char hex[8];
             std::snprintf(hex, sizeof hex, "\\u%04x", c);
             out += hex;
@@ -55,7 +55,14 @@ void AppendJsonText(std::string& out, const char* text) {
     } else if (valid && length == 4) {
       valid = !(c == 0xf0 && p[1] < 0x90) && !(c == 0xf4 && p[1] >= 0x90);
     }
-    if (valid) {
+    if (valid && c == 0xc2 && p[1] < 0xa0) {
+      // A C1 control character: escaped like the others, so that no
+      // terminal obeys it.
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\u%04x", p[1]);
+      out += hex;
+      p += length;
+    } else if (valid) {
       out.append(reinterpret_cast<const char*>(p), length);
       p += length;
     } else {

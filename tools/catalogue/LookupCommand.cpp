@@ -5,6 +5,7 @@
 #include "FileLookup.h"
 #include "JsonText.h"
 #include "SubCommand.h"
+#include "TerminalText.h"
 
 #include <cstdio>
 #include <string>
@@ -14,14 +15,16 @@ namespace {
 
 std::string OrUnknown(const std::string& type) { return type.empty() ? "unknown" : type; }
 
+// Every text here comes from a file's name, its content, the catalogue or the
+// desktop: each is written so that the terminal shows it and obeys none of it.
 void PrintText(const FileFacts& f) {
-  std::string out = f.path + ":\n";
+  std::string out = TerminalText(f.path) + ":\n";
   for (const ExtensionRecord& record : f.records) {
     const RecordTexts texts = record.Texts();
     out += "  record:";
     for (int column = 0; column < kRecordColumnCount; column++) {
       out += column == 0 ? " " : " | ";
-      out += texts.field[column];
+      AppendTerminalText(out, texts.field[column]);
     }
     out += '\n';
   }
@@ -29,16 +32,17 @@ void PrintText(const FileFacts& f) {
     out += "  record: none, the name has no extension\n";
   else if (f.records.empty())
     out += "  record: none in the catalogue\n";
-  out += "  by name: " + OrUnknown(f.nameType) + '\n';
-  out += "  by content: " + f.contentType + '\n';
+  const std::string type = TerminalText(f.type);
+  out += "  by name: " + TerminalText(OrUnknown(f.nameType)) + '\n';
+  out += "  by content: " + TerminalText(f.contentType) + '\n';
   if (f.disagree)
-    out += "  the name and the content disagree: " + f.Disagreement() + '\n';
-  out += "  description: " + f.description + " (" + f.type + ")\n";
+    out += "  the name and the content disagree: " + TerminalText(f.Disagreement()) + '\n';
+  out += "  description: " + TerminalText(f.description) + " (" + type + ")\n";
   for (const kit_storage::TypeApplication& application : f.applications)
-    out += "  application: " + application.name + " (" + application.id +
-           (application.isDefault ? "), the default\n" : ")\n");
+    out += "  application: " + TerminalText(application.name) + " (" +
+           TerminalText(application.id) + (application.isDefault ? "), the default\n" : ")\n");
   if (f.applications.empty())
-    out += "  application: none installed here for " + f.type + '\n';
+    out += "  application: none installed here for " + type + '\n';
   std::fwrite(out.data(), 1, out.size(), stdout);
 }
 

@@ -1,6 +1,7 @@
 // morvane-catalogue query: runs a batch through the library's sqlite_exec.
 #include "JsonText.h"
 #include "SubCommand.h"
+#include "TerminalText.h"
 
 #include "Catalogue.h"
 #include "CatalogueOpener.h"
@@ -32,7 +33,7 @@ bool PrintRow(Output& o, int count, char** values) {
         o.line += "null";
       }
     } else if (values[i]) {
-      o.line += values[i];
+      AppendTerminalText(o.line, values[i]);
     }
   }
   if (o.json)
@@ -69,8 +70,10 @@ int RunQuery(const std::vector<std::string>& args) {
   std::fflush(stdout);
   // The closing error of the program's own batches is told too, but is no
   // failure.
-  if (error.Code() != SQLITE_OK)
-    std::fprintf(stderr, "%s\n", error.Text().c_str());
+  if (error.Code() != SQLITE_OK) {
+    const std::string line = TerminalText(error.Text()) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
   CloseCatalogueFile();
   return ExitStatus(error);
 }

@@ -23,7 +23,8 @@ std::span<const SubCommand> SubCommands();
 // Exit status for a wrong command line.
 inline constexpr int kUsageError = 2;
 
-// Prints "morvane-catalogue: text" on standard error.
+// Prints "morvane-catalogue: text" on standard error, the text made safe for a
+// terminal (TerminalText.h).
 void PrintError(const std::string& text);
 
 // A command's exit status after an error of the catalogue: 0 for none (or the

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "TerminalText.h"
+
 namespace {
 
 const SubCommand kSubCommands[] = {
@@ -51,5 +53,6 @@ const SubCommand kSubCommands[] = {
 std::span<const SubCommand> SubCommands() { return kSubCommands; }
 
 void PrintError(const std::string& text) {
-  std::fprintf(stderr, "morvane-catalogue: %s\n", text.c_str());
+  const std::string line = "morvane-catalogue: " + TerminalText(text) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
 }

@@ -18,8 +18,10 @@
 #include <thread>
 #include <vector>
 
+#include "GLibLoop.h"
 #include "InterfaceDefs.h"
 #include "SdlDisplay.h"
+#include "TempDir.h"
 #include "Xvfb.h"
 
 // Last: Xlib defines macros with common names.
@@ -212,6 +214,76 @@ TEST(SdlDisplayOnX, ARequestAboutAGoneWindowLeavesTheProgramRunning) {
   XSendEvent(x, gone, False, NoEventMask, &event);
   XSync(x, False);  // the BadWindow error is handled here
   XCloseDisplay(x);
+}
+
+}  // namespace
+
+namespace {
+
+// The desktop's opener, xdg-open, replaced on the PATH by scripts that act as
+// the real one does: it fails without a browser, succeeds, or waits for the
+// browser it starts until that exits. OpenURL never waits for it.
+TEST(SdlDisplayOnX, TheDesktopsOpenerTellsWhetherAnApplicationOpenedTheURL) {
+  if (!HaveProgram("Xvfb"))
+    GTEST_SKIP() << "Xvfb is not installed";
+  Xvfb server;
+  if (!server.Ready())
+    GTEST_SKIP() << "Xvfb did not start";
+  std::unique_ptr<SdlDisplay> display = SdlDisplay::Open();
+  ASSERT_NE(display, nullptr);
+  // The opener's loop thread ends with the test, as it does with the application.
+  struct StopLoop {
+    ~StopLoop() { GLibLoop::Stop(); }
+  } stopLoop;
+  TempDir bin;
+  const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin";
+  setenv("PATH", (bin.Path() + ":" + path).c_str(), 1);
+
+  struct Answer {
+    std::mutex lock;
+    std::condition_variable told;
+    int opened = -1;  // not yet told
+    bool Wait(std::chrono::milliseconds limit) {
+      std::unique_lock<std::mutex> guard(lock);
+      return told.wait_for(guard, limit, [&] { return opened >= 0; });
+    }
+  };
+  const struct {
+    const char* script;
+    int opened;
+  } kCases[] = {
+      {"echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3", 0},
+      {"printf %s \"$1\" > \"$(dirname \"$0\")/asked\"", 1},
+      {"echo $$ > \"$(dirname \"$0\")/browser\"; exec sleep 60", -1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.script);
+    bin.WriteFile("xdg-open", std::string("#!/bin/sh\n") + c.script + "\n");
+    chmod((bin / "xdg-open").c_str(), 0755);
+    auto answer = std::make_shared<Answer>();
+    const auto start = std::chrono::steady_clock::now();
+    display->OpenURL("https://www.example.org/a?b=1&c", [answer](bool opened) {
+      std::lock_guard<std::mutex> guard(answer->lock);
+      answer->opened = opened ? 1 : 0;
+      answer->told.notify_all();
+    });
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "OpenURL waited";
+    if (c.opened >= 0) {
+      ASSERT_TRUE(answer->Wait(20s));
+      EXPECT_EQ(answer->opened, c.opened);
+      continue;
+    }
+    // A browser that stays: nothing is told while it runs, a failure once it
+    // is killed.
+    for (int i = 0; i < 200 && bin.ReadFile("browser").empty(); i++)
+      std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(answer->Wait(300ms));
+    kill(std::stoi(bin.ReadFile("browser")), SIGTERM);
+    ASSERT_TRUE(answer->Wait(20s));
+    EXPECT_EQ(answer->opened, 0);
+  }
+  EXPECT_EQ(bin.ReadFile("asked"), "https://www.example.org/a?b=1&c");
+  setenv("PATH", path.c_str(), 1);
 }
 
 }  // namespace

@@ -373,7 +373,10 @@ TEST(WindowTest, OpeningAURLIsAskedOfTheDesktop) {
   MemoryDisplay* display = kit::testing::UseMemoryDisplay();
   ASSERT_NE(display, nullptr);
   size_t before = display->OpenedURLs().size();
-  DisplayBackend::Default()->OpenURL("https://www.example.org/");
+  bool told = false;
+  DisplayBackend::Default()->OpenURL("https://www.example.org/",
+                                     [&](bool opened) { told = opened; });
+  EXPECT_TRUE(told);
   std::vector<std::string> opened = display->OpenedURLs();
   ASSERT_EQ(opened.size(), before + 1);
   EXPECT_EQ(opened.back(), "https://www.example.org/");

@@ -231,7 +231,7 @@ TEST(CatalogueTool, QueryPrintsRowsPlainAndAsJson) {
   Outcome plain = RunTool(dir, {"query", dir.File("q.sdb"),
                                 "BEGIN TRANSACTION; SELECT * FROM t; COMMIT; END TRANSACTION;"});
   EXPECT_EQ(plain.status, 0);
-  EXPECT_EQ(plain.out, "x||\na|b|tab\tline\nquote\" back\\|é\x01\xff\n");
+  EXPECT_EQ(plain.out, "x||\na|b|tab\\tline\\nquote\" back\\\\|é\\x01\\xff\n");
   EXPECT_EQ(plain.err, "cannot commit - no transaction is active\n");
 
   Outcome js = RunTool(dir, {"query", "--json", dir.File("q.sdb"), "SELECT * FROM t"});
