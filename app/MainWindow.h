@@ -163,6 +163,9 @@ class MainWindow : public BWindow {
  private:
   bool fStatementFailed = false;  // set by ShowStatementFailed
   BMessenger fWhatIs;             // the dialog "What is NAME?" last opened
+  // The view that had the keyboard when the export run disabled the
+  // controls; it gets it back when they are enabled again.
+  BView* fFocusBeforeExport = nullptr;
   RecordsTo fResultSink{[this](const RecordTexts& record) {
     AddToSearchResults(record);
     return true;

@@ -97,6 +97,8 @@ void MainWindow::ShowExportFailed(const char* reason) {
 }
 
 void MainWindow::ExportIsRun(bool running) {
+  if (running)
+    fFocusBeforeExport = CurrentFocus();
   FindParams->SetEnabled(!running);
   QuickFindMenuField->SetEnabled(!running);
   FindText->SetEnabled(!running);
@@ -105,4 +107,9 @@ void MainWindow::ExportIsRun(bool running) {
   ExportButton->SetEnabled(!running);
   AboutButton->SetEnabled(!running);
   QuitButton->SetEnabled(!running);
+  // Disabling took the keyboard from a control; the user finds it where it was.
+  if (!running && fFocusBeforeExport) {
+    fFocusBeforeExport->MakeFocus(true);
+    fFocusBeforeExport = nullptr;
+  }
 }

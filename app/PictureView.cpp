@@ -14,3 +14,10 @@ void PictureView::Draw(BRect) {
   if (fBitmap != nullptr)
     DrawBitmap(fBitmap, BPoint(0, 0));
 }
+
+bool PictureView::GetAccessInfo(int32 part, access_info* info) const {
+  if (!BView::GetAccessInfo(part, info))
+    return false;
+  info->role = B_ACCESS_IMAGE;
+  return true;
+}

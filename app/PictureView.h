@@ -14,6 +14,8 @@ class PictureView : public BView {
   ~PictureView() override;
 
   void Draw(BRect updateRect) override;
+  // An image, with no name: the pictures only adorn.
+  bool GetAccessInfo(int32 part, access_info* info) const override;
 
   const BBitmap* Bitmap() const { return fBitmap; }
 

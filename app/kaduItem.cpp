@@ -95,3 +95,15 @@ void kaduItem::DrawItem(BView* owner, BRect frame, bool complete) {
 }
 
 void kaduItem::Update(BView*, const BFont*) { SetHeight(27); }
+
+std::string kaduItem::AccessName() const {
+  std::string name;
+  for (const char* text : {Extension(), Description(), MIMEType(), Application()}) {
+    if (*text == '\0')
+      continue;
+    if (!name.empty())
+      name += ", ";
+    name += text;
+  }
+  return name;
+}

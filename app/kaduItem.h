@@ -3,6 +3,8 @@
 #ifndef MORVANE_APP_KADUITEM_H
 #define MORVANE_APP_KADUITEM_H
 
+#include <string>
+
 #include "ExtensionRecord.h"
 #include "ListItem.h"
 #include "RecordTexts.h"
@@ -19,6 +21,9 @@ class kaduItem : public BListItem {
   void DrawItem(BView* owner, BRect frame, bool complete = false) override;
   // Sets the row height, 27; nothing else.
   void Update(BView* owner, const BFont* font) override;
+  // The extension, description, MIME type and application, those the record
+  // has, joined by commas.
+  std::string AccessName() const override;
 
   const char* Extension() const { return fRecord.Text(kExtensionColumn); }
   const char* Description() const { return fRecord.Text(kDescriptionColumn); }

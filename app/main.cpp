@@ -1,3 +1,4 @@
+#include "AccessBridge.h"
 #include "DisplayBackend.h"
 #include "Settings.h"
 #include "kaduApp.h"
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
   if (answered >= 0)
     return answered;
   BApplication::SetLaunchFiles(files);
+  // Screen readers find the windows from the first one on.
+  AccessBridge::Start("Morvane");
   new kaduApp();
   // Without a display the window could be neither seen nor closed: the kit
   // has said why, and the catalogue has been checked and any fault told.
@@ -73,6 +76,7 @@ int main(int argc, char** argv) {
     _exit(1);
   }
   be_app->Run();
+  AccessBridge::Stop();
   delete be_app;
   return 0;
 }

@@ -10,14 +10,19 @@
 // With an X display (DISPLAY set, Xvfb will do), the program also starts on
 // it through SDL2, against a bare SDL2 window of the same size
 // (bench-bare-window): each counts until its window shows the window grey.
+// With dbus-daemon and the accessibility bus of at-spi2-core installed, the
+// first frame is timed once more on a private session bus, where the program
+// connects to the accessibility bus, against runs without any bus, in pairs.
 // Run by hand: bench/app/bench-program-start
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +50,7 @@ namespace {
 
 constexpr int kRecords = 100000;
 constexpr int kRuns = 5;
+constexpr int kBusPairs = 20;
 
 bool WriteCatalogue(const std::string& path) {
   static const char* kinds[] = {"image", "audio", "video", "text", "archive", "font"};
@@ -86,10 +92,13 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// Variables for the child: a value, or null to unset it.
+using Environment = std::vector<std::pair<const char*, const char*>>;
+
 // Starts `program` with the memory display at the scale and waits for its
 // first PNG.
 double StartToFirstFrame(const std::string& program, const std::string& shots,
-                         const char* scale = "1") {
+                         const char* scale = "1", const Environment& environment = {}) {
   fs::remove_all(shots);
   fs::create_directories(shots);
   Clock::time_point start = Clock::now();
@@ -99,6 +108,12 @@ double StartToFirstFrame(const std::string& program, const std::string& shots,
     setenv("MORVANE_SCREENSHOTS", shots.c_str(), 1);
     setenv("MORVANE_SCALE", scale, 1);
     setenv("MORVANE_SCREEN", "2560x1600", 1);
+    for (const auto& [name, value] : environment) {
+      if (value)
+        setenv(name, value, 1);
+      else
+        unsetenv(name);
+    }
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -144,6 +159,40 @@ std::string Installed(const fs::path& folder, const fs::path& catalogue) {
   return (folder / "morvane").string();
 }
 
+// A private session bus (dbus-daemon) for the runs with the accessibility
+// bus; its address, or "" when it cannot start. Its process goes in *pid.
+std::string StartSessionBus(pid_t* pid) {
+  if (access("/usr/libexec/at-spi-bus-launcher", X_OK) != 0)
+    return "";
+  int out[2];
+  if (pipe(out) != 0)
+    return "";
+  *pid = fork();
+  if (*pid == 0) {
+    close(out[0]);
+    // What the bus and the services it starts say is not the benchmark's.
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDERR_FILENO);
+    std::string fd = "--print-address=" + std::to_string(out[1]);
+    execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", fd.c_str(),
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string address;
+  std::array<char, 256> buffer;
+  ssize_t n;
+  while (address.find('\n') == std::string::npos &&
+         (n = read(out[0], buffer.data(), buffer.size())) > 0)
+    address.append(buffer.data(), static_cast<size_t>(n));
+  close(out[0]);
+  if (address.empty()) {
+    waitpid(*pid, nullptr, 0);
+    return "";
+  }
+  return address.substr(0, address.find('\n'));
+}
+
 int CopyRow(void* sink, int columns, char** values, char**) {
   auto* rows = static_cast<std::vector<std::string>*>(sink);
   for (int i = 0; i < columns; ++i)
@@ -180,6 +229,35 @@ int main() {
   std::printf("  %d-record catalogue:           %8.2f ms  (%.1f x reference, %.2f x shipped)\n",
               kRecords, Median(withLarge), Median(withLarge) / ref,
               Median(withLarge) / Median(withShipped));
+
+  pid_t bus = -1;
+  std::string address = StartSessionBus(&bus);
+  if (!address.empty()) {
+    const Environment noBus = {{"DBUS_SESSION_BUS_ADDRESS", nullptr}, {"NO_AT_BRIDGE", "1"}};
+    const Environment withBus = {{"DBUS_SESSION_BUS_ADDRESS", address.c_str()},
+                                 {"NO_AT_BRIDGE", nullptr}};
+    const std::string shots = (work / "shots-bus").string();
+    StartToFirstFrame(shipped, shots, "1", withBus);  // the accessibility bus starts
+    // In pairs, each starting the other way round from the one before.
+    std::vector<double> without, with;
+    for (int run = 0; run < kBusPairs; ++run) {
+      for (int half = 0; half < 2; ++half) {
+        if ((run + half) % 2 == 0)
+          without.push_back(StartToFirstFrame(shipped, shots, "1", noBus));
+        else
+          with.push_back(StartToFirstFrame(shipped, shots, "1", withBus));
+      }
+    }
+    kill(bus, SIGTERM);
+    waitpid(bus, nullptr, 0);
+    std::printf("median of %d pairs, process start to first frame, shipped catalogue:\n",
+                kBusPairs);
+    std::printf("  without a session bus (reference): %8.2f ms\n", Median(without));
+    std::printf("  on the accessibility bus:          %8.2f ms  (%.2f x reference)\n", Median(with),
+                Median(with) / Median(without));
+  } else {
+    std::printf("no dbus-daemon or at-spi2-core: the start on the accessibility bus is left out\n");
+  }
 
   if (Display* display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr) {
     std::vector<double> bare, onScreen;

@@ -69,6 +69,16 @@ bool BMessenger::LockTarget() const {
   return core != nullptr && core->Lock();
 }
 
+status_t BMessenger::LockTargetWithTimeout(bigtime_t timeout) const {
+  std::shared_ptr<kit::LooperCore> core = IsTargetLocal() ? kit::FindLooper(fLooper) : nullptr;
+  if (core == nullptr)
+    return B_BAD_PORT_ID;
+  if (core->Lock(timeout))
+    return B_OK;
+  std::lock_guard<std::mutex> l(core->mutex);
+  return core->dead ? B_BAD_PORT_ID : B_TIMED_OUT;
+}
+
 status_t BMessenger::SendMessage(uint32 command, BHandler* replyTo) const {
   BMessage message(command);
   return SendMessage(&message, replyTo);

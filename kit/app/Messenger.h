@@ -22,6 +22,9 @@ class BMessenger {
   // The target, when it still exists: the handler, or the looper itself.
   BHandler* Target(BLooper** looper) const;
   bool LockTarget() const;
+  // B_OK with the target's looper locked; B_TIMED_OUT when it stayed busy,
+  // B_BAD_PORT_ID when it has quit.
+  status_t LockTargetWithTimeout(bigtime_t timeout) const;
 
   // Queues a copy of the message; replies are not supported, replyTo is ignored.
   status_t SendMessage(uint32 command, BHandler* replyTo = nullptr) const;

@@ -334,6 +334,19 @@ class BAlert::AlertView : public BView {
                  Bounds().right + 1 - kMargin - fTextLeft);
   }
 
+  // The text is a label (part 1) before the view, which holds the buttons.
+  int32 AccessLabelPart() const override { return 1; }
+  bool GetAccessInfo(int32 part, access_info* info) const override {
+    if (!BView::GetAccessInfo(part, info))
+      return false;
+    if (part == 1) {
+      info->name = static_cast<const BAlert*>(Window())->Text();
+      info->frame = BRect(fTextLeft, fTextTop, Bounds().right - kMargin,
+                          fTextTop + fLineHeight * static_cast<float>(fLines.size()) - 1);
+    }
+    return true;
+  }
+
  private:
   void DrawGlyph() { DrawAlertGlyph(this, fType, BPoint(kIconLeft, kMargin)); }
 
@@ -541,4 +554,12 @@ int32 BAlert::Go() {
     PutBack(caller, &held);
   }
   return outcome->index;
+}
+
+// --- accessibility --------------------------------------------------------------
+
+void BAlert::GetAccessInfo(access_info* info) const {
+  BWindow::GetAccessInfo(info);
+  info->role = B_ACCESS_ALERT;
+  info->description = fText;
 }

@@ -63,6 +63,8 @@ class BAlert : public BWindow {
   void MessageReceived(BMessage* message) override;
   // The close box counts as the first button.
   bool QuitRequested() override;
+  // An alert, named by its title and described by its text.
+  void GetAccessInfo(access_info* info) const override;
 
   // Draws the icon of an alert of the type, 32 x 32, its left top at `where`
   // in the view's coordinates: for a window that gives a warning of its own.

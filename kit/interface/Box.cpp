@@ -72,3 +72,13 @@ void BBox::SetBorder(border_style border) {
   fBorder = border;
   Invalidate();
 }
+
+// --- accessibility --------------------------------------------------------------
+
+bool BBox::GetAccessInfo(int32 part, access_info* info) const {
+  if (!BView::GetAccessInfo(part, info))
+    return false;
+  info->role = fLabel.empty() ? B_ACCESS_FILLER : B_ACCESS_PANEL;
+  info->name = fLabel;
+  return true;
+}

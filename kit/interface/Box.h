@@ -24,6 +24,9 @@ class BBox : public BView {
   void SetBorder(border_style border);
   border_style Border() const { return fBorder; }
 
+  // A panel named by its label.
+  bool GetAccessInfo(int32 part, access_info* info) const override;
+
  private:
   std::string fLabel;
   border_style fBorder = B_FANCY_BORDER;

@@ -105,3 +105,24 @@ void BButton::MakeDefault(bool isDefault) {
   fDefault = isDefault;
   Invalidate();
 }
+
+// --- accessibility --------------------------------------------------------------
+
+bool BButton::GetAccessInfo(int32 part, access_info* info) const {
+  if (!BControl::GetAccessInfo(part, info))
+    return false;
+  info->role = B_ACCESS_PUSH_BUTTON;
+  info->actions = {"click"};
+  if (fDefault)
+    info->states |= B_ACCESS_DEFAULT;
+  if (fPressed)
+    info->states |= B_ACCESS_PRESSED;
+  return true;
+}
+
+bool BButton::AccessDoAction(int32 part, int32 action) {
+  if (part != 0 || action != 0 || !IsEnabled())
+    return false;
+  Invoke();
+  return true;
+}

@@ -37,6 +37,10 @@ class BButton : public BControl {
   // The height, in pixels, of a button in this font.
   static float NaturalHeight(const BFont& font);
 
+  // A push button with the action "click", which invokes it.
+  bool GetAccessInfo(int32 part, access_info* info) const override;
+  bool AccessDoAction(int32 part, int32 action) override;
+
  private:
   void FitHeight();
   void SetPressed(bool pressed);

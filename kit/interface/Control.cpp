@@ -44,6 +44,7 @@ void BControl::SetLabel(const char* label) {
     return;
   fLabel = text;
   Invalidate();
+  NotifyAccess(B_ACCESS_NAME_CHANGED);
 }
 
 void BControl::SetValue(int32 value) {
@@ -60,6 +61,7 @@ void BControl::SetEnabled(bool enabled) {
   if (!enabled && IsFocus())
     MakeFocus(false);
   Invalidate();
+  NotifyAccess(B_ACCESS_STATE_CHANGED, 0, B_ACCESS_ENABLED, enabled);
 }
 
 void BControl::SetMessage(BMessage* message) {
@@ -115,4 +117,15 @@ status_t BControl::Invoke(BMessage* message) {
   if (BWindow* window = Window())
     return window->PostMessage(&copy);
   return B_BAD_VALUE;
+}
+
+// --- accessibility --------------------------------------------------------------
+
+bool BControl::GetAccessInfo(int32 part, access_info* info) const {
+  if (!BView::GetAccessInfo(part, info))
+    return false;
+  info->name = fLabel;
+  if (!fEnabled)
+    info->states &= ~(B_ACCESS_ENABLED | B_ACCESS_FOCUSABLE);
+  return true;
 }

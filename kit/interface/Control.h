@@ -52,6 +52,9 @@ class BControl : public BView {
   // Sends nothing while disabled.
   virtual status_t Invoke(BMessage* message = nullptr);
 
+  // Named by its label; focusable and enabled only while enabled.
+  bool GetAccessInfo(int32 part, access_info* info) const override;
+
  private:
   std::string fLabel;
   BMessage* fMessage = nullptr;  // owned

@@ -19,3 +19,5 @@ void BListItem::Update(BView* owner, const BFont* font) {
   if (owner)
     SetWidth(owner->Bounds().Width());
 }
+
+std::string BListItem::AccessName() const { return std::string(); }

@@ -7,6 +7,8 @@
 #ifndef KIT_INTERFACE_LISTITEM_H
 #define KIT_INTERFACE_LISTITEM_H
 
+#include <string>
+
 #include "Rect.h"
 #include "SupportDefs.h"
 
@@ -26,6 +28,8 @@ class BListItem {
   // The default takes one line of `font` plus a small margin as the height
   // and the owner's width as the width.
   virtual void Update(BView* owner, const BFont* font);
+  // What the row says to assistive technology; the default says nothing.
+  virtual std::string AccessName() const;
   virtual void SetEnabled(bool enabled) { fEnabled = enabled; }
   bool IsEnabled() const { return fEnabled; }
 

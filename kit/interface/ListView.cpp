@@ -62,6 +62,7 @@ bool BListView::AddItem(BListItem* item) {
   fItems.push_back(item);
   fTops.push_back(fBottom);
   fBottom += std::max(0.0f, item->Height());
+  NotifyAccess(B_ACCESS_CHILDREN_CHANGED);
   if (Window() && fTops.back() <= Bounds().bottom)
     InvalidateItem(CountItems() - 1);
   if (!fScrollBarLags) {
@@ -82,6 +83,8 @@ bool BListView::AddItem(BListItem* item, int32 index) {
   size_t at = static_cast<size_t>(index);
   fItems.insert(fItems.begin() + index, item);
   fTops.insert(fTops.begin() + index, 0.0);
+  fAccessGeneration++;
+  NotifyAccess(B_ACCESS_CHILDREN_CHANGED);
   Relayout(at);
   if (fSelected >= index)
     fSelected++;
@@ -99,6 +102,8 @@ BListItem* BListView::RemoveItem(int32 index) {
   float top = static_cast<float>(fTops[at]);
   fItems.erase(fItems.begin() + index);
   fTops.erase(fTops.begin() + index);
+  fAccessGeneration++;
+  NotifyAccess(B_ACCESS_CHILDREN_CHANGED);
   Relayout(at);
   bool selectionGone = fSelected == index;
   if (selectionGone) {
@@ -113,6 +118,7 @@ BListItem* BListView::RemoveItem(int32 index) {
   if (selectionGone) {
     SelectionChanged();
     Send(fSelectionMessage.get(), -1);
+    NotifyAccess(B_ACCESS_SELECTION_CHANGED);
   }
   return item;
 }
@@ -129,11 +135,14 @@ void BListView::MakeEmpty() {
   fItems.clear();
   fTops.clear();
   fBottom = 0;
+  fAccessGeneration++;
+  NotifyAccess(B_ACCESS_CHILDREN_CHANGED);
   Invalidate();
   UpdateScrollBar();
   if (hadSelection) {
     SelectionChanged();
     Send(fSelectionMessage.get(), -1);
+    NotifyAccess(B_ACCESS_SELECTION_CHANGED);
   }
 }
 
@@ -227,6 +236,7 @@ void BListView::Select(int32 index, bool) {
   InvalidateItem(index);
   SelectionChanged();
   Send(fSelectionMessage.get(), index);
+  NotifyAccess(B_ACCESS_SELECTION_CHANGED);
 }
 
 void BListView::DeselectAll() {
@@ -237,6 +247,7 @@ void BListView::DeselectAll() {
   fSelected = -1;
   SelectionChanged();
   Send(fSelectionMessage.get(), -1);
+  NotifyAccess(B_ACCESS_SELECTION_CHANGED);
 }
 
 void BListView::ScrollToSelection() {
@@ -427,3 +438,82 @@ void BListView::MakeFocus(bool focus) {
 void BListView::FrameResized(float, float) { UpdateScrollBar(); }
 
 void BListView::AttachedToWindow() { UpdateScrollBar(); }
+
+// --- accessibility --------------------------------------------------------------
+
+bool BListView::GetAccessInfo(int32 part, access_info* info) const {
+  if (part == 0) {
+    BView::GetAccessInfo(0, info);
+    info->role = B_ACCESS_LIST;
+    info->states |= B_ACCESS_MANAGES_DESCENDANTS;
+    info->selection = true;
+    if (fSelected >= 0)
+      info->selected = {const_cast<BListView*>(this), fSelected + 1};
+    info->generation = fAccessGeneration;
+    return true;
+  }
+  const int32 index = part - 1;
+  BListItem* item = ItemAt(index);
+  if (!item)
+    return false;
+  BView::GetAccessInfo(0, info);
+  const bool listFocused = info->states & B_ACCESS_FOCUSED;
+  info->states &= B_ACCESS_VISIBLE | B_ACCESS_SHOWING;
+  info->role = B_ACCESS_LIST_ITEM;
+  info->name = item->AccessName();
+  info->frame = ItemFrame(index);
+  info->labelledBy = {};
+  if (!info->frame.Intersects(Bounds()))
+    info->states &= ~B_ACCESS_SHOWING;
+  if (item->IsEnabled())
+    info->states |= B_ACCESS_ENABLED | B_ACCESS_SELECTABLE;
+  if (index == fSelected) {
+    info->states |= B_ACCESS_SELECTED;
+    if (listFocused)
+      info->states |= B_ACCESS_FOCUSED;
+  }
+  if (fInvocationMessage)
+    info->actions = {"activate"};
+  info->generation = fAccessGeneration;
+  return true;
+}
+
+int32 BListView::CountAccessChildren(int32 part) const { return part == 0 ? CountItems() : 0; }
+
+access_node BListView::AccessChildAt(int32 part, int32 index) const {
+  if (part != 0 || index < 0 || index >= CountItems())
+    return {};
+  return {const_cast<BListView*>(this), index + 1};
+}
+
+access_node BListView::AccessParent(int32 part, int32* index) const {
+  if (part == 0)
+    return BView::AccessParent(part, index);
+  *index = part - 1;
+  return {const_cast<BListView*>(this), 0};
+}
+
+bool BListView::AccessDoAction(int32 part, int32 action) {
+  BListItem* item = ItemAt(part - 1);
+  if (part == 0 || action != 0 || !item || !item->IsEnabled() || !fInvocationMessage)
+    return false;
+  Select(part - 1);
+  ScrollToSelection();
+  Invoke();
+  return true;
+}
+
+bool BListView::AccessSelectChild(int32 part, int32 index, bool select) {
+  if (part != 0 || !ItemAt(index))
+    return false;
+  if (!select) {
+    if (index == fSelected)
+      DeselectAll();
+    return true;
+  }
+  if (!ItemAt(index)->IsEnabled())
+    return false;
+  Select(index);
+  ScrollToSelection();
+  return true;
+}

@@ -112,6 +112,17 @@ class BListView : public BView {
   // The height of all rows together.
   float ContentHeight() const;
 
+  // A list whose children are its rows (part 1 + the row's index), each
+  // named by its row's AccessName, asked when needed; selecting one selects
+  // the row, and its action "activate" invokes it. Rows removed or inserted
+  // renumber the parts (a new generation).
+  bool GetAccessInfo(int32 part, access_info* info) const override;
+  int32 CountAccessChildren(int32 part) const override;
+  access_node AccessChildAt(int32 part, int32 index) const override;
+  access_node AccessParent(int32 part, int32* index) const override;
+  bool AccessDoAction(int32 part, int32 action) override;
+  bool AccessSelectChild(int32 part, int32 index, bool select) override;
+
  private:
   // The row reaching furthest down at or above `y`; -1 above the first.
   int32 RowAt(double y) const;
@@ -132,6 +143,7 @@ class BListView : public BView {
   bool fScrollBarLags = false;  // rows were appended since UpdateScrollBar
   std::unique_ptr<BMessage> fSelectionMessage;
   std::unique_ptr<BMessage> fInvocationMessage;
+  uint32 fAccessGeneration = 0;
 };
 
 #endif

@@ -65,6 +65,11 @@ constexpr float kArrowMargin = 6;
 constexpr uint32 kCheckFocusMessage = '_mnF';
 constexpr auto kFocusCheckDelay = std::chrono::milliseconds(150);
 
+// The field's parts, for assistive technology.
+constexpr int32 kLabelPart = 1;
+constexpr int32 kMenuPart = 2;
+constexpr int32 kFirstItemPart = 3;
+
 }  // namespace
 
 BMenuField::BMenuField(BRect frame, const char* name, const char* label, BMenu* menu,
@@ -105,6 +110,7 @@ BMenuField::~BMenuField() {
 void BMenuField::SetLabel(const char* label) {
   fLabel = label ? label : "";
   Invalidate();
+  NotifyAccess(B_ACCESS_NAME_CHANGED, kLabelPart);
 }
 
 void BMenuField::SetDivider(float divider) {
@@ -119,6 +125,7 @@ void BMenuField::SetEnabled(bool enabled) {
   if (!enabled)
     Close();
   Invalidate();
+  NotifyAccess(B_ACCESS_STATE_CHANGED, 0, B_ACCESS_ENABLED, enabled);
 }
 
 float BMenuField::NaturalHeight() const {
@@ -173,8 +180,12 @@ std::vector<kit::MenuEntry> BMenuField::Entries() const {
 }
 
 void BMenuField::MenuChanged() {
+  std::string shown = fShownItem->Label();
   UpdateShownLabel();
   Invalidate();
+  if (shown != fShownItem->Label())
+    NotifyAccess(B_ACCESS_NAME_CHANGED);
+  NotifyAccess(B_ACCESS_SELECTION_CHANGED);
   if (!fMenuWindow)
     return;
   BFont font;
@@ -235,6 +246,9 @@ void BMenuField::Open(bool byKeyboard) {
   if (byKeyboard)
     SetMouseEventMask(B_POINTER_EVENTS);
   Invalidate();
+  NotifyAccess(B_ACCESS_STATE_CHANGED, 0, B_ACCESS_EXPANDED, 1);
+  if (fHighlight >= 0)
+    NotifyAccess(B_ACCESS_FOCUS, kFirstItemPart + fHighlight);
 }
 
 void BMenuField::Close(bool releaseMouse) {
@@ -258,6 +272,9 @@ void BMenuField::Close(bool releaseMouse) {
       window->Activate();
   }
   Invalidate();
+  NotifyAccess(B_ACCESS_STATE_CHANGED, 0, B_ACCESS_EXPANDED, 0);
+  if (IsFocus())
+    NotifyAccess(B_ACCESS_FOCUS);
 }
 
 bool BMenuField::Pickable(int32 index) const {
@@ -280,6 +297,8 @@ void BMenuField::SetHighlight(int32 index) {
     fMenuWindow->SetHighlight(index);
     fMenuWindow->Unlock();
   }
+  if (index >= 0)
+    NotifyAccess(B_ACCESS_FOCUS, kFirstItemPart + index);
 }
 
 void BMenuField::MoveHighlight(int32 step) {
@@ -534,4 +553,139 @@ void BMenuField::MessageReceived(BMessage* message) {
       return;
   }
   BView::MessageReceived(message);
+}
+
+// --- accessibility --------------------------------------------------------------
+
+int32 BMenuField::AccessLabelPart() const { return fLabel.empty() ? 0 : kLabelPart; }
+
+bool BMenuField::GetAccessInfo(int32 part, access_info* info) const {
+  if (part == kLabelPart) {
+    if (!BView::GetAccessInfo(part, info))
+      return false;
+    info->name = fLabel;
+    info->frame = BRect(0, 0, std::max(0.0f, fDivider - 1), Bounds().bottom);
+    return true;
+  }
+  BMenuItem* item = nullptr;
+  if (part >= kFirstItemPart && !(item = fMenu ? fMenu->ItemAt(part - kFirstItemPart) : nullptr))
+    return false;
+  if (part < 0 || (part == kMenuPart && !fMenu))
+    return false;
+  BView::GetAccessInfo(0, info);
+  const bool open = fMenuWindow != nullptr;
+  const int32 marked = fMenu ? fMenu->FindMarkedIndex() : -1;
+  if (!fEnabled)
+    info->states &= ~(B_ACCESS_ENABLED | B_ACCESS_FOCUSABLE);
+  if (part == 0) {
+    info->role = B_ACCESS_COMBO_BOX;
+    info->name = fShownItem->Label();
+    info->frame = MenuButtonFrame();
+    info->states |= B_ACCESS_EXPANDABLE | B_ACCESS_HAS_POPUP;
+    if (open)
+      info->states |= B_ACCESS_EXPANDED;
+    if (open && fHighlight >= 0)
+      info->states &= ~B_ACCESS_FOCUSED;  // the lit item has it
+    info->actions = {"press"};
+    info->selection = true;
+    if (marked >= 0)
+      info->selected = {const_cast<BMenuField*>(this), kFirstItemPart + marked};
+    return true;
+  }
+  // The menu and its items show only while the menu is open; then their
+  // frames are those of the pop-up window, brought into the field's
+  // coordinates.
+  const uint32 inherited = info->states & B_ACCESS_ENABLED;
+  info->states = inherited;
+  info->labelledBy = {};
+  info->frame = BRect();
+  if (open)
+    info->states |= B_ACCESS_VISIBLE | B_ACCESS_SHOWING;
+  if (part == kMenuPart) {
+    info->role = B_ACCESS_MENU;
+    if (open)
+      info->frame = ConvertFromScreen(fMenuFrame);
+    info->selection = true;
+    if (marked >= 0)
+      info->selected = {const_cast<BMenuField*>(this), kFirstItemPart + marked};
+    return true;
+  }
+  const int32 index = part - kFirstItemPart;
+  info->name = item->Label();
+  if (item->IsSeparator()) {
+    info->role = B_ACCESS_SEPARATOR;
+    info->states &= ~B_ACCESS_ENABLED;
+  } else {
+    info->role = B_ACCESS_MENU_ITEM;
+    info->states |= B_ACCESS_SELECTABLE;
+    if (!item->IsEnabled())
+      info->states &= ~B_ACCESS_ENABLED;
+    if (index == marked)
+      info->states |= B_ACCESS_SELECTED | B_ACCESS_CHECKED;
+    if (open && index == fHighlight)
+      info->states |= B_ACCESS_FOCUSED;
+    info->actions = {"click"};
+  }
+  if (open && index < static_cast<int32>(fGeometry.tops.size())) {
+    BPoint corner = fMenuFrame.LeftTop();
+    info->frame =
+        ConvertFromScreen(BRect(corner.x, corner.y + fGeometry.tops[index],
+                                corner.x + fGeometry.width, corner.y + fGeometry.bottoms[index]));
+  }
+  return true;
+}
+
+int32 BMenuField::CountAccessChildren(int32 part) const {
+  if (!fMenu)
+    return 0;
+  if (part == 0)
+    return 1;
+  return part == kMenuPart ? fMenu->CountItems() : 0;
+}
+
+access_node BMenuField::AccessChildAt(int32 part, int32 index) const {
+  BMenuField* self = const_cast<BMenuField*>(this);
+  if (part == 0 && index == 0 && fMenu)
+    return {self, kMenuPart};
+  if (part == kMenuPart && fMenu && index >= 0 && index < fMenu->CountItems())
+    return {self, kFirstItemPart + index};
+  return {};
+}
+
+access_node BMenuField::AccessParent(int32 part, int32* index) const {
+  BMenuField* self = const_cast<BMenuField*>(this);
+  if (part == kMenuPart) {
+    *index = 0;
+    return {self, 0};
+  }
+  if (part >= kFirstItemPart) {
+    *index = part - kFirstItemPart;
+    return {self, kMenuPart};
+  }
+  return BView::AccessParent(part, index);
+}
+
+bool BMenuField::AccessDoAction(int32 part, int32 action) {
+  if (action != 0 || !fEnabled)
+    return false;
+  if (part == 0) {
+    if (fMenuWindow) {
+      Close();
+    } else {
+      MakeFocus(true);
+      Open(true);
+    }
+    return true;
+  }
+  if (part < kFirstItemPart || !Pickable(part - kFirstItemPart))
+    return false;
+  Pick(part - kFirstItemPart);
+  return true;
+}
+
+bool BMenuField::AccessSelectChild(int32 part, int32 index, bool select) {
+  if ((part != 0 && part != kMenuPart) || !select || !fEnabled || !Pickable(index))
+    return false;
+  Pick(index);
+  return true;
 }

@@ -66,6 +66,19 @@ class BMenuField : public BView {
   void SetFont(const BFont* font, uint32 mask = B_FONT_ALL) override;
   void MessageReceived(BMessage* message) override;
 
+  // A combo box named by the text it shows, with the action "press" (open or
+  // close the menu), labelled by its label (part 1); its child is the menu
+  // (part 2), whose children are the items (part 3 on), each with the action
+  // "click". The marked item is the selected one; the lit item of the open
+  // menu has the focus.
+  bool GetAccessInfo(int32 part, access_info* info) const override;
+  int32 AccessLabelPart() const override;
+  int32 CountAccessChildren(int32 part) const override;
+  access_node AccessChildAt(int32 part, int32 index) const override;
+  access_node AccessParent(int32 part, int32* index) const override;
+  bool AccessDoAction(int32 part, int32 action) override;
+  bool AccessSelectChild(int32 part, int32 index, bool select) override;
+
  private:
   friend class BMenu;
 

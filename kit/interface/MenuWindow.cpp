@@ -188,3 +188,8 @@ void MenuWindow::SetContents(const std::vector<kit::MenuEntry>& entries, const B
 void MenuWindow::SetHighlight(int32 index) { fView->SetHighlight(index); }
 
 int32 MenuWindow::Highlight() const { return fView->Highlight(); }
+
+void MenuWindow::GetAccessInfo(access_info* info) const {
+  BWindow::GetAccessInfo(info);
+  info->role = B_ACCESS_NONE;
+}

@@ -68,6 +68,8 @@ class MenuWindow : public BWindow {
   int32 Highlight() const;
 
   void WindowActivated(bool active) override;
+  // Not shown to assistive technology: the menu field tells of its menu.
+  void GetAccessInfo(access_info* info) const override;
 
  private:
   class ItemsView;

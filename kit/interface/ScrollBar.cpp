@@ -360,3 +360,17 @@ void BScrollBar::MessageReceived(BMessage* message) {
   }
   BView::MessageReceived(message);
 }
+
+// --- accessibility --------------------------------------------------------------
+
+bool BScrollBar::GetAccessInfo(int32 part, access_info* info) const {
+  if (!BView::GetAccessInfo(part, info))
+    return false;
+  info->role = B_ACCESS_SCROLL_BAR;
+  info->states |= fOrientation == B_VERTICAL ? B_ACCESS_VERTICAL : B_ACCESS_HORIZONTAL;
+  info->hasValue = true;
+  info->value = Value();
+  info->minimum = fMin;
+  info->maximum = fMax;
+  return true;
+}

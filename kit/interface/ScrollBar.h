@@ -53,6 +53,8 @@ class BScrollBar : public BView {
   void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
   void MouseUp(BPoint where) override;
   void MessageReceived(BMessage* message) override;
+  // A scroll bar with its value in its range.
+  bool GetAccessInfo(int32 part, access_info* info) const override;
 
   // The parts of the bar, in its own coordinates (for drawing and tests).
   BRect DecrementArrowFrame() const;

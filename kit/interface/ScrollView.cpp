@@ -73,3 +73,12 @@ void BScrollView::Draw(BRect) {
   }
   SetHighColor(high);
 }
+
+// --- accessibility --------------------------------------------------------------
+
+bool BScrollView::GetAccessInfo(int32 part, access_info* info) const {
+  if (!BView::GetAccessInfo(part, info))
+    return false;
+  info->role = B_ACCESS_SCROLL_PANE;
+  return true;
+}

@@ -31,6 +31,7 @@ class BScrollView : public BView {
   static float BorderSize(border_style border);
 
   void Draw(BRect updateRect) override;
+  bool GetAccessInfo(int32 part, access_info* info) const override;
 
  private:
   static BRect FrameFor(BView* target, bool horizontal, bool vertical, border_style border);

@@ -160,6 +160,7 @@ void BStatusBar::Draw(BRect) {
 }
 
 void BStatusBar::Changed(bool atEnd) {
+  NotifyAccess(B_ACCESS_VALUE_CHANGED);
   Invalidate(BarFrame());
   BWindow* window = Window();
   if (!window || window->IsHidden() || !window->IsLocked())
@@ -191,8 +192,10 @@ void BStatusBar::SetTo(float value, const char* text, const char* trailingText) 
   if (clamped == fValue && !textChanged)
     return;
   fValue = clamped;
-  if (textChanged)
+  if (textChanged) {
     Invalidate();
+    NotifyAccess(B_ACCESS_NAME_CHANGED);
+  }
   Changed(fValue <= 0 || fValue >= fMax);
 }
 
@@ -203,6 +206,8 @@ void BStatusBar::Reset(const char* label, const char* trailingLabel) {
   fTrailingText.clear();
   fValue = 0;
   Invalidate();
+  NotifyAccess(B_ACCESS_NAME_CHANGED);
+  NotifyAccess(B_ACCESS_VALUE_CHANGED);
 }
 
 void BStatusBar::SetMaxValue(float max) {
@@ -225,4 +230,23 @@ void BStatusBar::SetBarHeight(float height) {
 void BStatusBar::SetBarColor(rgb_color color) {
   fBarColor = color;
   Invalidate(BarFrame());
+}
+
+// --- accessibility --------------------------------------------------------------
+
+bool BStatusBar::GetAccessInfo(int32 part, access_info* info) const {
+  if (!BView::GetAccessInfo(part, info))
+    return false;
+  info->role = B_ACCESS_PROGRESS_BAR;
+  for (const std::string* text : {&fLabel, &fText, &fTrailingText, &fTrailingLabel}) {
+    if (text->empty())
+      continue;
+    if (!info->name.empty())
+      info->name += ' ';
+    info->name += *text;
+  }
+  info->hasValue = true;
+  info->value = fValue;
+  info->maximum = std::max(fMax, 0.0f);
+  return true;
 }

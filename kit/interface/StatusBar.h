@@ -51,6 +51,9 @@ class BStatusBar : public BView {
   // The rectangle of the bar, frame included, in the view's coordinates.
   BRect BarFrame() const;
 
+  // A progress bar with its value, named by its texts.
+  bool GetAccessInfo(int32 part, access_info* info) const override;
+
  private:
   void FitHeight();
   void Changed(bool atEnd);

@@ -18,6 +18,7 @@ class BStringItem : public BListItem {
   // A null text is the empty one.
   void SetText(const char* text);
   const char* Text() const { return fText.c_str(); }
+  std::string AccessName() const override { return fText; }
 
  private:
   std::string fText;

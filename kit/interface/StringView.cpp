@@ -44,6 +44,7 @@ void BStringView::SetText(const char* text) {
     return;
   fText = value;
   Invalidate();
+  NotifyAccess(B_ACCESS_NAME_CHANGED);
 }
 
 void BStringView::SetAlignment(alignment flag) {
@@ -51,4 +52,14 @@ void BStringView::SetAlignment(alignment flag) {
     return;
   fAlignment = flag;
   Invalidate();
+}
+
+// --- accessibility --------------------------------------------------------------
+
+bool BStringView::GetAccessInfo(int32 part, access_info* info) const {
+  if (!BView::GetAccessInfo(part, info))
+    return false;
+  info->role = B_ACCESS_LABEL;
+  info->name = fText;
+  return true;
 }

@@ -24,6 +24,9 @@ class BStringView : public BView {
   void SetAlignment(alignment flag);
   alignment Alignment() const { return fAlignment; }
 
+  // A label named by its text.
+  bool GetAccessInfo(int32 part, access_info* info) const override;
+
  private:
   std::string fText;
   alignment fAlignment = B_ALIGN_LEFT;

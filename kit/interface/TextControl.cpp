@@ -86,6 +86,8 @@ BTextControl::BTextControl(BRect frame, const char* name, const char* label, con
                            BMessage* message, uint32 resizingMode, uint32 flags)
     : BControl(frame, name, label, message, resizingMode, flags), fText(text ? text : "") {
   fCaret = fAnchor = fText.size();
+  fToldText = fText;
+  fToldCaret = fToldAnchor = fCaret;
   if (label && *label)
     fDivider = std::ceil(StringWidth(label)) + 5;
   fBox = new TextBox(this);
@@ -144,6 +146,18 @@ void BTextControl::SetEnabled(bool enabled) {
 void BTextControl::InvalidateText() {
   fBox->Invalidate();
   Invalidate(TextBoxFrame());
+  if (fText != fToldText) {
+    kit::NotifyTextChange(this, 0, fToldText, fText);
+    fToldText = fText;
+  }
+  if (fCaret != fToldCaret)
+    NotifyAccess(B_ACCESS_CARET_MOVED);
+  if (fCaret != fToldCaret || fAnchor != fToldAnchor) {
+    if (fCaret != fAnchor || fToldCaret != fToldAnchor)
+      NotifyAccess(B_ACCESS_TEXT_SELECTION_CHANGED);
+    fToldCaret = fCaret;
+    fToldAnchor = fAnchor;
+  }
 }
 
 void BTextControl::Draw(BRect) {
@@ -525,3 +539,42 @@ void BTextControl::BoxMouseMoved(BPoint where) {
 }
 
 void BTextControl::BoxMouseUp() { fDragging = false; }
+
+// --- accessibility --------------------------------------------------------------
+
+int32 BTextControl::AccessLabelPart() const { return Label()[0] != '\0' ? 1 : 0; }
+
+int32 BTextControl::CountAccessChildren(int32) const { return 0; }
+
+bool BTextControl::GetAccessInfo(int32 part, access_info* info) const {
+  if (!BControl::GetAccessInfo(part, info))
+    return false;
+  if (part != 0) {
+    info->frame = BRect(0, 0, std::max(0.0f, fDivider - 1), Bounds().bottom);
+    return true;
+  }
+  info->role = B_ACCESS_ENTRY;
+  info->states |= B_ACCESS_SINGLE_LINE | B_ACCESS_SELECTABLE_TEXT;
+  if (IsEnabled())
+    info->states |= B_ACCESS_EDITABLE;
+  info->hasText = true;
+  info->text = fText;
+  info->caret = static_cast<int32>(fCaret);
+  info->selectionStart = static_cast<int32>(std::min(fCaret, fAnchor));
+  info->selectionEnd = static_cast<int32>(std::max(fCaret, fAnchor));
+  return true;
+}
+
+bool BTextControl::AccessSetText(int32 part, const char* text) {
+  if (part != 0 || !IsEnabled())
+    return false;
+  SetText(text);
+  return true;
+}
+
+bool BTextControl::AccessSelectText(int32 part, int32 start, int32 end) {
+  if (part != 0)
+    return false;
+  Select(start, end);
+  return true;
+}

@@ -76,11 +76,21 @@ class BTextControl : public BControl {
   // The height, in pixels, of a text control in this font.
   static float NaturalHeight(const BFont& font);
 
+  // An entry with its text, caret and selection, named and labelled by its
+  // label (part 1).
+  bool GetAccessInfo(int32 part, access_info* info) const override;
+  int32 AccessLabelPart() const override;
+  // The text box is the entry's own: no children.
+  int32 CountAccessChildren(int32 part) const override;
+  bool AccessSetText(int32 part, const char* text) override;
+  bool AccessSelectText(int32 part, int32 start, int32 end) override;
+
  private:
   class TextBox;
   friend class TextBox;
 
   void Layout();
+  // Redraws the text and tells assistive technology what changed.
   void InvalidateText();
   // Editing.
   void Insert(const std::string& bytes);
@@ -113,6 +123,10 @@ class BTextControl : public BControl {
   float fScroll = 0;
   bool fDragging = false;
   TextBox* fBox = nullptr;  // child view, owned by the view tree
+  // The text, caret and anchor assistive technology was last told of.
+  std::string fToldText;
+  size_t fToldCaret = 0;
+  size_t fToldAnchor = 0;
 };
 
 #endif

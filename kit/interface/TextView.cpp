@@ -147,3 +147,18 @@ void BTextView::Draw(BRect updateRect) {
   }
   SetHighColor(high);
 }
+
+// --- accessibility --------------------------------------------------------------
+
+bool BTextView::GetAccessInfo(int32 part, access_info* info) const {
+  if (!BView::GetAccessInfo(part, info))
+    return false;
+  info->role = B_ACCESS_TEXT;
+  info->states |= B_ACCESS_READ_ONLY | B_ACCESS_MULTI_LINE;
+  if (fSelectable)
+    info->states |= B_ACCESS_SELECTABLE_TEXT;
+  info->hasText = true;
+  info->text = fText;
+  info->caret = -1;
+  return true;
+}

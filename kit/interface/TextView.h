@@ -44,6 +44,9 @@ class BTextView : public BView {
   // Pixels from one line's top to the next.
   float LineHeight() const;
 
+  // A text to read, of several lines; never editable.
+  bool GetAccessInfo(int32 part, access_info* info) const override;
+
  private:
   struct Line {
     size_t start = 0;

@@ -1,6 +1,7 @@
 #include "View.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -523,4 +524,100 @@ status_t BView::SetMouseEventMask(uint32 mask, uint32) {
     return B_ERROR;
   fWindow->SetMouseCapture(mask & B_POINTER_EVENTS ? this : nullptr, this);
   return B_OK;
+}
+
+// --- accessibility ------------------------------------------------------------
+
+bool BView::GetAccessInfo(int32 part, access_info* info) const {
+  if (part == 0 && fIsTopView && fWindow) {
+    fWindow->GetAccessInfo(info);
+    return true;
+  }
+  int32 label = AccessLabelPart();
+  if (part != 0 && (label == 0 || part != label))
+    return false;
+  const bool visible = !IsHidden(nullptr);
+  info->states = B_ACCESS_ENABLED;
+  if (visible)
+    info->states |= B_ACCESS_VISIBLE;
+  if (visible && fWindow && !fWindow->IsHidden())
+    info->states |= B_ACCESS_SHOWING;
+  if (part != 0) {
+    info->role = B_ACCESS_LABEL;
+    info->labelFor = {const_cast<BView*>(this), 0};
+    return true;
+  }
+  info->role = B_ACCESS_FILLER;
+  info->frame = Bounds();
+  if (fFlags & B_NAVIGABLE)
+    info->states |= B_ACCESS_FOCUSABLE;
+  if (IsFocus() && fWindow->IsActive())
+    info->states |= B_ACCESS_FOCUSED;
+  if (label != 0)
+    info->labelledBy = {const_cast<BView*>(this), label};
+  return true;
+}
+
+int32 BView::AccessLabelPart() const { return 0; }
+
+int32 BView::CountAccessChildren(int32 part) const {
+  if (part != 0)
+    return 0;
+  int32 count = 0;
+  for (BView* child : fChildren)
+    count += child->AccessLabelPart() != 0 ? 2 : 1;
+  return count;
+}
+
+access_node BView::AccessChildAt(int32 part, int32 index) const {
+  if (part != 0 || index < 0 || index >= CountAccessChildren(part))
+    return {};
+  for (BView* child : fChildren) {
+    if (int32 label = child->AccessLabelPart()) {
+      if (index-- == 0)
+        return {child, label};
+    }
+    if (index-- == 0)
+      return {child, 0};
+  }
+  return {};
+}
+
+access_node BView::AccessParent(int32 part, int32* index) const {
+  *index = -1;
+  if (!fParent || (part != 0 && part != AccessLabelPart()))
+    return {};
+  const access_node self{const_cast<BView*>(this), part};
+  for (int32 i = 0, n = fParent->CountAccessChildren(0); i < n; i++) {
+    if (fParent->AccessChildAt(0, i) == self) {
+      *index = i;
+      break;
+    }
+  }
+  return {fParent, 0};
+}
+
+bool BView::AccessDoAction(int32, int32) { return false; }
+bool BView::AccessSetText(int32, const char*) { return false; }
+bool BView::AccessSelectText(int32, int32, int32) { return false; }
+bool BView::AccessSelectChild(int32, int32, bool) { return false; }
+
+int32 BView::AccessId() const {
+  static std::atomic<int32> sLastId{0};
+  if (fAccessId == 0)
+    fAccessId = ++sLastId;
+  return fAccessId;
+}
+
+void BView::NotifyAccess(access_event_kind kind, int32 part, int32 offset, int32 length,
+                         std::string text) {
+  if (!fWindow || !kit::AccessListener())
+    return;
+  access_event event;
+  event.kind = kind;
+  event.node = {this, part};
+  event.offset = offset;
+  event.length = length;
+  event.text = std::move(text);
+  fWindow->QueueAccessEvent(std::move(event));
 }

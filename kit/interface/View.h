@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "Accessible.h"
 #include "Font.h"
 #include "GraphicsDefs.h"
 #include "Handler.h"
@@ -249,6 +250,33 @@ class BView : public BHandler {
   status_t SetMouseEventMask(uint32 mask, uint32 options = 0);
   bool IsFocus() const;
 
+  // Accessibility (Accessible.h): what the view and the parts it draws are to
+  // a screen reader. GetAccessInfo is false for a part that does not exist.
+  // The view itself is by default a filler (the top view: its window),
+  // enabled, focusable when B_NAVIGABLE, with its visibility and its focus; a
+  // label part is a label of the view.
+  virtual bool GetAccessInfo(int32 part, access_info* info) const;
+  // A node's children: by default, for the view itself, its child views,
+  // each after its label part when it has one.
+  virtual int32 CountAccessChildren(int32 part) const;
+  virtual access_node AccessChildAt(int32 part, int32 index) const;
+  // A node's parent (no view for the top view) and the node's index there.
+  virtual access_node AccessParent(int32 part, int32* index) const;
+  // The part that labels the view, placed before it among its parent's
+  // children; 0 for none.
+  virtual int32 AccessLabelPart() const;
+  // Requests of assistive technology, on the window's thread; false when the
+  // node cannot do it. SelectText takes byte offsets.
+  virtual bool AccessDoAction(int32 part, int32 action);
+  virtual bool AccessSetText(int32 part, const char* text);
+  virtual bool AccessSelectText(int32 part, int32 start, int32 end);
+  virtual bool AccessSelectChild(int32 part, int32 index, bool select);
+  // Names the view to assistive technology; unique in the process.
+  int32 AccessId() const;
+  // Tells assistive technology, after the current message, what changed.
+  void NotifyAccess(access_event_kind kind, int32 part = 0, int32 offset = 0, int32 length = 0,
+                    std::string text = std::string());
+
  protected:
   // For a view whose scrolling state (its scroll bars' range and steps) may
   // lag behind its content while it changes many times in a row, such as a
@@ -295,6 +323,7 @@ class BView : public BHandler {
   BFont fFont;
   BPoint fPen;
   BScrollBar* fScrollBars[2] = {nullptr, nullptr};  // not owned; indexed by orientation
+  mutable int32 fAccessId = 0;                      // 0 until first asked
 };
 
 #endif

@@ -43,8 +43,9 @@ bool IsMouseCode(uint32 what) {
          what == B_MOUSE_WHEEL_CHANGED;
 }
 
+// Requests of assistive technology count as input.
 bool IsInputCode(uint32 what) {
-  return IsMouseCode(what) || what == B_KEY_DOWN || what == B_KEY_UP;
+  return IsMouseCode(what) || what == B_KEY_DOWN || what == B_KEY_UP || what == B_ACCESS_REQUEST;
 }
 
 // Between the window's coordinates and the display's pixels, which are
@@ -269,6 +270,12 @@ void BWindow::Init(BRect frame, const char* title, uint32 flags, uint32 workspac
 }
 
 BWindow::~BWindow() {
+  if (BAccessListener* listener = kit::AccessListener()) {
+    access_event closed;
+    closed.kind = B_ACCESS_WINDOW_CLOSED;
+    closed.node = AccessNode();
+    listener->AccessEvents(this, {closed});
+  }
   kit::RemoveWindow(this);
   RegisterModal(false);
   DestroyDisplayWindow();
@@ -346,6 +353,7 @@ void BWindow::ShowDisplayWindow() {
   DrawPass();
   Flush();
   DisplayBackend::Default()->ShowWindow(fDisplayWindow, true);
+  fTopView->NotifyAccess(B_ACCESS_WINDOW_SHOWN);
 }
 
 void BWindow::Show() {
@@ -377,6 +385,8 @@ void BWindow::Hide() {
     fMouseCapture = nullptr;
     if (fDisplayWindow)
       DisplayBackend::Default()->ShowWindow(fDisplayWindow, false);
+    fTopView->NotifyAccess(B_ACCESS_WINDOW_HIDDEN);
+    FlushAccessEvents();
   }
   if (locked)
     Unlock();
@@ -391,6 +401,7 @@ void BWindow::SetTitle(const char* title) {
   fTitle = title ? title : "";
   if (fDisplayWindow)
     DisplayBackend::Default()->SetTitle(fDisplayWindow, fTitle.c_str());
+  fTopView->NotifyAccess(B_ACCESS_NAME_CHANGED);
 }
 
 void BWindow::MoveTo(BPoint where) {
@@ -469,6 +480,9 @@ void BWindow::UpdateLaggingViews() {
 
 void BWindow::ViewDetached(BView* view) {
   fLagging.erase(std::remove(fLagging.begin(), fLagging.end(), view), fLagging.end());
+  fAccessEvents.erase(std::remove_if(fAccessEvents.begin(), fAccessEvents.end(),
+                                     [view](const access_event& e) { return e.node.view == view; }),
+                      fAccessEvents.end());
   if (fFocus == view)
     fFocus = nullptr;
   if (fKeyGrab == view)
@@ -610,6 +624,7 @@ void BWindow::UpdateIfNeeded() {
     return;  // not from inside a Draw
   DrawPass();
   Flush();
+  FlushAccessEvents();
 }
 
 // --- input ------------------------------------------------------------------
@@ -661,6 +676,9 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target) {
           if (BlockedByModal(&modal))
             DisplayBackend::Default()->ActivateWindow(modal);
           break;
+        case B_ACCESS_REQUEST:
+          HandleAccessRequest(message);
+          break;
         default:
           BLooper::DispatchMessage(message, target);
           break;
@@ -674,6 +692,7 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target) {
   DrawPass();
   Flush();
   fPainterView = nullptr;  // drawing in the next message is damage again
+  FlushAccessEvents();
   // Invalidated while drawing: draw again after what is queued.
   if (!fDirty.empty() && !fUpdatePosted && !fHidden) {
     fUpdatePosted = true;
@@ -842,6 +861,7 @@ void BWindow::SetFocus(BView* view, bool focus) {
     if (BView* old = fFocus)
       old->MakeFocus(false);
     fFocus = view;
+    view->NotifyAccess(B_ACCESS_FOCUS);
   } else if (fFocus == view) {
     fFocus = nullptr;
   }
@@ -893,6 +913,7 @@ void BWindow::MouseState(BPoint* where, uint32* buttons, bool checkQueue) {
 
 void BWindow::HandleActivation(bool active) {
   fActive = active;
+  fTopView->NotifyAccess(active ? B_ACCESS_WINDOW_ACTIVATED : B_ACCESS_WINDOW_DEACTIVATED);
   if (active && fDisplayWindow && fLook != B_NO_BORDER_WINDOW_LOOK && !IsDialog())
     gDialogOwner = fDisplayWindow;
   display_window_id modal = 0;
@@ -936,4 +957,106 @@ bool BWindow::BlockedByModal(display_window_id* modal) const {
     return false;
   *modal = r.shown.back().display;
   return true;
+}
+
+// --- accessibility --------------------------------------------------------------
+
+void BWindow::GetAccessInfo(access_info* info) const {
+  const bool modal = fFeel == B_MODAL_APP_WINDOW_FEEL || fFeel == B_MODAL_ALL_WINDOW_FEEL ||
+                     fFeel == B_MODAL_SUBSET_WINDOW_FEEL;
+  info->role = IsDialog() ? B_ACCESS_DIALOG : B_ACCESS_FRAME;
+  info->name = fTitle;
+  info->frame = Bounds();
+  info->states = B_ACCESS_ENABLED;
+  if (!fHidden)
+    info->states |= B_ACCESS_VISIBLE | B_ACCESS_SHOWING;
+  if (fActive)
+    info->states |= B_ACCESS_ACTIVE;
+  if (modal)
+    info->states |= B_ACCESS_MODAL;
+}
+
+BView* BWindow::FindAccessView(int32 id) const {
+  std::vector<BView*> stack{fTopView};
+  while (!stack.empty()) {
+    BView* view = stack.back();
+    stack.pop_back();
+    if (view->AccessId() == id)
+      return view;
+    stack.insert(stack.end(), view->fChildren.begin(), view->fChildren.end());
+  }
+  return nullptr;
+}
+
+// Changes that a later one makes stale are told once, as they stand when the
+// events are handed on; each focus change replaces the one before.
+void BWindow::QueueAccessEvent(access_event event) {
+  auto same = [&](const access_event& e) { return e.kind == event.kind && e.node == event.node; };
+  switch (event.kind) {
+    case B_ACCESS_FOCUS:
+      fAccessEvents.erase(
+          std::remove_if(fAccessEvents.begin(), fAccessEvents.end(),
+                         [](const access_event& e) { return e.kind == B_ACCESS_FOCUS; }),
+          fAccessEvents.end());
+      break;
+    case B_ACCESS_NAME_CHANGED:
+    case B_ACCESS_CARET_MOVED:
+    case B_ACCESS_TEXT_SELECTION_CHANGED:
+    case B_ACCESS_SELECTION_CHANGED:
+    case B_ACCESS_CHILDREN_CHANGED:
+    case B_ACCESS_VALUE_CHANGED:
+      if (std::find_if(fAccessEvents.begin(), fAccessEvents.end(), same) != fAccessEvents.end())
+        return;
+      break;
+    default:
+      break;
+  }
+  fAccessEvents.push_back(std::move(event));
+}
+
+void BWindow::FlushAccessEvents() {
+  if (fAccessEvents.empty())
+    return;
+  std::vector<access_event> events;
+  events.swap(fAccessEvents);
+  if (BAccessListener* listener = kit::AccessListener())
+    listener->AccessEvents(this, events);
+}
+
+void BWindow::HandleAccessRequest(BMessage* message) {
+  int32 id = 0, part = 0, request = -1, index = 0, start = 0, end = 0;
+  message->FindInt32("view", &id);
+  message->FindInt32("part", &part);
+  message->FindInt32("request", &request);
+  message->FindInt32("index", &index);
+  message->FindInt32("start", &start);
+  message->FindInt32("end", &end);
+  BView* view = FindAccessView(id);
+  if (!view)
+    return;
+  switch (request) {
+    case B_ACCESS_DO_ACTION:
+      view->AccessDoAction(part, index);
+      break;
+    case B_ACCESS_SET_TEXT: {
+      const char* text = nullptr;
+      if (message->FindString("text", &text) == B_OK)
+        view->AccessSetText(part, text);
+      break;
+    }
+    case B_ACCESS_SELECT_TEXT:
+      view->AccessSelectText(part, start, end);
+      break;
+    case B_ACCESS_SELECT_CHILD:
+    case B_ACCESS_DESELECT_CHILD:
+      view->AccessSelectChild(part, index, request == B_ACCESS_SELECT_CHILD);
+      break;
+    case B_ACCESS_GRAB_FOCUS:
+      Activate();
+      if (view != fTopView && part == 0 && (view->Flags() & B_NAVIGABLE) && !view->IsHidden())
+        view->MakeFocus(true);
+      break;
+    default:
+      break;
+  }
 }

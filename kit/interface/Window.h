@@ -173,6 +173,14 @@ class BWindow : public BLooper {
   // For the kit's test tools: the display's window, 0 before the first Show.
   display_window_id DisplayWindow() const { return fDisplayWindow; }
 
+  // Accessibility (Accessible.h). What the window is: by default a frame, or
+  // a dialog for modal windows, named by its title.
+  virtual void GetAccessInfo(access_info* info) const;
+  // The node that stands for the window: its top view, parent of its views.
+  access_node AccessNode() const { return {fTopView, 0}; }
+  // The window's view with that AccessId (the top view's included), or null.
+  BView* FindAccessView(int32 id) const;
+
  private:
   friend class BView;
   class Sink;
@@ -211,6 +219,10 @@ class BWindow : public BLooper {
   // Brings the lagging views up to date; before every draw pass.
   void UpdateLaggingViews();
   void ViewHidden(BView* view);
+  // Accessibility: events wait here until the message that made them ends.
+  void QueueAccessEvent(access_event event);
+  void FlushAccessEvents();
+  void HandleAccessRequest(BMessage* message);
   void SendMouseMoved(BView* view, BPoint where, uint32 transit, BMessage* message);
   // The shown modal window that takes this window's input away, or null.
   bool BlockedByModal(display_window_id* modal) const;
@@ -255,6 +267,7 @@ class BWindow : public BLooper {
   std::vector<BRect> fDirty;     // invalidated, window coordinates
   std::vector<BRect> fDamage;    // drawn, not yet presented
   std::vector<BView*> fLagging;  // views whose scrolling state lags (see BView)
+  std::vector<access_event> fAccessEvents;
 };
 
 #endif

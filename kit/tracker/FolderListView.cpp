@@ -42,6 +42,8 @@ void FolderListView::SetEntries(std::vector<FolderEntry> entries) {
   fSelected = -1;
   fTop = 0;
   Invalidate();
+  fAccessGeneration++;
+  NotifyAccess(B_ACCESS_CHILDREN_CHANGED);
 }
 
 const FolderEntry* FolderListView::EntryAt(int32 index) const {
@@ -114,6 +116,7 @@ void FolderListView::Select(int32 index) {
   Invalidate();
   if (index >= 0)
     Post(kMsgFolderListSelected, index);
+  NotifyAccess(B_ACCESS_SELECTION_CHANGED);
 }
 
 void FolderListView::Post(uint32 what, int32 index) {
@@ -318,6 +321,73 @@ void FolderListView::MessageReceived(BMessage* message) {
     return;
   }
   BView::MessageReceived(message);
+}
+
+// --- accessibility --------------------------------------------------------------
+
+bool FolderListView::GetAccessInfo(int32 part, access_info* info) const {
+  BView::GetAccessInfo(0, info);
+  info->generation = fAccessGeneration;
+  if (part == 0) {
+    info->role = B_ACCESS_LIST;
+    info->states |= B_ACCESS_MANAGES_DESCENDANTS;
+    info->selection = true;
+    if (fSelected >= 0)
+      info->selected = {const_cast<FolderListView*>(this), fSelected + 1};
+    return true;
+  }
+  const FolderEntry* entry = EntryAt(part - 1);
+  if (!entry)
+    return false;
+  const int32 index = part - 1;
+  const bool listFocused = info->states & B_ACCESS_FOCUSED;
+  info->states &= B_ACCESS_VISIBLE | B_ACCESS_SHOWING;
+  info->states |= B_ACCESS_ENABLED | B_ACCESS_SELECTABLE;
+  if (index < fTop || index >= fTop + VisibleRows())
+    info->states &= ~B_ACCESS_SHOWING;
+  if (index == fSelected) {
+    info->states |= B_ACCESS_SELECTED;
+    if (listFocused)
+      info->states |= B_ACCESS_FOCUSED;
+  }
+  info->role = B_ACCESS_LIST_ITEM;
+  info->name = entry->name;
+  info->description = entry->folder ? "Folder" : "File";
+  info->frame = RowFrame(index);
+  info->actions = {"activate"};
+  return true;
+}
+
+int32 FolderListView::CountAccessChildren(int32 part) const {
+  return part == 0 ? CountEntries() : 0;
+}
+
+access_node FolderListView::AccessChildAt(int32 part, int32 index) const {
+  if (part != 0 || !EntryAt(index))
+    return {};
+  return {const_cast<FolderListView*>(this), index + 1};
+}
+
+access_node FolderListView::AccessParent(int32 part, int32* index) const {
+  if (part == 0)
+    return BView::AccessParent(part, index);
+  *index = part - 1;
+  return {const_cast<FolderListView*>(this), 0};
+}
+
+bool FolderListView::AccessDoAction(int32 part, int32 action) {
+  if (part == 0 || action != 0 || !EntryAt(part - 1))
+    return false;
+  Select(part - 1);
+  Post(kMsgFolderListOpened, part - 1);
+  return true;
+}
+
+bool FolderListView::AccessSelectChild(int32 part, int32 index, bool select) {
+  if (part != 0 || !EntryAt(index))
+    return false;
+  Select(select ? index : (index == fSelected ? -1 : fSelected));
+  return true;
 }
 
 }  // namespace kit

@@ -63,6 +63,17 @@ class FolderListView : public BView {
   void MakeFocus(bool focus = true) override;
   void MessageReceived(BMessage* message) override;
 
+  // A list whose children are the entries (part 1 + the index), named by
+  // their names and described as folders or files; selecting one selects
+  // the row, and its action "activate" opens it. New entries are a new
+  // generation of parts.
+  bool GetAccessInfo(int32 part, access_info* info) const override;
+  int32 CountAccessChildren(int32 part) const override;
+  access_node AccessChildAt(int32 part, int32 index) const override;
+  access_node AccessParent(int32 part, int32* index) const override;
+  bool AccessDoAction(int32 part, int32 action) override;
+  bool AccessSelectChild(int32 part, int32 index, bool select) override;
+
  private:
   BRect RowsArea() const;
   BRect BarArea() const;
@@ -79,6 +90,7 @@ class FolderListView : public BView {
   float fAscent = 10;
   bool fDraggingThumb = false;
   float fDragOffset = 0;  // pointer to thumb top, while dragging
+  uint32 fAccessGeneration = 0;
 };
 
 }  // namespace kit

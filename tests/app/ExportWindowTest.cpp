@@ -251,6 +251,10 @@ TEST_F(ExportWindow, ExportProposesTheMarkedFormatsFileName) {
 }
 
 TEST_F(ExportWindow, ConfirmedPanelWritesTheShownRecordsTypedMovingTheBarAndEndsIdle) {
+  ASSERT_TRUE(window->Lock());
+  BView* focus = window->CurrentFocus();
+  window->Unlock();
+  ASSERT_NE(focus, nullptr);
   BFilePanel* panel = PressExport();
   EXPECT_EQ(ProposedName(panel), "kadu.html");
   std::string path = out / "records.html";
@@ -280,6 +284,8 @@ TEST_F(ExportWindow, ConfirmedPanelWritesTheShownRecordsTypedMovingTheBarAndEnds
   EXPECT_EQ(window->ExportStatus->CurrentValue(), 0);
   EXPECT_EQ(window->SavePanel, nullptr);
   EXPECT_EQ(ControlsEnabled(), kAllEnabled);
+  // Disabling took the keyboard away; it is back where it was.
+  EXPECT_EQ(window->CurrentFocus(), focus);
   window->Unlock();
 }
 

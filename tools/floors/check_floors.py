@@ -15,8 +15,8 @@ and of the floors its floor stands on, never one above:
                  support and storage
   sqlite2/       the SQLite 2 interface, over nothing of ours
   kit/testing    helpers for the kit's tests, over the whole kit
-  kit/tracker -> kit/interface -> kit/render -> kit/app -> kit/display,
-  kit/storage -> kit/support
+  kit/tracker, kit/access -> kit/interface -> kit/render -> kit/app ->
+  kit/display, kit/storage -> kit/support
 
 Usage: check_floors.py [ROOT]. Prints each include that runs against the
 floors and exits 1 when there is one, 0 otherwise.
@@ -27,10 +27,11 @@ import re
 import sys
 
 KIT_ORDER = ["kit/support", "kit/storage", "kit/display", "kit/app", "kit/render",
-             "kit/interface", "kit/tracker", "kit/testing"]
+             "kit/interface", "kit/tracker", "kit/access", "kit/testing"]
 # Floors of the kit on the same level do not know each other.
 KIT_LEVEL = {"kit/support": 0, "kit/storage": 1, "kit/display": 1, "kit/app": 2,
-             "kit/render": 3, "kit/interface": 4, "kit/tracker": 5, "kit/testing": 6}
+             "kit/render": 3, "kit/interface": 4, "kit/tracker": 5, "kit/access": 5,
+             "kit/testing": 6}
 
 WHOLE_KIT = set(KIT_ORDER) - {"kit/testing"}
 LOW_KIT = {"kit/support", "kit/storage"}
