@@ -6,6 +6,7 @@
 #define MORVANE_APP_MAINWINDOW_H
 
 #include "CatalogueError.h"
+#include "Messenger.h"
 #include "RecordTexts.h"
 #include "RowSink.h"
 #include "SupportDefs.h"
@@ -109,15 +110,17 @@ class MainWindow : public BWindow {
   // The alert "Export failed: <reason>.".
   void ShowExportFailed(const char* reason);
 
-  // One record, and files dropped on the window (MainWindowRecords.cpp).
-  // CopyRecord puts the record the message's "index" names on the clipboard
-  // as a line of the TAB export; OpenWebSite opens its web site, if it has
-  // one, and WebSiteNotOpened tells when no application could; FindDroppedFile
-  // runs the Extension search for the first dropped file's name.
+  // One record, and files opened or dropped on the window
+  // (MainWindowRecords.cpp). CopyRecord puts the record the message's
+  // "index" names on the clipboard as a line of the TAB export; OpenWebSite
+  // opens its web site, if it has one, and WebSiteNotOpened tells when no
+  // application could; LookUpFile runs the Extension search for the name of
+  // the message's first ref and opens the dialog "What is NAME?" for that
+  // file, in place of one already open.
   void CopyRecord(BMessage* message);
   void OpenWebSite(BMessage* message);
   void WebSiteNotOpened(BMessage* message);
-  void FindDroppedFile(BMessage* message);
+  void LookUpFile(BMessage* message);
 
   // A bitmap archived in the executable's resources, or null; the caller owns it.
   BBitmap* GetBitmapResource(unsigned long type, const char* name);
@@ -176,6 +179,7 @@ class MainWindow : public BWindow {
 
  private:
   bool fStatementFailed = false;  // set by ShowStatementFailed
+  BMessenger fWhatIs;             // the dialog "What is NAME?" last opened
   // The view that had the keyboard when the export run disabled the
   // controls; it gets it back when they are enabled again.
   BView* fFocusBeforeExport = nullptr;

@@ -112,7 +112,7 @@ void MainWindow::MessageReceived(BMessage* message) {
       be_app->PostMessage(message);
       break;
 
-    // A record, and files dropped from a file manager.
+    // A record, and files dropped from a file manager or opened with Morvane.
     case B_COPY:
       CopyRecord(message);
       break;
@@ -123,7 +123,8 @@ void MainWindow::MessageReceived(BMessage* message) {
       WebSiteNotOpened(message);
       break;
     case B_SIMPLE_DATA:
-      FindDroppedFile(message);
+    case B_REFS_RECEIVED:
+      LookUpFile(message);
       break;
 
     default:

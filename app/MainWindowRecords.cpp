@@ -1,12 +1,14 @@
-// What the main window does with one record and with dropped files: copy the
-// record, open its web site, look up a dropped file's name.
+// What the main window does with one record and with files opened or
+// dropped: copy the record, open its web site, look up a file.
 #include <string>
+#include <utility>
 
 #include "Alert.h"
 #include "AppDefs.h"
 #include "DelimitedFormats.h"
 #include "DisplayBackend.h"
 #include "EntryRef.h"
+#include "FileLookup.h"
 #include "ListView.h"
 #include "MainWindow.h"
 #include "Menu.h"
@@ -16,6 +18,7 @@
 #include "PopUpMenu.h"
 #include "TextControl.h"
 #include "WebSiteURL.h"
+#include "WhatIsWindow.h"
 #include "kaduItem.h"
 
 namespace {
@@ -66,7 +69,7 @@ void MainWindow::WebSiteNotOpened(BMessage* message) {
       ->Go();
 }
 
-void MainWindow::FindDroppedFile(BMessage* message) {
+void MainWindow::LookUpFile(BMessage* message) {
   entry_ref ref;
   if (message->FindRef("refs", &ref) != B_OK || ref.Name().empty())
     return;
@@ -74,4 +77,10 @@ void MainWindow::FindDroppedFile(BMessage* message) {
   FindMenu->SetLabelFromMarked(true);
   FindText->SetText(ref.Name().c_str());
   Find();
+
+  FileFacts facts = FileLookup().Look(ref.path);
+  fWhatIs.SendMessage(B_QUIT_REQUESTED);
+  auto* dialog = new WhatIsWindow(std::move(facts));
+  fWhatIs = BMessenger(dialog);
+  dialog->Show();
 }

@@ -267,6 +267,28 @@ std::unique_ptr<BBitmap> MakeIcon(alert_type type, int scale) {
   return icon;
 }
 
+// The mark on an icon whose left top is at `where`: "i", "?" or "!".
+void DrawAlertGlyph(BView* view, alert_type type, BPoint where) {
+  const char* glyph = type == B_INFO_ALERT ? "i" : type == B_IDEA_ALERT ? "?" : "!";
+  BFont saved;
+  view->GetFont(&saved);
+  BFont bold(*be_bold_font);
+  bold.SetSize(20);
+  view->SetFont(&bold);
+  float width = view->StringWidth(glyph);
+  float capHeight = std::round(20 * 0.73f);
+  float x = std::round(where.x + (kIconSize - width) / 2);
+  float baseline = where.y + std::round((kIconSize + capHeight) / 2) - 1;
+  if (type == B_WARNING_ALERT)
+    baseline += 3;
+  if (type == B_IDEA_ALERT || type == B_WARNING_ALERT)
+    view->SetHighColor(64, 40, 0);
+  else
+    view->SetHighColor(255, 255, 255);
+  view->DrawString(glyph, BPoint(x, baseline));
+  view->SetFont(&saved);
+}
+
 }  // namespace
 
 struct BAlert::Outcome {
@@ -327,26 +349,7 @@ class BAlert::AlertView : public BView {
   }
 
  private:
-  void DrawGlyph() {
-    const char* glyph = fType == B_INFO_ALERT ? "i" : fType == B_IDEA_ALERT ? "?" : "!";
-    BFont saved;
-    GetFont(&saved);
-    BFont bold(*be_bold_font);
-    bold.SetSize(20);
-    SetFont(&bold);
-    float width = StringWidth(glyph);
-    float capHeight = std::round(20 * 0.73f);
-    float x = std::round(kIconLeft + (kIconSize - width) / 2);
-    float baseline = kMargin + std::round((kIconSize + capHeight) / 2) - 1;
-    if (fType == B_WARNING_ALERT)
-      baseline += 3;
-    if (fType == B_IDEA_ALERT || fType == B_WARNING_ALERT)
-      SetHighColor(64, 40, 0);
-    else
-      SetHighColor(255, 255, 255);
-    DrawString(glyph, BPoint(x, baseline));
-    SetFont(&saved);
-  }
+  void DrawGlyph() { DrawAlertGlyph(this, fType, BPoint(kIconLeft, kMargin)); }
 
   alert_type fType;
   std::unique_ptr<BBitmap> fIcon;
@@ -392,6 +395,18 @@ BAlert::~BAlert() {
     }
   }
   fOutcome->pressed.notify_all();
+}
+
+void BAlert::DrawIcon(BView* view, alert_type type, BPoint where) {
+  std::unique_ptr<BBitmap> icon = MakeIcon(type, DisplayBackend::Scale());
+  if (!icon)
+    return;
+  const drawing_mode mode = view->DrawingMode();
+  view->SetDrawingMode(B_OP_ALPHA);
+  view->DrawBitmap(icon.get(),
+                   BRect(where.x, where.y, where.x + kIconSize - 1, where.y + kIconSize - 1));
+  view->SetDrawingMode(mode);
+  DrawAlertGlyph(view, type, where);
 }
 
 BButton* BAlert::ButtonAt(int32 index) const {

@@ -2,10 +2,11 @@
 // on (WCAG 2, level AA), in the light and in the dark scheme: the main window
 // at rest, with a row selected, with its controls disabled and with its
 // placeholder row, each of its menus open, the alerts, the save panel, the
-// About box and a tool tip, at scale 1 and (a second program from this file)
-// at scale 2. The colours are the drawn pixels': for each string
-// the colour most of the pixels around and under it have is its background,
-// and the pixel of its glyphs that stands out most from that is its ink.
+// About box, the dialog "What is NAME?" and a tool tip, at scale 1 and (a
+// second program from this file) at scale 2. The colours are the drawn
+// pixels': for each string the colour most of the pixels around and under it
+// have is its background, and the pixel of its glyphs that stands out most
+// from that is its ink.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AboutWindow.h"
@@ -33,6 +35,7 @@
 #include "Message.h"
 #include "TextControl.h"
 #include "ToolTip.h"
+#include "WhatIsWindow.h"
 #include "WindowTesting.h"
 #include "kaduApp.h"
 
@@ -235,6 +238,22 @@ TEST_P(Contrast, EveryTextReadsAtLeast4Point5To1) {
   app->AboutRequested();
   ASSERT_TRUE(kit::testing::WaitForIdle());
   Check("the About box", Find("About"));
+
+  // The dialog "What is NAME?", with its warning.
+  FileFacts facts;
+  facts.path = "/tmp/report.pdf";
+  facts.name = "report.pdf";
+  facts.hasExtension = true;
+  facts.nameType = "application/pdf";
+  facts.contentType = "application/zip";
+  facts.disagree = true;
+  facts.type = "application/pdf";
+  facts.description = "PDF document";
+  WhatIsWindow* whatIs = new WhatIsWindow(std::move(facts));
+  ASSERT_TRUE(kit::testing::ShowAndWait(whatIs));
+  Check("the dialog What is", whatIs);
+  if (whatIs->Lock())
+    whatIs->Quit();
 
   // A tool tip.
   ToolTipWindow* tip = new ToolTipWindow("A text too long for its column", BPoint(100, 100));

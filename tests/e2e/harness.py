@@ -174,17 +174,19 @@ class Desktop:
         return subprocess.run(command, env=self.env, stdout=subprocess.PIPE,
                               stderr=subprocess.DEVNULL, text=True, **kwargs)
 
-    def start(self, install):
+    def start(self, install, args=(), env_extra=None):
+        """The program through its link, from the work folder, given `args`."""
         env = dict(self.env)
         env["HOME"] = install.home
         env["XDG_RUNTIME_DIR"] = install.runtime
         # Where the program keeps the window's place between its runs.
         env["XDG_CONFIG_HOME"] = os.path.join(install.home, ".config")
+        env.update(env_extra or {})
         self.launches += 1
         log = os.path.join(self.shots, "program-%d.log" % self.launches)
         with open(log, "wb") as err:
-            process = subprocess.Popen([install.link], cwd=install.workdir, env=env,
-                                       stdout=subprocess.DEVNULL, stderr=err)
+            process = subprocess.Popen([install.link] + list(args), cwd=install.workdir,
+                                       env=env, stdout=subprocess.DEVNULL, stderr=err)
         process.log = log
         self.programs.append(process)
         return process
