@@ -33,6 +33,15 @@ inline constexpr uint32 kOpenWebSite = 'OWeb';
 // Sent to the window when no application could open a web site ("url").
 inline constexpr uint32 kWebSiteNotOpened = 'OWno';
 
+// The window's keyboard shortcuts: Ctrl+F and Ctrl+L, Escape in the search
+// text, and Ctrl+E, F1 and Ctrl+Q, which press the Export, About and Quit
+// buttons (when they can be pressed).
+inline constexpr uint32 kFocusSearchText = 'KFnd';
+inline constexpr uint32 kClearSearchText = 'KClr';
+inline constexpr uint32 kPressExport = 'KExp';
+inline constexpr uint32 kPressAbout = 'KAbt';
+inline constexpr uint32 kPressQuit = 'KQui';
+
 class MainWindow : public BWindow {
  public:
   // Builds every view, opens the catalogue beside the executable and lists
@@ -42,6 +51,8 @@ class MainWindow : public BWindow {
 
   void MessageReceived(BMessage* message) override;
   bool QuitRequested() override;
+  // The keyboard shortcuts above (MainWindowCommands.cpp).
+  void AddShortcuts();
 
   // The catalogue and its statement runner (MainWindowCatalogue.cpp).
   // OpenCatalogue is the constructor's last step: it opens kadu.sdb beside the
@@ -113,6 +124,12 @@ class MainWindow : public BWindow {
 
   // A bitmap archived in the executable's resources, or null; the caller owns it.
   BBitmap* GetBitmapResource(unsigned long type, const char* name);
+
+  // The window's place, size and maximised state, kept between runs in the
+  // user's settings (MainWindowPlace.cpp). RestorePlace takes those of the
+  // last run when they still fit the screen; SavePlace keeps the present ones.
+  void RestorePlace();
+  void SavePlace();
 
   // The views and menus, in construction order. Views belong to the window's
   // view tree, menus to their fields, items to their menus.

@@ -2,6 +2,7 @@
 // its end on the window's thread.
 #include "AppDefs.h"
 #include "Application.h"
+#include "Button.h"
 #include "CatalogueOpener.h"
 #include "ExportFormat.h"
 #include "FilePanel.h"
@@ -16,11 +17,31 @@
 #include "TextControl.h"
 
 MainWindow::~MainWindow() {
+  SavePlace();
   // The window's loop has stopped: no search can run on the closed catalogue.
   CloseCatalogueFile();
   // The result list owns its rows; the kit's list leaves them to their owner.
   while (!SearchResults->IsEmpty())
     delete SearchResults->RemoveItem(SearchResults->CountItems() - 1);
+}
+
+namespace {
+
+// A shortcut presses a button as a click does: not while it is disabled.
+void Press(BButton* button) {
+  if (button->IsEnabled() && !button->IsHidden())
+    button->Invoke();
+}
+
+}  // namespace
+
+void MainWindow::AddShortcuts() {
+  AddShortcut('f', B_COMMAND_KEY, new BMessage(kFocusSearchText));
+  AddShortcut('l', B_COMMAND_KEY, new BMessage(kFocusSearchText));
+  AddShortcut(B_ESCAPE, 0, new BMessage(kClearSearchText));
+  AddShortcut('e', B_COMMAND_KEY, new BMessage(kPressExport));
+  AddShortcut(B_F1_KEY, 0, new BMessage(kPressAbout));
+  AddShortcut('q', B_COMMAND_KEY, new BMessage(kPressQuit));
 }
 
 void MainWindow::MessageReceived(BMessage* message) {
@@ -47,6 +68,28 @@ void MainWindow::MessageReceived(BMessage* message) {
   switch (message->what) {
     case 'Find':
       Find();
+      break;
+
+    // The shortcuts: the search text, focused with its text selected, or
+    // cleared; the buttons pressed.
+    case kFocusSearchText:
+      if (FindText->IsEnabled()) {
+        FindText->MakeFocus(true);
+        FindText->SelectAll();
+      }
+      break;
+    case kClearSearchText:
+      if (FindText->IsFocus())
+        FindText->SetText("");
+      break;
+    case kPressExport:
+      Press(ExportButton);
+      break;
+    case kPressAbout:
+      Press(AboutButton);
+      break;
+    case kPressQuit:
+      Press(QuitButton);
       break;
 
     case 'Expt': {

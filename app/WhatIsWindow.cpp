@@ -27,8 +27,6 @@ constexpr size_t kMaxRecords = 5;
 // Applications listed at most, so that the dialog fits a small screen.
 constexpr size_t kMaxApplications = 8;
 
-constexpr rgb_color kFace = make_color(216, 216, 216);
-
 std::string OrUnknown(const std::string& type) { return type.empty() ? "unknown" : type; }
 
 }  // namespace
@@ -37,7 +35,7 @@ std::string OrUnknown(const std::string& type) { return type.empty() ? "unknown"
 class WhatIsWindow::WhatIsView : public BView {
  public:
   explicit WhatIsView(BRect frame) : BView(frame, "WhatIsView", B_FOLLOW_ALL_SIDES, B_WILL_DRAW) {
-    SetViewColor(kFace);
+    SetViewColor(B_PANEL_BACKGROUND_COLOR);
   }
   void SetWarningAt(BPoint where) {
     fWarning = true;

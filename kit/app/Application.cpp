@@ -98,6 +98,20 @@ BLooper* WindowLooperAt(int32 index) {
              : nullptr;
 }
 
+void PostToWindows(uint32 what) {
+  std::vector<BMessenger> targets;
+  {
+    WindowList& w = Windows();
+    std::lock_guard<std::mutex> l(w.mutex);
+    w.Prune();
+    // A window leaves the list, under this lock, before it goes away.
+    for (const WindowEntry& e : w.entries)
+      targets.emplace_back(nullptr, e.looper);
+  }
+  for (const BMessenger& target : targets)
+    target.SendMessage(what);
+}
+
 void SetWindowActivator(void (*activate)(BWindow*)) { sActivator = activate; }
 
 void OverrideAppFlags(uint32 flags) {
