@@ -1,5 +1,7 @@
 #include "AboutView.h"
 
+#include "DisplayBackend.h"
+
 AboutView::AboutView(BRect frame, const char* name, BBitmap* /*icon*/)
     : BView(frame, name, B_FOLLOW_ALL_SIDES, B_WILL_DRAW),
       fIcon(std::make_unique<BBitmap>(BRect(0, 0, 31, 31), B_CMAP8, false, false)) {}
@@ -11,10 +13,22 @@ void AboutView::Draw(BRect updateRect) {
   if (!updateRect.Intersects(BRect(0, 0, kDrawAreaRight, height)))
     return;
   SetDrawingMode(B_OP_OVER);
-  SetHighColor(kBandColor);
+  SetHighColor(B_BANNER_COLOR);
   FillRect(BRect(0, 0, kBandRight, height), B_SOLID_HIGH);
-  SetHighColor(0, 0, 0, 255);
-  DrawBitmap(fIcon.get(), kIconPosition);
+  SetHighColor(B_PANEL_TEXT_COLOR);
+  if (fDoubledIcon && DisplayBackend::Scale() > 1) {
+    SetDrawingMode(B_OP_ALPHA);
+    DrawBitmap(fDoubledIcon.get(),
+               BRect(kIconPosition.x, kIconPosition.y, kIconPosition.x + 31, kIconPosition.y + 31));
+    SetDrawingMode(B_OP_OVER);
+  } else {
+    DrawBitmap(fIcon.get(), kIconPosition);
+  }
+}
+
+void AboutView::SetDoubledIcon(std::unique_ptr<BBitmap> icon) {
+  fDoubledIcon = std::move(icon);
+  Invalidate();
 }
 
 void AboutView::SetIcon(BBitmap* icon) {

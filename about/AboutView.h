@@ -1,5 +1,6 @@
-// The About box's background: a coloured band down the left side and the
-// application's icon across the band's right edge.
+// The About box's background: a coloured band down the left side (the colour
+// table's banner colour) and the application's icon across the band's right
+// edge.
 #ifndef MORVANE_ABOUT_ABOUTVIEW_H
 #define MORVANE_ABOUT_ABOUTVIEW_H
 
@@ -24,8 +25,10 @@ class AboutView : public BView {
 
   // The view's own icon bitmap (owned by the view).
   const BBitmap* Icon() const { return fIcon.get(); }
+  // The same icon with twice the pixels, drawn instead (blended by its alpha
+  // into the same square) where the display has two pixels to a coordinate.
+  void SetDoubledIcon(std::unique_ptr<BBitmap> icon);
 
-  static constexpr rgb_color kBandColor = {164, 181, 197, 255};
   // Band (0, 0, 33, H); icon top-left; the part of the view that redraws them.
   static constexpr float kBandRight = 33;
   static constexpr BPoint kIconPosition = BPoint(21, 10);
@@ -33,6 +36,7 @@ class AboutView : public BView {
 
  private:
   std::unique_ptr<BBitmap> fIcon;
+  std::unique_ptr<BBitmap> fDoubledIcon;
 };
 
 #endif

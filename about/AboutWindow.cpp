@@ -1,11 +1,15 @@
 #include "AboutWindow.h"
 
+#include <memory>
+
 #include "AboutView.h"
 #include "AppDefs.h"
 #include "Application.h"
 #include "Bitmap.h"
+#include "MemoryIO.h"
 #include "Message.h"
 #include "NodeInfo.h"
+#include "Resources.h"
 #include "Roster.h"
 #include "Screen.h"
 #include "StringView.h"
@@ -18,7 +22,7 @@ AboutWindow::AboutWindow(const char* title)
   float width = bounds.Width();
 
   fAboutView = new AboutView(bounds, "AboutView", nullptr);
-  fAboutView->SetViewColor(216, 216, 216, 255);
+  fAboutView->SetViewColor(B_PANEL_BACKGROUND_COLOR);
   AddChild(fAboutView);
 
   fName = new BStringView(BRect(60, 1, width - 60, 27), "applicationNameSV", "",
@@ -38,7 +42,7 @@ AboutWindow::AboutWindow(const char* title)
 
   fText = new BTextView(BRect(60, 55, bounds.right - 10, bounds.bottom - 8), "textTV",
                         BRect(1, 1, width - 62, 400), B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
-  fText->SetViewColor(216, 216, 216, 255);
+  fText->SetViewColor(B_PANEL_BACKGROUND_COLOR);
   fText->MakeEditable(false);
   fText->MakeSelectable(false);
   fText->SetWordWrap(true);
@@ -61,6 +65,20 @@ AboutWindow::AboutWindow(const char* title)
     BBitmap icon(BRect(0, 0, 31, 31), B_CMAP8);
     if (BNodeInfo::GetTrackerIcon(&info.ref, &icon, B_LARGE_ICON) == B_OK)
       SetIcon(&icon);
+  }
+  // The icon with twice the pixels, for displays of scale 2, when the
+  // application's resources have one.
+  if (BResources* resources = BApplication::AppResources()) {
+    size_t size = 0;
+    if (const void* data = resources->LoadResource('BBMP', "BMP:ICON@2x", &size)) {
+      BMemoryIO stream(data, size);
+      BMessage archive;
+      if (archive.Unflatten(&stream) == B_OK) {
+        auto doubled = std::make_unique<BBitmap>(&archive);
+        if (doubled->InitCheck() == B_OK)
+          fAboutView->SetDoubledIcon(std::move(doubled));
+      }
+    }
   }
 }
 

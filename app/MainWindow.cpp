@@ -1,4 +1,5 @@
-// The main window's construction: every view at its fixed place, the three
+// The main window's construction: every view at its place for the designed
+// size, with the resizing mode by which it follows a larger window, the three
 // pop-up menus, and last the catalogue with its start-up listing.
 #include "MainWindow.h"
 #include "MainWindowWork.h"
@@ -15,6 +16,7 @@
 #include "Message.h"
 #include "PictureView.h"
 #include "PopUpMenu.h"
+#include "RowLayout.h"
 #include "Screen.h"
 #include "ScrollView.h"
 #include "SeparatorItem.h"
@@ -24,8 +26,16 @@
 
 namespace {
 
+// How the views follow the window's size: the list takes the width and the
+// height gained, the search text, the export bar and their boxes the width;
+// the buttons and choosers on the right keep to the right edge, those below
+// the list to the bottom.
 constexpr uint32 kLeftTop = B_FOLLOW_LEFT | B_FOLLOW_TOP;
 constexpr uint32 kLeftRightTop = B_FOLLOW_LEFT | B_FOLLOW_RIGHT | B_FOLLOW_TOP;
+constexpr uint32 kRightTop = B_FOLLOW_RIGHT | B_FOLLOW_TOP;
+constexpr uint32 kLeftRightBottom = B_FOLLOW_LEFT | B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM;
+constexpr uint32 kRightBottom = B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM;
+constexpr uint32 kLeftBottom = B_FOLLOW_LEFT | B_FOLLOW_BOTTOM;
 constexpr uint32 kDrawNavigable = B_WILL_DRAW | B_NAVIGABLE;
 constexpr uint32 kDrawNavigableFrames = B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE;
 constexpr uint32 kDrawJumpFrames = B_WILL_DRAW | B_NAVIGABLE_JUMP | B_FRAME_EVENTS;
@@ -46,8 +56,9 @@ void AddItems(MainWindow* window, BMenu* menu, const MenuItemRow (&rows)[N], con
 }  // namespace
 
 MainWindow::MainWindow()
-    : BWindow(BRect(0, 0, 600, 350), "Morvane", B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE,
-              B_CURRENT_WORKSPACE) {
+    : BWindow(BRect(0, 0, 600, 350), "Morvane", B_TITLED_WINDOW, 0, B_CURRENT_WORKSPACE) {
+  // The designed size is the smallest.
+  SetSizeLimits(600, 16383, 350, 16383);
   // Centred once on the main screen; each offset is truncated toward zero.
   {
     BScreen screen(B_MAIN_SCREEN_ID);
@@ -58,9 +69,13 @@ MainWindow::MainWindow()
         static_cast<float>(static_cast<int32>((screenFrame.Height() - bounds.Height()) * 0.5f));
     MoveTo(x, y);
   }
+  // Then the place and size of the last run, if they fit the screen.
+  RestorePlace();
 
-  MainView = new BView(Bounds(), "MainWindow::MainView", B_FOLLOW_ALL_SIDES, kDrawNavigableFrames);
-  MainView->SetViewColor(216, 216, 216, 255);
+  // Not a Tab stop: it has nothing to do with the keyboard.
+  MainView =
+      new BView(Bounds(), "MainWindow::MainView", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS);
+  MainView->SetViewColor(B_PANEL_BACKGROUND_COLOR);
   AddChild(MainView);
   BFont controlFont(be_plain_font);
   controlFont.SetFace(B_REGULAR_FACE);
@@ -74,7 +89,8 @@ MainWindow::MainWindow()
   MainView->AddChild(QueryBox);
 
   PictureView* findPicture =
-      new PictureView(GetBitmapResource('BBMP', "BMP:FIND"), BRect(9, 22, 40, 53));
+      new PictureView(GetBitmapResource('BBMP', "BMP:FIND"), BRect(9, 22, 40, 53),
+                      GetBitmapResource('BBMP', "BMP:FIND@2x"));
   findPicture->SetDrawingMode(B_OP_OVER);
   QueryBox->AddChild(findPicture);
 
@@ -98,15 +114,16 @@ MainWindow::MainWindow()
   QuickFindMenu = new BPopUpMenu("Choose", false, false, B_ITEMS_IN_COLUMN);
   AddItems(this, QuickFindMenu, kQuickFilterRows, kQuickFilters);
 
+  // Within the box, so that its border stays whole beside it.
   QuickFindMenuField =
-      new BMenuField(BRect(450, 12, 700, 227), "QuickFindMenuField", "Quick find:", QuickFindMenu,
-                     false, kLeftTop, kDrawNavigable);
+      new BMenuField(BRect(450, 12, 578, 227), "QuickFindMenuField", "Quick find:", QuickFindMenu,
+                     false, kRightTop, kDrawNavigable);
   QueryBox->AddChild(QuickFindMenuField);
   QuickFindMenuField->SetDivider(55);
   QuickFindMenuField->SetFont(&controlFont, B_FONT_ALL);
 
   FindText = new BTextControl(BRect(48, 38, 500, 22), "FindText", "What to find:", "*",
-                              new BMessage('Find'), kLeftTop, kDrawNavigable);
+                              new BMessage('Find'), kLeftRightTop, kDrawNavigable);
   QueryBox->AddChild(FindText);
   FindText->MakeFocus(true);
   FindText->SetFont(&controlFont, B_FONT_ALL);
@@ -115,28 +132,28 @@ MainWindow::MainWindow()
   FindText->SetDivider(controlFont.StringWidth("Where to find:") + 3);
 
   FindButton = new BButton(BRect(506, 35, 578, 17), "FindButton", "Find", new BMessage('Find'),
-                           kLeftTop, kDrawNavigable);
+                           kRightTop, kDrawNavigable);
   FindButton->SetFont(&controlFont, B_FONT_ALL);
   QueryBox->AddChild(FindButton);
 
   // The column headings over the result list.
-  ExtensionStringView = new BStringView(BRect(11, 77, 60, 88), "ExtensionStringView", "Extension",
-                                        kLeftTop, B_WILL_DRAW);
+  ExtensionStringView = new BStringView(BRect(11, 77, kDescriptionLeft + 5, 88),
+                                        "ExtensionStringView", "Extension", kLeftTop, B_WILL_DRAW);
   ExtensionStringView->SetFont(&controlFont, B_FONT_ALL);
   MainView->AddChild(ExtensionStringView);
-  DescriptionStringView =
-      new BStringView(BRect(60, 77, 500, 88), "DescriptionStringView",
-                      "Description | Application | Developer | WebSite", kLeftTop, B_WILL_DRAW);
+  DescriptionStringView = new BStringView(
+      BRect(kDescriptionLeft + 5, 77, 500, 88), "DescriptionStringView",
+      "Description | Application | Developer | WebSite", kLeftRightTop, B_WILL_DRAW);
   DescriptionStringView->SetFont(&controlFont, B_FONT_ALL);
   MainView->AddChild(DescriptionStringView);
   DataTypeStringView = new BStringView(BRect(495, 77, 630, 88), "DataTypeStringView",
-                                       "MIME | Data Type", kLeftTop, B_WILL_DRAW);
+                                       "MIME | Data Type", kRightTop, B_WILL_DRAW);
   DataTypeStringView->SetFont(&controlFont, B_FONT_ALL);
   MainView->AddChild(DataTypeStringView);
 
   // The result list; invoking a record opens its web site.
   SearchResults = new BListView(BRect(8, 92, 577, 248), "SearchResults", B_SINGLE_SELECTION_LIST,
-                                kLeftTop, kDrawNavigableFrames);
+                                B_FOLLOW_ALL_SIDES, kDrawNavigableFrames);
   SearchResults->SetInvocationMessage(new BMessage(kOpenWebSite));
   BFont listFont(be_plain_font);
   listFont.SetFace(B_REGULAR_FACE);
@@ -147,12 +164,14 @@ MainWindow::MainWindow()
   MainView->AddChild(SearchResultsScroll);
 
   // The "Export" box.
-  ExportBox = new BBox(BRect(7, 255, 593, 315), nullptr, kLeftTop, kDrawJumpFrames, B_FANCY_BORDER);
+  ExportBox =
+      new BBox(BRect(7, 255, 593, 315), nullptr, kLeftRightBottom, kDrawJumpFrames, B_FANCY_BORDER);
   ExportBox->SetLabel("Export");
   MainView->AddChild(ExportBox);
 
   PictureView* exportPicture =
-      new PictureView(GetBitmapResource('BBMP', "BMP:EXPORT"), BRect(8, 18, 39, 49));
+      new PictureView(GetBitmapResource('BBMP', "BMP:EXPORT"), BRect(8, 18, 39, 49),
+                      GetBitmapResource('BBMP', "BMP:EXPORT@2x"));
   exportPicture->SetDrawingMode(B_OP_OVER);
   ExportBox->AddChild(exportPicture);
 
@@ -168,7 +187,7 @@ MainWindow::MainWindow()
   ExportBox->AddChild(ExportParams);
 
   ExportButton = new BButton(BRect(506, 11, 578, 17), "ExportButton", "Export",
-                             new BMessage('Expt'), kLeftTop, kDrawNavigable);
+                             new BMessage('Expt'), kRightTop, kDrawNavigable);
   ExportButton->SetFont(&controlFont, B_FONT_ALL);
   ExportBox->AddChild(ExportButton);
 
@@ -178,19 +197,21 @@ MainWindow::MainWindow()
   ExportStatus->SetBarColor(make_color(255, 203, 0, 0));
 
   AboutButton = new BButton(BRect(435, 320, 507, 17), "AboutButton", "About",
-                            new BMessage(B_ABOUT_REQUESTED), kLeftTop, kDrawNavigable);
+                            new BMessage(B_ABOUT_REQUESTED), kRightBottom, kDrawNavigable);
   AboutButton->SetFont(&controlFont, B_FONT_ALL);
   MainView->AddChild(AboutButton);
   QuitButton = new BButton(BRect(513, 320, 585, 17), "QuitButton", "Quit",
-                           new BMessage(B_QUIT_REQUESTED), kLeftTop, kDrawNavigable);
+                           new BMessage(B_QUIT_REQUESTED), kRightBottom, kDrawNavigable);
   QuitButton->SetFont(&controlFont, B_FONT_ALL);
   MainView->AddChild(QuitButton);
-  // As wide as the room left of About: the line also says how many records
-  // the list shows.
+  // As wide as the room left of About, which it keeps as the window grows:
+  // the line also says how many records the list shows.
   RecCountStringView = new BStringView(BRect(11, 320, 430, 339), "RecCountStringView",
-                                       "Total records: 0", kLeftTop, B_WILL_DRAW);
+                                       "Total records: 0", kLeftRightBottom, B_WILL_DRAW);
   RecCountStringView->SetFont(&controlFont, B_FONT_ALL);
   MainView->AddChild(RecCountStringView);
+
+  AddShortcuts();
 
   // Last, once every view exists: the listing writes into the list and the
   // count line.

@@ -5,12 +5,14 @@
 #ifndef MORVANE_APP_MAINWINDOW_H
 #define MORVANE_APP_MAINWINDOW_H
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "CatalogueError.h"
+#include "Messenger.h"
 #include "RecordBatch.h"
 #include "RecordTexts.h"
 #include "RowSink.h"
@@ -34,6 +36,7 @@ class BStringView;
 class BTextControl;
 class BView;
 class CatalogueWorker;
+struct FileFacts;
 struct ExportFormatInfo;
 
 // Sent by the result list when a record is invoked (double click, Enter).
@@ -52,6 +55,18 @@ inline constexpr uint32 kCatalogueEnded = 'CEnd';
 // most every 50 ms, and its end ("status", int32, and "written").
 inline constexpr uint32 kExportProgress = 'EPrg';
 inline constexpr uint32 kExportEnded = 'EEnd';
+// Sent by the worker when the look-up of a file has ended ("facts", a
+// pointer to what it found, which the window holds).
+inline constexpr uint32 kFileLookedUp = 'FLkd';
+
+// The window's keyboard shortcuts: Ctrl+F and Ctrl+L, Escape in the search
+// text, and Ctrl+E, F1 and Ctrl+Q, which press the Export, About and Quit
+// buttons (when they can be pressed).
+inline constexpr uint32 kFocusSearchText = 'KFnd';
+inline constexpr uint32 kClearSearchText = 'KClr';
+inline constexpr uint32 kPressExport = 'KExp';
+inline constexpr uint32 kPressAbout = 'KAbt';
+inline constexpr uint32 kPressQuit = 'KQui';
 
 class MainWindow : public BWindow {
  public:
@@ -65,6 +80,8 @@ class MainWindow : public BWindow {
   // While an export runs, the window waits for its end (answering all the
   // while) and quits then.
   bool QuitRequested() override;
+  // The keyboard shortcuts above (MainWindowCommands.cpp).
+  void AddShortcuts();
 
   // The catalogue and its worker (MainWindowCatalogue.cpp). OpenCatalogue is
   // the constructor's last step: it opens kadu.sdb beside the executable,
@@ -110,6 +127,11 @@ class MainWindow : public BWindow {
 
   // Field search and quick filters (MainWindowSearches.cpp).
   void Find();
+  // The same, with a task for the worker after it (see CatalogueWorker::Job).
+  void Find(std::function<void()> after);
+  // Clears the results and hands the batch to the catalogue's worker, ending
+  // the search it runs; the list says it searches until the records come.
+  void Search(const std::string& batch, std::function<void()> after = {});
   void ShowAudioFiles();
   void ShowFontFiles();
   void ShowMessageFiles();
@@ -137,20 +159,28 @@ class MainWindow : public BWindow {
   // The alert "Export failed: <reason>.".
   void ShowExportFailed(const char* reason);
 
-  // One record, and files dropped on the window (MainWindowRecords.cpp).
-  // CopyRecord puts the record the message's "index" names on the clipboard
-  // as a line of the TAB export; OpenWebSite opens its web site, if it has
-  // one, and WebSiteNotOpened tells when no application could; FindDroppedFile
-  // runs the Extension search for the first dropped file's name. While a
-  // search runs, Ctrl+C copies nothing: only a finished search's records are
-  // copied.
+  // One record, and files opened or dropped on the window
+  // (MainWindowRecords.cpp). CopyRecord puts the record the message's
+  // "index" names on the clipboard as a line of the TAB export (while a
+  // search runs, nothing: only a finished search's records are copied);
+  // OpenWebSite opens its web site, if it has one, and WebSiteNotOpened tells
+  // when no application could; LookUpFile runs the Extension search for the
+  // name of the message's first ref and, on the catalogue's worker after it,
+  // the look-up of that file, whose end (FileLookedUp) opens the dialog "What
+  // is NAME?" for it, in place of one already open.
   void CopyRecord(BMessage* message);
   void OpenWebSite(BMessage* message);
   void WebSiteNotOpened(BMessage* message);
-  void FindDroppedFile(BMessage* message);
+  void LookUpFile(BMessage* message);
 
   // A bitmap archived in the executable's resources, or null; the caller owns it.
   BBitmap* GetBitmapResource(unsigned long type, const char* name);
+
+  // The window's place, size and maximised state, kept between runs in the
+  // user's settings (MainWindowPlace.cpp). RestorePlace takes those of the
+  // last run when they still fit the screen; SavePlace keeps the present ones.
+  void RestorePlace();
+  void SavePlace();
 
   // The views and menus, in construction order. Views belong to the window's
   // view tree, menus to their fields, items to their menus.
@@ -213,7 +243,10 @@ class MainWindow : public BWindow {
   void CatalogueRecords(BMessage* message);
   void CatalogueEnded(BMessage* message);
   // Starts the job, its records to the list.
-  void StartJob(const std::string& countBatch, const std::string& rowsBatch);
+  void StartJob(const std::string& countBatch, const std::string& rowsBatch,
+                std::function<void()> after = {});
+  // The look-up's end (MainWindowRecords.cpp).
+  void FileLookedUp(BMessage* message);
   // Appends the records of the running job that wait.
   void TakeRecords();
   // Only the first `count` records of the store stay in the list.
@@ -247,6 +280,10 @@ class MainWindow : public BWindow {
   // The view that had the keyboard when the export run disabled the
   // controls; it gets it back when they are enabled again.
   BView* fFocusBeforeExport = nullptr;
+
+  BMessenger fWhatIs;  // the dialog "What is NAME?" last opened
+  // The file being looked up on the worker; its facts come with its end.
+  std::shared_ptr<FileFacts> fLookingUp;
 };
 
 #endif

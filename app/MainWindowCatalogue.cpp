@@ -104,9 +104,10 @@ int MainWindow::sqlfunc(const char* batch) {
   return 0;
 }
 
-void MainWindow::StartJob(const std::string& countBatch, const std::string& rowsBatch) {
+void MainWindow::StartJob(const std::string& countBatch, const std::string& rowsBatch,
+                          std::function<void()> after) {
   kit::BeginWork();  // until the job's end is told
-  fJob = fWorker->Start({countBatch, rowsBatch, PreviewBatchOf(rowsBatch)});
+  fJob = fWorker->Start({countBatch, rowsBatch, PreviewBatchOf(rowsBatch), std::move(after)});
   fSearching = true;
   fListingAtStartup = false;
   fFailureTold = false;

@@ -2,6 +2,7 @@
 // its end on the window's thread.
 #include "AppDefs.h"
 #include "Application.h"
+#include "Button.h"
 #include "CatalogueOpener.h"
 #include "CatalogueWorker.h"
 #include "ExportFormat.h"
@@ -18,6 +19,7 @@
 #include "TextControl.h"
 
 MainWindow::~MainWindow() {
+  SavePlace();
   // An export under way ends first: its file is written whole.
   WaitForExport();
   // The worker's job is ended, and its thread with it: the catalogue is
@@ -29,6 +31,25 @@ MainWindow::~MainWindow() {
   for (BListItem* row : RowsNotInStore())
     delete row;
   SearchResults->MakeEmpty();
+}
+
+namespace {
+
+// A shortcut presses a button as a click does: not while it is disabled.
+void Press(BButton* button) {
+  if (button->IsEnabled() && !button->IsHidden())
+    button->Invoke();
+}
+
+}  // namespace
+
+void MainWindow::AddShortcuts() {
+  AddShortcut('f', B_COMMAND_KEY, new BMessage(kFocusSearchText));
+  AddShortcut('l', B_COMMAND_KEY, new BMessage(kFocusSearchText));
+  AddShortcut(B_ESCAPE, 0, new BMessage(kClearSearchText));
+  AddShortcut('e', B_COMMAND_KEY, new BMessage(kPressExport));
+  AddShortcut(B_F1_KEY, 0, new BMessage(kPressAbout));
+  AddShortcut('q', B_COMMAND_KEY, new BMessage(kPressQuit));
 }
 
 void MainWindow::MessageReceived(BMessage* message) {
@@ -57,6 +78,28 @@ void MainWindow::MessageReceived(BMessage* message) {
       Find();
       break;
 
+    // The shortcuts: the search text, focused with its text selected, or
+    // cleared; the buttons pressed.
+    case kFocusSearchText:
+      if (FindText->IsEnabled()) {
+        FindText->MakeFocus(true);
+        FindText->SelectAll();
+      }
+      break;
+    case kClearSearchText:
+      if (FindText->IsFocus())
+        FindText->SetText("");
+      break;
+    case kPressExport:
+      Press(ExportButton);
+      break;
+    case kPressAbout:
+      Press(AboutButton);
+      break;
+    case kPressQuit:
+      Press(QuitButton);
+      break;
+
     case 'Expt': {
       // A panel held before is left to itself. The panel keeps its own copy
       // of the messenger.
@@ -77,7 +120,7 @@ void MainWindow::MessageReceived(BMessage* message) {
       be_app->PostMessage(message);
       break;
 
-    // A record, and files dropped from a file manager.
+    // A record, and files dropped from a file manager or opened with Morvane.
     case B_COPY:
       CopyRecord(message);
       break;
@@ -88,10 +131,14 @@ void MainWindow::MessageReceived(BMessage* message) {
       WebSiteNotOpened(message);
       break;
     case B_SIMPLE_DATA:
-      FindDroppedFile(message);
+    case B_REFS_RECEIVED:
+      LookUpFile(message);
       break;
 
     // The catalogue's worker, and the export's thread.
+    case kFileLookedUp:
+      FileLookedUp(message);
+      break;
     case kCatalogueFollowed:
       CatalogueFollowed(message);
       break;

@@ -1,12 +1,15 @@
-// What the main window does with one record and with dropped files: copy the
-// record, open its web site, look up a dropped file's name.
+// What the main window does with one record and with files opened or
+// dropped: copy the record, open its web site, look up a file.
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "Alert.h"
 #include "AppDefs.h"
 #include "DelimitedFormats.h"
 #include "DisplayBackend.h"
 #include "EntryRef.h"
+#include "FileLookup.h"
 #include "ListView.h"
 #include "MainWindow.h"
 #include "Menu.h"
@@ -16,6 +19,7 @@
 #include "PopUpMenu.h"
 #include "TextControl.h"
 #include "WebSiteURL.h"
+#include "WhatIsWindow.h"
 #include "kaduItem.h"
 
 namespace {
@@ -66,12 +70,34 @@ void MainWindow::WebSiteNotOpened(BMessage* message) {
       ->Go();
 }
 
-void MainWindow::FindDroppedFile(BMessage* message) {
+void MainWindow::LookUpFile(BMessage* message) {
   entry_ref ref;
   if (message->FindRef("refs", &ref) != B_OK || ref.Name().empty())
     return;
   FindExtensionItem->SetMarked(true);
   FindMenu->SetLabelFromMarked(true);
   FindText->SetText(ref.Name().c_str());
-  Find();
+  // The look-up reads the file and searches the catalogue: on the worker,
+  // after the search, like every statement.
+  auto facts = std::make_shared<FileFacts>();
+  fLookingUp = facts;
+  Find([facts, path = ref.path, window = BMessenger(this)] {
+    *facts = FileLookup().Look(path);
+    BMessage done(kFileLookedUp);
+    done.AddPointer("facts", facts.get());
+    window.SendMessage(&done);
+  });
+}
+
+void MainWindow::FileLookedUp(BMessage* message) {
+  void* facts = nullptr;
+  // Only the look-up last started: an earlier one's facts are gone with it.
+  if (message->FindPointer("facts", &facts) != B_OK || fLookingUp == nullptr ||
+      facts != fLookingUp.get())
+    return;
+  std::shared_ptr<FileFacts> found = std::move(fLookingUp);
+  fWhatIs.SendMessage(B_QUIT_REQUESTED);
+  auto* dialog = new WhatIsWindow(std::move(*found));
+  fWhatIs = BMessenger(dialog);
+  dialog->Show();
 }

@@ -10,30 +10,30 @@
 
 namespace {
 
-// Clears the results and hands the batch to the catalogue's worker, ending
-// the search it runs; the list shows "Searching…" until the records come.
-// The worker first follows a catalogue changed on disk; at the search's end
-// the export controls are enabled if records came, or the placeholder row is
-// shown if none did (see CatalogueEnded).
-void RunSearch(MainWindow* window, const std::string& batch) {
-  window->CleanSearchResults();
-  window->ShowWaitingRow("Searching…");
-  window->sqlfunc(batch.c_str());
-}
-
 // The quick filter of that code, from its row of the table.
 void RunQuickFilter(MainWindow* window, uint32 code) {
-  RunSearch(window, FindQuickFilter(code)->batch);
+  window->Search(FindQuickFilter(code)->batch);
 }
 
 }  // namespace
 
-void MainWindow::Find() {
+// The worker first follows a catalogue changed on disk; at the search's end
+// the export controls are enabled if records came, or the placeholder row is
+// shown if none did (see CatalogueEnded).
+void MainWindow::Search(const std::string& batch, std::function<void()> after) {
+  CleanSearchResults();
+  ShowWaitingRow("Searching…");
+  StartJob("", batch, std::move(after));
+}
+
+void MainWindow::Find() { Find({}); }
+
+void MainWindow::Find(std::function<void()> after) {
   // The field of the marked item of "Where to find:"; the menu always marks one.
   const BMenuItem* marked = FindMenu->FindMarked();
   const SearchFieldInfo* field = marked != nullptr ? FindSearchField(marked->Command()) : nullptr;
-  RunSearch(this,
-            FindBatch(field != nullptr ? field->field : SearchField::kExtension, FindText->Text()));
+  Search(FindBatch(field != nullptr ? field->field : SearchField::kExtension, FindText->Text()),
+         std::move(after));
 }
 
 void MainWindow::ShowAppFiles() { RunQuickFilter(this, 'MAPP'); }

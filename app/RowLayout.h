@@ -7,13 +7,30 @@
 
 // Every text stays in its column, ending in "…" when it does not fit: the
 // extension before the description, the description before the MIME type, the
-// MIME type within kMIMEMaxWidth (so that a long one leaves the description
-// room), the data type code and the second line before the row's end.
+// MIME type within its room (so that a long one leaves the description room),
+// the data type code and the second line before the row's end.
+//
+// At the designed width (the row from 0 to 569) the extension's column holds
+// every extension of the catalogue of up to 12 characters. A wider row shares
+// what it gains: a third to the MIME type's room, the rest to the description
+// and the second line; the data type code keeps to the right edge.
+constexpr float kDesignedRight = 569;
 constexpr float kExtensionLeft = 6;
-constexpr float kDescriptionLeft = 55;
-constexpr float kDataTypeLeft = 545;
+constexpr float kDescriptionLeft = 96;
+constexpr float kDataTypeFromRight = 24;
 constexpr float kColumnGap = 6;
 constexpr float kMIMEMaxWidth = 220;
+// The room of the extension's column.
+constexpr float kExtensionWidth = kDescriptionLeft - kColumnGap - kExtensionLeft;
+
+// Where the data type code starts: 24 pixels inside the row's right edge.
+inline float DataTypeStart(float right) { return right - kDataTypeFromRight; }
+
+// The MIME type's room in a row from `left` to `right`.
+inline float MIMEMaxWidth(float left, float right) {
+  float gained = right - left - kDesignedRight;
+  return kMIMEMaxWidth + (gained > 0 ? gained / 3 : 0);
+}
 
 // Where the MIME type starts: right-aligned 50 pixels inside the row's right
 // edge, its measured width cut to a whole number towards zero.

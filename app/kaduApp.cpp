@@ -24,6 +24,8 @@ bool kaduApp::QuitRequested() {
 
 void kaduApp::ReadyToRun() { fMainWindow->Show(); }
 
+void kaduApp::RefsReceived(BMessage* message) { fMainWindow->PostMessage(message); }
+
 void kaduApp::AboutRequested() {
   // A new box each time; it destroys itself when closed.
   AboutWindow* about = new AboutWindow("About");

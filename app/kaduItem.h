@@ -28,6 +28,8 @@ class kaduItem : public BListItem {
   void DrawItem(BView* owner, BRect frame, bool complete = false) override;
   // Sets the row height, 27; nothing else.
   void Update(BView* owner, const BFont* font) override;
+  // The whole of a text the row cut short, where it is drawn.
+  bool ToolTipTextAt(BView* owner, BRect frame, BPoint where, BString* text) override;
   // The extension, description, MIME type and application, those the record
   // has, joined by commas.
   std::string AccessName() const override;

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "RecordTexts.h"
+
 const SearchFieldInfo& SearchFieldInfoOf(SearchField field) {
   for (const SearchFieldInfo& info : kSearchFields) {
     if (info.field == field)
@@ -69,79 +71,120 @@ std::string Contains(std::string_view text) {
   return pattern;
 }
 
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 std::string AsciiUpper(std::string_view text) {
   std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : upper)
+    c = AsciiUpper(c);
   return upper;
 }
 
-// The extensions a text may name, longest first: the text itself, then what
-// follows each of its dots, unless it holds a shell wildcard.
-std::vector<std::string_view> ExtensionsNamedBy(std::string_view text) {
-  std::vector<std::string_view> names{text};
-  if (text.find_first_of("*?") != std::string_view::npos)
-    return names;
-  for (size_t dot = text.find('.'); dot != std::string_view::npos; dot = text.find('.', dot + 1)) {
-    if (dot + 1 < text.size())
-      names.push_back(text.substr(dot + 1));
-  }
-  if (names.size() > kMaxNameSuffixes + 1)
-    names.erase(names.begin() + 1, names.end() - kMaxNameSuffixes);
-  return names;
+bool HasLikeWildcard(std::string_view text) {
+  return text.find_first_of("%_") != std::string_view::npos;
 }
 
-std::string ExtensionSearchBatch(std::string_view text) {
-  if (text.starts_with("*.") && text.size() > 2)
-    text.remove_prefix(2);
-  else if (text.starts_with(".") && text.size() > 1)
-    text.remove_prefix(1);
-  const std::vector<std::string_view> names = ExtensionsNamedBy(text);
+// What follows each dot of the name, longest first; a dot that begins the
+// name counts only when `leading` is set.
+std::vector<std::string_view> Suffixes(std::string_view name, bool leading) {
+  std::vector<std::string_view> suffixes;
+  for (size_t dot = name.find('.', leading ? 0 : 1); dot != std::string_view::npos;
+       dot = name.find('.', dot + 1)) {
+    if (dot + 1 < name.size())
+      suffixes.push_back(name.substr(dot + 1));
+  }
+  if (suffixes.size() > kMaxNameSuffixes)
+    suffixes.erase(suffixes.begin(), suffixes.end() - kMaxNameSuffixes);
+  return suffixes;
+}
 
-  std::string batch = kSelectWhere;
-  if (names.size() == 1) {
-    AppendLike("EXTENSION", Contains(text), batch);
+// One part of ExtensionsBatch: the records of `extension` whose extension
+// begins with the byte `first`. Every spelling of the extension in either
+// case lies between the one with the rest in upper case and the one with the
+// rest in lower case (upper-case letters sort first), so the index walk stays
+// within the keys of that first byte and their next letter's few neighbours.
+void AppendExtensionPart(std::string_view extension, char first, size_t rank, std::string& out) {
+  std::string low(1, first);
+  std::string high(1, first);
+  for (char c : extension.substr(1)) {
+    low += AsciiUpper(c);
+    high += AsciiLower(c);
+  }
+  out += "SELECT *, " + std::to_string(rank) + " AS RANK FROM FILE_EXTENSIONS WHERE EXTENSION >= ";
+  AppendSQLStringLiteral(low, out);
+  out += " AND EXTENSION <= ";
+  AppendSQLStringLiteral(high, out);
+  out += " AND ";
+  // LIKE is checked on the index's keys; a % or _ of the name must match
+  // only itself, which UPPER compares as LIKE would.
+  if (!HasLikeWildcard(extension)) {
+    AppendLike("EXTENSION", extension, out);
   } else {
-    // Every record found contains the last part of the name, so that one test
-    // passes over most records as quickly as a plain search does. Then: the
-    // name itself, or one of the names it ends in (equal as LIKE compares,
-    // ASCII letters in either case).
-    AppendLike("EXTENSION", Contains(names.back()), batch);
-    batch += " AND (";
-    AppendLike("EXTENSION", Contains(text), batch);
-    batch += " OR UPPER(EXTENSION) IN (";
-    for (size_t i = 1; i < names.size(); i++) {
-      if (i > 1)
-        batch += ", ";
-      AppendSQLStringLiteral(AsciiUpper(names[i]), batch);
-    }
-    batch += "))";
+    out += "UPPER(EXTENSION) = ";
+    AppendSQLStringLiteral(AsciiUpper(extension), out);
   }
-  batch += " ORDER BY CASE";
-  for (size_t i = 0; i < names.size(); i++) {
-    batch += " WHEN ";
-    AppendLike("EXTENSION", names[i], batch);
-    batch += " THEN " + std::to_string(i);
-  }
-  batch += " ELSE " + std::to_string(names.size()) + " END, EXTENSION, DESCRIPTION";
-  batch += kBatchEnd;
-  return batch;
 }
 
 }  // namespace
 
+bool IsFileNameText(std::string_view text) {
+  const size_t dot = text.rfind('.');
+  return dot != std::string_view::npos && !HasLikeWildcard(text.substr(dot + 1));
+}
+
+std::vector<std::string_view> ExtensionsOfFileName(std::string_view name) {
+  return Suffixes(name, false);
+}
+
+std::string ExtensionsBatch(const std::vector<std::string_view>& extensions) {
+  std::string batch = "BEGIN TRANSACTION; SELECT ";
+  for (std::string_view column : kRecordColumnNames) {
+    batch += column;
+    batch += column == kRecordColumnNames.back() ? " FROM (" : ", ";
+  }
+  bool first = true;
+  auto part = [&](std::string_view extension, char start, size_t rank) {
+    if (!first)
+      batch += " UNION ALL ";
+    first = false;
+    AppendExtensionPart(extension, start, rank, batch);
+  };
+  for (size_t rank = 0; rank < extensions.size(); rank++) {
+    std::string_view extension = extensions[rank];
+    if (extension.empty())
+      continue;
+    part(extension, AsciiLower(extension[0]), rank);
+    if (AsciiUpper(extension[0]) != AsciiLower(extension[0]))
+      part(extension, AsciiUpper(extension[0]), rank);
+  }
+  if (first)  // no extension: nothing is found
+    batch += "SELECT *, 0 AS RANK FROM FILE_EXTENSIONS WHERE 0";
+  batch += ") ORDER BY RANK, EXTENSION, DESCRIPTION";
+  batch += kBatchEnd;
+  return batch;
+}
+
 std::string FindBatch(SearchField field, std::string_view text) {
   if (text == "*")
     return kListAllBatch;
-  if (field == SearchField::kExtension && text.find_first_of("%_") == std::string_view::npos)
-    return ExtensionSearchBatch(text);
+  if (field == SearchField::kExtension && IsFileNameText(text)) {
+    std::vector<std::string_view> extensions{text};
+    for (std::string_view suffix : Suffixes(text, true))
+      extensions.push_back(suffix);
+    return ExtensionsBatch(extensions);
+  }
 
   const SearchFieldInfo& info = SearchFieldInfoOf(field);
   std::string batch = kSelectWhere;
   AppendLike(info.column, info.wholeText ? std::string(text) : Contains(text), batch);
   batch += " ORDER BY ";
+  if (field == SearchField::kExtension && !HasLikeWildcard(text)) {
+    // The extension typed comes before those that only contain it.
+    batch += "CASE WHEN ";
+    AppendLike("EXTENSION", text, batch);
+    batch += " THEN 0 ELSE 1 END, ";
+  }
   batch += info.order;
   batch += kBatchEnd;
   return batch;

@@ -8,6 +8,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "SupportDefs.h"
 
@@ -67,14 +68,27 @@ void AppendSQLStringLiteral(std::string_view text, std::string& out);
 // start-up order, whatever the field; any other text, the empty one included, is
 // matched by the field's LIKE pattern.
 //
-// Extension searches forgive. A text with % or _ is a LIKE pattern and is searched
-// for as above. Any other text loses a leading "*." or "." and is then read as a
-// file name too: the records found are those whose extension contains it, or
-// equals it or what follows one of its dots (the last eight), as LIKE compares.
-// Those whose extension equals the text come first, then those of the longest
-// extension the name ends in, and so on; within each group, extension and
-// description order them.
+// Under "Extension", a text with a dot is a file name unless what follows its
+// last dot holds % or _ (then it is a pattern, as elsewhere): the records found
+// are those of the extensions it ends in (see ExtensionsBatch), the text itself
+// counting as one. Any other text finds the extensions that contain it, those
+// equal to it first.
 std::string FindBatch(SearchField field, std::string_view text);
+
+// Whether the Extension search takes the text as a file name (above).
+bool IsFileNameText(std::string_view text);
+
+// The extensions a file's leaf name ends in, longest first: what follows each
+// of its dots but a leading one (".bashrc" and "Makefile" have none). Only
+// the last few are kept: no catalogue has longer ones.
+std::vector<std::string_view> ExtensionsOfFileName(std::string_view name);
+
+// The records whose extension equals one of `extensions` as LIKE compares
+// (ASCII letters in either case, nothing else special), those of the first
+// extension first, then extension and description order. Each is found
+// through the index on EXTENSION: the walk covers only the keys between the
+// extension's upper- and lower-case spellings, never the whole table.
+std::string ExtensionsBatch(const std::vector<std::string_view>& extensions);
 
 struct QuickFilterInfo {
   uint32 code;        // the "Quick find:" menu item's message

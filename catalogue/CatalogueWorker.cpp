@@ -264,6 +264,8 @@ void CatalogueWorker::RunJob(uint32_t number, const Job& job) {
     error = RunBatch(job.rowsBatch.c_str(), &records);
     records.Flush();
   }
+  if (job.after && IsLatest(number))
+    job.after();
   const bool cancelled = !IsLatest(number);
   fListener.Ended(number, cancelled ? CatalogueError() : error, cancelled);
 }

@@ -32,6 +32,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -49,6 +50,9 @@ class CatalogueWorker {
     std::string countBatch = {};    // if given: its first value is the total
     std::string rowsBatch = {};     // then, unless the count failed: its rows are the records
     std::string previewBatch = {};  // if given, before both: the first records of rowsBatch
+    // If given, last, on the worker's thread with the catalogue open (it may
+    // run batches of its own on db), unless the job was ended before.
+    std::function<void()> after = {};
   };
 
   // What TakeRows hands on: first, when `keep` is set, only that many of the

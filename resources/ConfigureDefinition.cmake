@@ -3,6 +3,8 @@
 # naming AUTHOR and MAKER. The names enter a quoted text of the definition
 # language, so quotes and backslashes are escaped; a name holding a line
 # break, or a long text over the record's 255 bytes, stops with an error.
+# MORVANE_PICTURES_DIR is the folder pictures/ beside IN, whose files the
+# definition reads.
 #
 # Also runs as a script: cmake -DIN=... -DOUT=... -DAUTHOR=... -DMAKER=... -P
 # ConfigureDefinition.cmake
@@ -23,6 +25,10 @@ function(morvane_configure_definition in out author maker)
     string(REPLACE "\"" "\\\"" value "${value}")
     set(MORVANE_VERSION_${kind} "${value}")
   endforeach()
+  # The pictures the definition reads, beside the template.
+  get_filename_component(pictures "${in}" DIRECTORY)
+  string(REPLACE "\\" "\\\\" pictures "${pictures}/pictures")
+  string(REPLACE "\"" "\\\"" MORVANE_PICTURES_DIR "${pictures}")
   configure_file("${in}" "${out}" @ONLY)
 endfunction()
 

@@ -19,6 +19,8 @@ void RemoveWindow(BWindow* window);
 int32 CountWindows();
 BWindow* WindowAt(int32 index);
 BLooper* WindowLooperAt(int32 index);
+// Posts a message with the command to every window in the list; from any thread.
+void PostToWindows(uint32 what);
 
 // Called on the application's thread, once per window, when a second launch of
 // a single-launch application asks this instance to come to the front.

@@ -16,6 +16,7 @@
 #include "GLibLoop.h"
 #include "LooperCore.h"
 #include "Message.h"
+#include "PathUtil.h"
 #include "Resources.h"
 #include "SingleLaunch.h"
 
@@ -97,6 +98,20 @@ BLooper* WindowLooperAt(int32 index) {
              : nullptr;
 }
 
+void PostToWindows(uint32 what) {
+  std::vector<BMessenger> targets;
+  {
+    WindowList& w = Windows();
+    std::lock_guard<std::mutex> l(w.mutex);
+    w.Prune();
+    // A window leaves the list, under this lock, before it goes away.
+    for (const WindowEntry& e : w.entries)
+      targets.emplace_back(nullptr, e.looper);
+  }
+  for (const BMessenger& target : targets)
+    target.SendMessage(what);
+}
+
 void SetWindowActivator(void (*activate)(BWindow*)) { sActivator = activate; }
 
 void OverrideAppFlags(uint32 flags) {
@@ -122,6 +137,41 @@ uint32 LaunchFlags() {
     return B_MULTIPLE_LAUNCH;
   const uint8* b = static_cast<const uint8*>(data);  // stored little-endian
   return uint32(b[0]) | uint32(b[1]) << 8 | uint32(b[2]) << 16 | uint32(b[3]) << 24;
+}
+
+std::mutex sLaunchFilesMutex;
+std::vector<std::string> sLaunchFiles;
+
+// This launch's files as the message they reach an instance in, or null.
+std::unique_ptr<BMessage> LaunchRefs() {
+  std::lock_guard<std::mutex> l(sLaunchFilesMutex);
+  if (sLaunchFiles.empty())
+    return nullptr;
+  auto refs = std::make_unique<BMessage>(B_REFS_RECEIVED);
+  for (const std::string& path : sLaunchFiles) {
+    std::string absolute;
+    if (kit_storage::AbsolutePath(path, &absolute) != B_OK)
+      absolute = path;
+    entry_ref ref(absolute);
+    refs->AddRef("refs", &ref);
+  }
+  return refs;
+}
+
+// What a later launch handed over: its files, if it sent any, and nothing else.
+std::unique_ptr<BMessage> RefsOf(const std::string& payload) {
+  BMessage sent;
+  if (payload.empty() ||
+      sent.Unflatten(payload.data(), static_cast<ssize_t>(payload.size())) != B_OK ||
+      sent.what != B_REFS_RECEIVED)
+    return nullptr;
+  auto refs = std::make_unique<BMessage>(B_REFS_RECEIVED);
+  entry_ref ref;
+  for (int32 i = 0; sent.FindRef("refs", i, &ref) == B_OK; i++) {
+    if (ref.path.starts_with("/"))
+      refs->AddRef("refs", &ref);
+  }
+  return refs->IsEmpty() ? nullptr : std::move(refs);
 }
 
 // Single launch is per executable file; exclusive launch per signature.
@@ -163,14 +213,27 @@ void BApplication::Init(const char* signature) {
   be_app_messenger = BMessenger(this);
 
   fFlags = LaunchFlags();
+  fLaunchRefs = LaunchRefs();
   uint32 launch = fFlags & B_LAUNCH_MASK;
   if (launch == B_SINGLE_LAUNCH || launch == B_EXCLUSIVE_LAUNCH) {
     std::string key = LaunchKey(fFlags, fSignature);
     if (!key.empty()) {
       fSingleLaunch = std::make_unique<kit::SingleLaunch>();
       BMessenger self = be_app_messenger;
-      auto outcome =
-          fSingleLaunch->Claim(key, [self] { return self.SendMessage(B_SILENT_RELAUNCH) == B_OK; });
+      std::string payload;
+      if (fLaunchRefs) {
+        payload.resize(static_cast<size_t>(fLaunchRefs->FlattenedSize()));
+        if (fLaunchRefs->Flatten(payload.data(), static_cast<ssize_t>(payload.size())) != B_OK)
+          payload.clear();
+      }
+      auto outcome = fSingleLaunch->Claim(
+          key,
+          [self](const std::string& handed) {
+            std::unique_ptr<BMessage> refs = RefsOf(handed);
+            return refs ? self.SendMessage(refs.get()) == B_OK
+                        : self.SendMessage(B_SILENT_RELAUNCH) == B_OK;
+          },
+          payload);
       if (outcome == kit::SingleLaunch::kOtherInstance) {
         // The running instance has been told; this one ends here, quietly.
         std::fflush(nullptr);
@@ -195,6 +258,10 @@ thread_id BApplication::Run() {
   if (IsLocked())
     Unlock();  // the lock taken at construction
   PostFirst(B_READY_TO_RUN);
+  if (fLaunchRefs) {
+    PostMessage(fLaunchRefs.get());
+    fLaunchRefs.reset();
+  }
   EndLoop(Loop());
   return kit::CurrentThread();
 }
@@ -224,6 +291,13 @@ void BApplication::ReadyToRun() {}
 
 void BApplication::AboutRequested() {}
 
+void BApplication::RefsReceived(BMessage*) {}
+
+void BApplication::SetLaunchFiles(const std::vector<std::string>& paths) {
+  std::lock_guard<std::mutex> l(sLaunchFilesMutex);
+  sLaunchFiles = paths;
+}
+
 void BApplication::MessageReceived(BMessage* message) { BLooper::MessageReceived(message); }
 
 void BApplication::DispatchMessage(BMessage* message, BHandler* target) {
@@ -239,11 +313,15 @@ void BApplication::DispatchMessage(BMessage* message, BHandler* target) {
       AboutRequested();
       return;
     case B_SILENT_RELAUNCH:
+    case B_REFS_RECEIVED:
       if (auto activate = kit::sActivator.load()) {
         for (int32 i = 0; BWindow* w = kit::WindowAt(i); i++)
           activate(w);
       }
-      MessageReceived(message);
+      if (message->what == B_REFS_RECEIVED)
+        RefsReceived(message);
+      else
+        MessageReceived(message);
       return;
     default:
       BLooper::DispatchMessage(message, target);

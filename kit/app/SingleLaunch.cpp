@@ -50,6 +50,35 @@ bool WaitReadable(int fd, int timeoutMs) {
 
 bool TakeLock(int fd) { return flock(fd, LOCK_EX | LOCK_NB) == 0; }
 
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Reads exactly `size` bytes, each wait for more bounded by the timeout.
+bool ReadAll(int fd, char* out, size_t size, int timeoutMs) {
+  size_t done = 0;
+  while (done < size) {
+    if (!WaitReadable(fd, timeoutMs))
+      return false;
+    ssize_t n = read(fd, out + done, size - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string SingleLaunch::RuntimeFolder() {
@@ -62,8 +91,8 @@ std::string SingleLaunch::RuntimeFolder() {
   return IsPrivateFolder(fallback) ? fallback : "";
 }
 
-SingleLaunch::Outcome SingleLaunch::Claim(const std::string& key,
-                                          std::function<bool()> onRelaunch) {
+SingleLaunch::Outcome SingleLaunch::Claim(const std::string& key, RelaunchHandler onRelaunch,
+                                          const std::string& payload) {
   std::string folder = RuntimeFolder();
   if (folder.empty())
     return kUnavailable;
@@ -74,7 +103,7 @@ SingleLaunch::Outcome SingleLaunch::Claim(const std::string& key,
   if (fLockFd < 0)
     return kUnavailable;
   if (!TakeLock(fLockFd)) {
-    Outcome asked = AskFirst();
+    Outcome asked = AskFirst(payload.size() <= kMaxPayload ? payload : std::string());
     if (asked != kFirst) {
       close(fLockFd);
       fLockFd = -1;
@@ -88,7 +117,12 @@ SingleLaunch::Outcome SingleLaunch::Claim(const std::string& key,
   return kFirst;
 }
 
-SingleLaunch::Outcome SingleLaunch::AskFirst() {
+SingleLaunch::Outcome SingleLaunch::AskFirst(const std::string& payload) {
+  std::string request(kRequest, sizeof kRequest);
+  const uint32 length = static_cast<uint32>(payload.size());
+  for (int shift = 0; shift < 32; shift += 8)
+    request += static_cast<char>(length >> shift & 0xff);
+  request += payload;
   sockaddr_un address;
   if (!FillAddress(fSocketPath, &address))
     return kOtherInstance;
@@ -98,7 +132,7 @@ SingleLaunch::Outcome SingleLaunch::AskFirst() {
     if (fd < 0)
       return kOtherInstance;
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-      bool sent = write(fd, kRequest, sizeof kRequest) == static_cast<ssize_t>(sizeof kRequest);
+      bool sent = WriteAll(fd, request);
       char answer = 0;
       bool answered = sent && WaitReadable(fd, kAnswerTimeoutMs) && read(fd, &answer, 1) == 1;
       close(fd);
@@ -153,16 +187,22 @@ void SingleLaunch::Serve() {
       continue;
     ucred credentials{};
     socklen_t length = sizeof credentials;
-    char request[sizeof kRequest];
+    char request[sizeof kRequest + 4];
+    std::string payload;
     bool sameUser = getsockopt(peer, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 &&
                     credentials.uid == getuid();
-    if (sameUser && WaitReadable(peer, kAnswerTimeoutMs) &&
-        read(peer, request, sizeof request) == static_cast<ssize_t>(sizeof request) &&
-        std::memcmp(request, kRequest, sizeof request) == 0) {
-      if (fOnRelaunch && fOnRelaunch()) {
-        char answer = 1;
-        (void)!write(peer, &answer, 1);
-      }
+    bool heard = sameUser && ReadAll(peer, request, sizeof request, kAnswerTimeoutMs) &&
+                 std::memcmp(request, kRequest, sizeof kRequest) == 0;
+    if (heard) {
+      uint32 size = 0;
+      for (int i = 0; i < 4; i++)
+        size |= uint32(static_cast<unsigned char>(request[sizeof kRequest + i])) << (8 * i);
+      payload.resize(size <= kMaxPayload ? size : 0);
+      heard = size <= kMaxPayload && ReadAll(peer, payload.data(), size, kAnswerTimeoutMs);
+    }
+    if (heard && fOnRelaunch && fOnRelaunch(payload)) {
+      char answer = 1;
+      (void)!write(peer, &answer, 1);
     }
     close(peer);
   }

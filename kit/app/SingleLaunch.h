@@ -11,14 +11,18 @@
 //   launch                      lock free               lock held
 //   ---------------------------------------------------------------------------
 //   Claim()                     take it, replace a      connect to KEY.sock, send
-//                               stale socket, listen:   "AREL", wait for the 1-byte
-//                               kFirst                  answer: kOtherInstance
+//                               stale socket, listen:   "AREL", the payload's
+//                               kFirst                  length (4 bytes, little-
+//                                                       endian) and the payload,
+//                                                       wait for the 1-byte
+//                                                       answer: kOtherInstance
 //   socket not there yet, or    -                       retry every 10 ms, taking the
 //   no answer                                           lock if it is freed meanwhile;
 //                                                       after 5 s: kOtherInstance
 //
-// The listener accepts only peers of the same user. It answers a request only
-// when the relaunch callback (called on the listener's thread) reports that the
+// The listener accepts only peers of the same user, and payloads of at most
+// kMaxPayload bytes. It answers a request only when the relaunch callback
+// (called on the listener's thread with the payload) reports that the
 // running instance took it; an instance that is already quitting does not
 // answer, and the new launch keeps waiting for the lock instead of ending.
 #ifndef KIT_APP_SINGLELAUNCH_H
@@ -35,6 +39,8 @@ namespace kit {
 class SingleLaunch {
  public:
   enum Outcome { kFirst, kOtherInstance, kUnavailable };
+  static constexpr uint32 kMaxPayload = 1 << 20;
+  using RelaunchHandler = std::function<bool(const std::string& payload)>;
 
   SingleLaunch() = default;
   ~SingleLaunch();
@@ -42,8 +48,10 @@ class SingleLaunch {
   SingleLaunch& operator=(const SingleLaunch&) = delete;
 
   // kUnavailable when no private folder or lock can be had: the caller then
-  // runs as if launches were multiple.
-  Outcome Claim(const std::string& key, std::function<bool()> onRelaunch);
+  // runs as if launches were multiple. `payload` goes to the running
+  // instance, if there is one; `onRelaunch` receives later launches'.
+  Outcome Claim(const std::string& key, RelaunchHandler onRelaunch,
+                const std::string& payload = "");
 
   // The folder the files go to, created if needed; empty when none is safe.
   static std::string RuntimeFolder();
@@ -51,11 +59,11 @@ class SingleLaunch {
  private:
   bool Listen();
   void Serve();
-  Outcome AskFirst();
+  Outcome AskFirst(const std::string& payload);
 
   std::string fLockPath;
   std::string fSocketPath;
-  std::function<bool()> fOnRelaunch;
+  RelaunchHandler fOnRelaunch;
   int fLockFd = -1;
   int fListenFd = -1;
   int fWakeFds[2] = {-1, -1};

@@ -16,7 +16,10 @@
 // content's top-left pixel.
 //
 // Pixels: 32-bit words 0xAARRGGBB (bytes blue, green, red, alpha), as the
-// painter writes them. Present copies what it needs before it returns.
+// painter writes them. Present copies what it needs before it returns. The
+// buffer presented is the window layer's whole content: when the user resizes
+// a window, the content shown keeps the size of the last buffer until one of
+// the new size arrives, the rest filled with the buffer's bottom-right colour.
 //
 // Everything here is in display pixels. The window layer multiplies its own
 // coordinates by Scale() on the way in and divides on the way out.
@@ -53,6 +56,10 @@ struct WindowSpec {
   WindowKind kind = WindowKind::kTitled;
   uint32 flags = 0;
   display_window_id owner = 0;  // for a dialog: the window it belongs to, or 0
+  // A resizable window's smallest content, in pixels; 0 for no limit.
+  int32 minWidth = 0;
+  int32 minHeight = 0;
+  bool maximized = false;  // shown maximised
 };
 
 struct DisplayEvent {
@@ -66,6 +73,7 @@ struct DisplayEvent {
     kActivated,
     kDeactivated,
     kMoved,           // the content's top-left is now at `where`, in screen coordinates
+    kResized,         // the content is now `width` x `height` pixels, and `maximized` or not
     kCloseRequested,  // the close box
     kFilesDropped,    // files let go over the window, at `where`; see `paths`
   };
@@ -82,6 +90,10 @@ struct DisplayEvent {
   char bytes[8] = {};
   bool repeat = false;             // a key held down
   std::vector<std::string> paths;  // kFilesDropped: absolute paths, as dropped
+  int32 width = 0;                 // kResized
+  int32 height = 0;
+  bool maximized = false;
+  uint32 key = 0;  // a function key's code (B_F1_KEY...), whose bytes are B_FUNCTION_KEY
 };
 
 class EventSink {
@@ -126,12 +138,19 @@ class DisplayBackend {
 
   // Copies the rectangles (in window coordinates, clipped to the window) of a
   // buffer holding the whole window's content: width x height pixels, rows
-  // bytesPerRow apart; the buffer's size must be the window's.
+  // bytesPerRow apart. A buffer of another size than the last one replaces
+  // the content whole; its rectangles should then cover it.
   virtual void Present(display_window_id window, const uint32* pixels, int32 width, int32 height,
                        int32 bytesPerRow, const BRect* rects, int32 count) = 0;
 
   // Moves the content's top-left to the point, in screen coordinates.
   virtual void MoveWindow(display_window_id window, BPoint leftTop) = 0;
+  // Gives the content a new size in pixels (a window that is not resizable
+  // keeps its equal minimum and maximum at the new size). The window manager
+  // may refuse; kResized reports what the window became.
+  virtual void ResizeWindow(display_window_id window, int32 width, int32 height) = 0;
+  // Maximises the window, or gives it back its size from before.
+  virtual void SetMaximized(display_window_id window, bool maximized) = 0;
   virtual void ShowWindow(display_window_id window, bool show) = 0;
   // Raises the window and gives it the keyboard.
   virtual void ActivateWindow(display_window_id window) = 0;

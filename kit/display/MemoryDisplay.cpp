@@ -45,16 +45,25 @@ MemoryDisplay* MemoryDisplay::Get() { return dynamic_cast<MemoryDisplay*>(Defaul
 display_window_id MemoryDisplay::CreateWindow(const WindowSpec& spec, EventSink* sink) {
   if (!sink)
     return 0;
-  std::lock_guard<std::mutex> lock(fLock);
-  display_window_id id = fNextId++;
-  Window& w = fWindows[id];
-  w.state.spec = spec;
-  w.sink = sink;
-  w.width = Extent(spec.frame.left, spec.frame.right);
-  w.height = Extent(spec.frame.top, spec.frame.bottom);
-  w.state.spec.frame.right = spec.frame.left + w.width - 1;
-  w.state.spec.frame.bottom = spec.frame.top + w.height - 1;
-  w.pixels.assign(static_cast<size_t>(w.width) * w.height, 0xFF000000u);
+  std::lock_guard<std::mutex> dispatch(fDispatchLock);
+  std::vector<std::pair<EventSink*, DisplayEvent>> events;
+  display_window_id id;
+  {
+    std::lock_guard<std::mutex> lock(fLock);
+    id = fNextId++;
+    Window& w = fWindows[id];
+    w.state.spec = spec;
+    w.sink = sink;
+    w.width = Extent(spec.frame.left, spec.frame.right);
+    w.height = Extent(spec.frame.top, spec.frame.bottom);
+    w.state.spec.frame.right = spec.frame.left + w.width - 1;
+    w.state.spec.frame.bottom = spec.frame.top + w.height - 1;
+    w.restored = w.state.spec.frame;
+    w.pixels.assign(static_cast<size_t>(w.width) * w.height, 0xFF000000u);
+    if (spec.maximized && !(spec.flags & kWindowNotResizable))
+      ResizeLocked(w, fScreen, true, &events);
+  }
+  Deliver(events);
   return id;
 }
 
@@ -151,6 +160,82 @@ void MemoryDisplay::MoveWindow(display_window_id window, BPoint leftTop) {
     e.kind = DisplayEvent::kMoved;
     e.where = frame.LeftTop();
     events.push_back({it->second.sink, e});
+  }
+  Deliver(events);
+}
+
+void MemoryDisplay::ResizeLocked(Window& w, BRect frame, bool maximized,
+                                 std::vector<std::pair<EventSink*, DisplayEvent>>* out) {
+  const BPoint from = w.state.spec.frame.LeftTop();
+  w.width = Extent(frame.left, frame.right);
+  w.height = Extent(frame.top, frame.bottom);
+  w.state.spec.frame =
+      BRect(frame.left, frame.top, frame.left + w.width - 1, frame.top + w.height - 1);
+  w.state.maximized = maximized;
+  w.pixels.assign(static_cast<size_t>(w.width) * w.height, 0xFF000000u);
+  DisplayEvent e;
+  e.kind = DisplayEvent::kResized;
+  e.width = w.width;
+  e.height = w.height;
+  e.maximized = maximized;
+  out->push_back({w.sink, e});
+  if (frame.LeftTop() != from) {
+    DisplayEvent moved;
+    moved.kind = DisplayEvent::kMoved;
+    moved.where = frame.LeftTop();
+    out->push_back({w.sink, moved});
+  }
+}
+
+void MemoryDisplay::ResizeWindow(display_window_id window, int32 width, int32 height) {
+  if (width <= 0 || height <= 0)
+    return;
+  std::lock_guard<std::mutex> dispatch(fDispatchLock);
+  std::vector<std::pair<EventSink*, DisplayEvent>> events;
+  {
+    std::lock_guard<std::mutex> lock(fLock);
+    auto it = fWindows.find(window);
+    if (it == fWindows.end())
+      return;
+    Window& w = it->second;
+    BRect frame = w.state.spec.frame;
+    ResizeLocked(w, BRect(frame.left, frame.top, frame.left + width - 1, frame.top + height - 1),
+                 false, &events);
+  }
+  Deliver(events);
+}
+
+void MemoryDisplay::UserResize(display_window_id window, int32 width, int32 height) {
+  std::lock_guard<std::mutex> dispatch(fDispatchLock);
+  std::vector<std::pair<EventSink*, DisplayEvent>> events;
+  {
+    std::lock_guard<std::mutex> lock(fLock);
+    auto it = fWindows.find(window);
+    if (it == fWindows.end() || (it->second.state.spec.flags & kWindowNotResizable))
+      return;
+    Window& w = it->second;
+    width = std::max(std::max(width, w.state.spec.minWidth), 1);
+    height = std::max(std::max(height, w.state.spec.minHeight), 1);
+    BRect frame = w.state.spec.frame;
+    ResizeLocked(w, BRect(frame.left, frame.top, frame.left + width - 1, frame.top + height - 1),
+                 false, &events);
+  }
+  Deliver(events);
+}
+
+void MemoryDisplay::SetMaximized(display_window_id window, bool maximized) {
+  std::lock_guard<std::mutex> dispatch(fDispatchLock);
+  std::vector<std::pair<EventSink*, DisplayEvent>> events;
+  {
+    std::lock_guard<std::mutex> lock(fLock);
+    auto it = fWindows.find(window);
+    if (it == fWindows.end() || (it->second.state.spec.flags & kWindowNotResizable) ||
+        it->second.state.maximized == maximized)
+      return;
+    Window& w = it->second;
+    if (maximized)
+      w.restored = w.state.spec.frame;
+    ResizeLocked(w, maximized ? fScreen : w.restored, maximized, &events);
   }
   Deliver(events);
 }
@@ -407,7 +492,10 @@ void MemoryDisplay::TypeText(display_window_id window, const char* text, uint32 
 void MemoryDisplay::PressKey(display_window_id window, uint32 key, uint32 modifiers) {
   DisplayEvent e;
   e.modifiers = modifiers;
-  if (key < 0x80) {
+  if (key >= B_F1_KEY && key <= B_F12_KEY) {
+    e.bytes[0] = B_FUNCTION_KEY;
+    e.key = key;
+  } else if (key < 0x80) {
     e.bytes[0] = static_cast<char>(key);
   } else {
     // Encode the code point as UTF-8.

@@ -4,7 +4,7 @@
 // Injected events are handed to the window's sink on the calling thread,
 // which plays the part of the display thread. Showing a window that is not a
 // pop-up activates it, as a window manager would; moving a window reports
-// kMoved to it.
+// kMoved to it, resizing kResized.
 //
 // The screen is 1024 x 768 unless SetScreenFrame or the environment variable
 // MORVANE_SCREEN ("800x600") says otherwise.
@@ -38,6 +38,10 @@ class MemoryDisplay : public DisplayBackend {
   void Present(display_window_id window, const uint32* pixels, int32 width, int32 height,
                int32 bytesPerRow, const BRect* rects, int32 count) override;
   void MoveWindow(display_window_id window, BPoint leftTop) override;
+  // Both report kResized, as a window manager does.
+  void ResizeWindow(display_window_id window, int32 width, int32 height) override;
+  // A maximised window covers the screen.
+  void SetMaximized(display_window_id window, bool maximized) override;
   void ShowWindow(display_window_id window, bool show) override;
   void ActivateWindow(display_window_id window) override;
   void SetTitle(display_window_id window, const char* title) override;
@@ -53,6 +57,7 @@ class MemoryDisplay : public DisplayBackend {
   struct WindowState {
     WindowSpec spec;  // frame and title as they are now
     bool shown = false;
+    bool maximized = false;
     int32 presents = 0;  // how many times pixels were presented
   };
   // Existing windows, oldest first.
@@ -93,9 +98,13 @@ class MemoryDisplay : public DisplayBackend {
   void Wheel(display_window_id window, BPoint where, float deltaY);
   // A key down and up for every UTF-8 character.
   void TypeText(display_window_id window, const char* text, uint32 modifiers = 0);
-  // A key down and up for one key: a character or a code such as B_RETURN.
+  // A key down and up for one key: a character, a code such as B_RETURN, or
+  // a function key (B_F1_KEY...).
   void PressKey(display_window_id window, uint32 key, uint32 modifiers = 0);
   void RequestClose(display_window_id window);
+  // The user drags the window's edge until its content is width x height
+  // pixels, no smaller than its minimum; the window is told with kResized.
+  void UserResize(display_window_id window, int32 width, int32 height);
   // Files dropped on the window at `where`, as a file manager drops them.
   void DropFiles(display_window_id window, const std::vector<std::string>& paths, BPoint where);
 
@@ -106,8 +115,12 @@ class MemoryDisplay : public DisplayBackend {
     int32 width = 0;
     int32 height = 0;
     std::vector<uint32> pixels;
+    BRect restored;  // the frame from before it was maximised
   };
 
+  // Gives the window a new frame and queues kResized for it.
+  void ResizeLocked(Window& w, BRect frame, bool maximized,
+                    std::vector<std::pair<EventSink*, DisplayEvent>>* out);
   // Present's work under fLock; false for an unknown window.
   bool PresentLocked(display_window_id window, const uint32* pixels, int32 width, int32 height,
                      int32 bytesPerRow, const BRect* rects, int32 count);

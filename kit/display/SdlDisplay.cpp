@@ -228,6 +228,8 @@ struct SdlDisplay::Impl {
     WindowKind kind = WindowKind::kTitled;
     SDL_Window* owner = nullptr;  // a dialog's owner, not owned
     BPoint mouse;
+    bool resizable = false;
+    uint32 background = 0xFF000000u;  // where no content is: the content's corner colour
   };
 
   std::thread thread;
@@ -393,11 +395,15 @@ struct SdlDisplay::Impl {
                SDL_WINDOW_SKIP_TASKBAR;
     if (spec.kind == WindowKind::kDialog)
       flags |= SDL_WINDOW_SKIP_TASKBAR;
-    if (!(spec.flags & kWindowNotResizable) && spec.kind != WindowKind::kPopUp)
+    const bool resizable = !(spec.flags & kWindowNotResizable) && spec.kind != WindowKind::kPopUp;
+    if (resizable)
       flags |= SDL_WINDOW_RESIZABLE;
+    if (resizable && spec.maximized)
+      flags |= SDL_WINDOW_MAXIMIZED;
     Window w;
     w.sink = sink;
     w.kind = spec.kind;
+    w.resizable = resizable;
     // The window type is read when the window is made.
     SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, spec.kind == WindowKind::kDialog
                                               ? "_NET_WM_WINDOW_TYPE_DIALOG"
@@ -411,6 +417,8 @@ struct SdlDisplay::Impl {
       if (spec.flags & kWindowNotResizable) {
         SDL_SetWindowMinimumSize(w.window, width, height);
         SDL_SetWindowMaximumSize(w.window, width, height);
+      } else if (spec.minWidth > 0 && spec.minHeight > 0) {
+        SDL_SetWindowMinimumSize(w.window, spec.minWidth, spec.minHeight);
       }
       w.renderer = SDL_CreateRenderer(w.window, -1, 0);
       if (!w.renderer)
@@ -447,13 +455,14 @@ struct SdlDisplay::Impl {
     windows.erase(id);
   }
 
-  // Draws the texture at its own size, so that a window manager that forces
-  // another size neither stretches nor blurs the content.
+  // Draws the texture at its own size, so that a window whose new size the
+  // content has not caught up with yet is neither stretched nor blurred.
   void Redraw(Window& w) {
     int width = 0, height = 0;
     SDL_QueryTexture(w.texture, nullptr, nullptr, &width, &height);
     SDL_Rect all{0, 0, width, height};
-    SDL_SetRenderDrawColor(w.renderer, 216, 216, 216, 255);
+    SDL_SetRenderDrawColor(w.renderer, Uint8(w.background >> 16), Uint8(w.background >> 8),
+                           Uint8(w.background), 255);
     SDL_RenderClear(w.renderer);
     SDL_RenderCopy(w.renderer, w.texture, nullptr, &all);
     SDL_RenderPresent(w.renderer);
@@ -470,6 +479,21 @@ struct SdlDisplay::Impl {
       s.flushPosted = false;
       if (!w || s.right < s.left)
         return;
+      int width = 0, height = 0;
+      SDL_QueryTexture(w->texture, nullptr, nullptr, &width, &height);
+      if (width != s.width || height != s.height) {
+        // Content of a new size: a texture of that size, filled whole.
+        SDL_Texture* texture = SDL_CreateTexture(w->renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                 SDL_TEXTUREACCESS_STREAMING, s.width, s.height);
+        if (!texture)
+          return;
+        SDL_DestroyTexture(w->texture);
+        w->texture = texture;
+        s.left = s.top = 0;
+        s.right = s.width - 1;
+        s.bottom = s.height - 1;
+      }
+      w->background = s.pixels.back();
       SDL_Rect r{s.left, s.top, s.right - s.left + 1, s.bottom - s.top + 1};
       SDL_UpdateTexture(w->texture, &r, &s.pixels[static_cast<size_t>(s.top) * s.width + s.left],
                         s.width * 4);
@@ -507,6 +531,14 @@ struct SdlDisplay::Impl {
           case SDL_WINDOWEVENT_MOVED:
             out.kind = DisplayEvent::kMoved;
             out.where = BPoint(e.window.data1, e.window.data2);
+            break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_MAXIMIZED:
+          case SDL_WINDOWEVENT_RESTORED:
+            out.kind = DisplayEvent::kResized;
+            SDL_GetWindowSize(w->window, &out.width, &out.height);
+            out.maximized = (SDL_GetWindowFlags(w->window) & SDL_WINDOW_MAXIMIZED) != 0;
+            Redraw(*w);
             break;
           case SDL_WINDOWEVENT_CLOSE:
             out.kind = DisplayEvent::kCloseRequested;
@@ -574,6 +606,9 @@ struct SdlDisplay::Impl {
         out.repeat = e.key.repeat != 0;
         if (char code = SpecialKey(key)) {
           out.bytes[0] = code;
+        } else if (key >= SDLK_F1 && key <= SDLK_F12) {
+          out.bytes[0] = B_FUNCTION_KEY;
+          out.key = B_F1_KEY + static_cast<uint32>(key - SDLK_F1);
         } else if (key >= 0x20 && key < 0x7f) {
           // Text keys go down through text input, except with Control held,
           // when no text comes.
@@ -698,7 +733,13 @@ void SdlDisplay::Present(display_window_id window, const uint32* pixels, int32 w
     if (it == impl->staging.end())
       return;
     Staging& s = it->second;
-    int32 maxX = std::min(width, s.width) - 1, maxY = std::min(height, s.height) - 1;
+    if (width != s.width || height != s.height) {
+      s.width = width;
+      s.height = height;
+      s.pixels.assign(static_cast<size_t>(width) * height, 0xFF000000u);
+      s.right = s.left - 1;
+    }
+    int32 maxX = width - 1, maxY = height - 1;
     for (int32 i = 0; i < count; i++) {
       const BRect& r = rects[i];
       if (!r.IsValid())
@@ -751,6 +792,43 @@ void SdlDisplay::MoveWindow(display_window_id window, BPoint leftTop) {
     e.kind = DisplayEvent::kMoved;
     e.where = BPoint(x, y);
     impl->Deliver(w, e);
+  });
+}
+
+void SdlDisplay::ResizeWindow(display_window_id window, int32 width, int32 height) {
+  if (width <= 0 || height <= 0)
+    return;
+  Impl* impl = fImpl.get();
+  impl->Post([impl, window, width, height] {
+    Impl::Window* w = impl->Find(window);
+    if (!w)
+      return;
+    if (!w->resizable) {
+      // The limits move with the size, the looser one first.
+      int minW = 0, minH = 0;
+      SDL_GetWindowMinimumSize(w->window, &minW, &minH);
+      if (width > minW || height > minH) {
+        SDL_SetWindowMaximumSize(w->window, width, height);
+        SDL_SetWindowMinimumSize(w->window, width, height);
+      } else {
+        SDL_SetWindowMinimumSize(w->window, width, height);
+        SDL_SetWindowMaximumSize(w->window, width, height);
+      }
+    }
+    SDL_SetWindowSize(w->window, width, height);
+  });
+}
+
+void SdlDisplay::SetMaximized(display_window_id window, bool maximized) {
+  Impl* impl = fImpl.get();
+  impl->Post([impl, window, maximized] {
+    Impl::Window* w = impl->Find(window);
+    if (!w || !w->resizable)
+      return;
+    if (maximized)
+      SDL_MaximizeWindow(w->window);
+    else
+      SDL_RestoreWindow(w->window);
   });
 }
 

@@ -18,14 +18,16 @@
 //   focus gained / lost     kActivated / kDeactivated
 //   window moved            kMoved with the content's screen position, also
 //                           after MoveWindow
+//   size changed, maximised kResized with the content's size in pixels and
+//   or restored             whether it is maximised
 //   close button            kCloseRequested
 //   files dropped           kFilesDropped once the drop is complete, with
 //                           every path of it, at the pointer's last position
 // Kinds: a pop-up is a borderless, override-redirect window above the others
 // that takes no focus; modal dialogs look like titled windows (keeping other
 // windows from input is the window layer's task). Windows that are not
-// resizable get equal minimum and maximum size hints; zoom and minimise
-// buttons are the window manager's to show.
+// resizable get equal minimum and maximum size hints, resizable ones their
+// minimum; zoom and minimise buttons are the window manager's to show.
 //
 // Modifiers: Shift is B_SHIFT_KEY, Control is B_CONTROL_KEY | B_COMMAND_KEY,
 // Alt is B_OPTION_KEY, the logo key B_COMMAND_KEY, Caps Lock B_CAPS_LOCK.
@@ -50,6 +52,8 @@ class SdlDisplay : public DisplayBackend {
   void Present(display_window_id window, const uint32* pixels, int32 width, int32 height,
                int32 bytesPerRow, const BRect* rects, int32 count) override;
   void MoveWindow(display_window_id window, BPoint leftTop) override;
+  void ResizeWindow(display_window_id window, int32 width, int32 height) override;
+  void SetMaximized(display_window_id window, bool maximized) override;
   void ShowWindow(display_window_id window, bool show) override;
   void ActivateWindow(display_window_id window) override;
   void SetTitle(display_window_id window, const char* title) override;

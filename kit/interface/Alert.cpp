@@ -21,9 +21,6 @@ namespace {
 constexpr uint32 kMsgButton = '_ABT';
 constexpr uint32 kMsgActivate = '_AAC';
 
-constexpr rgb_color kFace = make_color(216, 216, 216);
-constexpr rgb_color kStripe = make_color(184, 184, 184);
-
 constexpr float kMargin = 12;
 constexpr float kStripeWidth = 30;
 constexpr float kIconLeft = 14;
@@ -191,8 +188,8 @@ void PutBack(BWindow* window, HeldMessages* held) {
   core->queueChanged.notify_all();
 }
 
-// A 32 x 32 icon for the kind of alert: a shape drawn with 4 x 4 samples per
-// pixel, blended over the background it will sit on.
+// The icon for the kind of alert, 32 x 32 in coordinates: a shape drawn with
+// 4 x 4 samples per pixel.
 enum class Shape { kCircle, kTriangle, kOctagon };
 
 bool InsideShape(Shape shape, float x, float y, float inset) {
@@ -218,7 +215,7 @@ bool InsideShape(Shape shape, float x, float y, float inset) {
   return false;
 }
 
-std::unique_ptr<BBitmap> MakeIcon(alert_type type) {
+std::unique_ptr<BBitmap> MakeIcon(alert_type type, int scale) {
   Shape shape;
   rgb_color fill, rim;
   switch (type) {
@@ -237,34 +234,59 @@ std::unique_ptr<BBitmap> MakeIcon(alert_type type) {
     default:
       return nullptr;
   }
-  auto icon = std::make_unique<BBitmap>(BRect(0, 0, kIconSize - 1, kIconSize - 1), B_RGBA32);
+  // Drawn at the display's scale from the shapes themselves, so that it is as
+  // sharp at scale 2 as at scale 1; the alpha is each pixel's coverage.
+  const int size = static_cast<int>(kIconSize) * scale;
+  const float unit = 1.0f / static_cast<float>(scale);
+  auto icon = std::make_unique<BBitmap>(BRect(0, 0, size - 1, size - 1), B_RGBA32);
   if (icon->InitCheck() != B_OK)
     return nullptr;
   uint8* bits = static_cast<uint8*>(icon->Bits());
-  for (int y = 0; y < kIconSize; y++) {
-    for (int x = 0; x < kIconSize; x++) {
-      rgb_color back = kIconLeft + x < kStripeWidth ? kStripe : kFace;
+  for (int y = 0; y < size; y++) {
+    for (int x = 0; x < size; x++) {
       float r = 0, g = 0, b = 0;
       int covered = 0;
       for (int sy = 0; sy < 4; sy++) {
         for (int sx = 0; sx < 4; sx++) {
-          float px = x + (sx + 0.5f) / 4, py = y + (sy + 0.5f) / 4;
-          rgb_color c = back;
-          if (InsideShape(shape, px, py, 0)) {
-            c = InsideShape(shape, px, py, 1.5f) ? fill : rim;
-            covered++;
-          }
+          float px = (x + (sx + 0.5f) / 4) * unit, py = (y + (sy + 0.5f) / 4) * unit;
+          if (!InsideShape(shape, px, py, 0))
+            continue;
+          rgb_color c = InsideShape(shape, px, py, 1.5f) ? fill : rim;
           r += c.red, g += c.green, b += c.blue;
+          covered++;
         }
       }
       uint8* p = bits + y * icon->BytesPerRow() + x * 4;
-      p[0] = static_cast<uint8>(b / 16 + 0.5f);
-      p[1] = static_cast<uint8>(g / 16 + 0.5f);
-      p[2] = static_cast<uint8>(r / 16 + 0.5f);
-      p[3] = covered ? 255 : 0;
+      const float n = covered ? static_cast<float>(covered) : 1;
+      p[0] = static_cast<uint8>(b / n + 0.5f);
+      p[1] = static_cast<uint8>(g / n + 0.5f);
+      p[2] = static_cast<uint8>(r / n + 0.5f);
+      p[3] = static_cast<uint8>(covered * 255 / 16);
     }
   }
   return icon;
+}
+
+// The mark on an icon whose left top is at `where`: "i", "?" or "!".
+void DrawAlertGlyph(BView* view, alert_type type, BPoint where) {
+  const char* glyph = type == B_INFO_ALERT ? "i" : type == B_IDEA_ALERT ? "?" : "!";
+  BFont saved;
+  view->GetFont(&saved);
+  BFont bold(*be_bold_font);
+  bold.SetSize(20);
+  view->SetFont(&bold);
+  float width = view->StringWidth(glyph);
+  float capHeight = std::round(20 * 0.73f);
+  float x = std::round(where.x + (kIconSize - width) / 2);
+  float baseline = where.y + std::round((kIconSize + capHeight) / 2) - 1;
+  if (type == B_WARNING_ALERT)
+    baseline += 3;
+  if (type == B_IDEA_ALERT || type == B_WARNING_ALERT)
+    view->SetHighColor(64, 40, 0);
+  else
+    view->SetHighColor(255, 255, 255);
+  view->DrawString(glyph, BPoint(x, baseline));
+  view->SetFont(&saved);
 }
 
 }  // namespace
@@ -287,25 +309,26 @@ class BAlert::AlertView : public BView {
             float textTop, float lineHeight, float ascent)
       : BView(frame, "alert view", B_FOLLOW_ALL_SIDES, B_WILL_DRAW),
         fType(type),
-        fIcon(MakeIcon(type)),
+        fIcon(MakeIcon(type, DisplayBackend::Scale())),
         fLines(std::move(lines)),
         fTextLeft(textLeft),
         fTextTop(textTop),
         fLineHeight(lineHeight),
         fAscent(ascent) {
-    SetViewColor(kFace);
+    SetViewColor(B_PANEL_BACKGROUND_COLOR);
   }
 
   void Draw(BRect) override {
     if (fIcon) {
-      SetHighColor(kStripe);
+      SetHighColor(B_ALERT_STRIPE_COLOR);
       FillRect(BRect(0, 0, kStripeWidth - 1, Bounds().bottom));
-      SetDrawingMode(B_OP_OVER);
-      DrawBitmap(fIcon.get(), BPoint(kIconLeft, kMargin));
+      SetDrawingMode(B_OP_ALPHA);
+      DrawBitmap(fIcon.get(),
+                 BRect(kIconLeft, kMargin, kIconLeft + kIconSize - 1, kMargin + kIconSize - 1));
       SetDrawingMode(B_OP_COPY);
       DrawGlyph();
     }
-    SetHighColor(0, 0, 0);
+    SetHighColor(B_PANEL_TEXT_COLOR);
     for (size_t i = 0; i < fLines.size(); i++)
       DrawString(fLines[i].c_str(),
                  BPoint(fTextLeft, fTextTop + fAscent + fLineHeight * static_cast<float>(i)),
@@ -326,26 +349,7 @@ class BAlert::AlertView : public BView {
   }
 
  private:
-  void DrawGlyph() {
-    const char* glyph = fType == B_INFO_ALERT ? "i" : fType == B_IDEA_ALERT ? "?" : "!";
-    BFont saved;
-    GetFont(&saved);
-    BFont bold(*be_bold_font);
-    bold.SetSize(20);
-    SetFont(&bold);
-    float width = StringWidth(glyph);
-    float capHeight = std::round(20 * 0.73f);
-    float x = std::round(kIconLeft + (kIconSize - width) / 2);
-    float baseline = kMargin + std::round((kIconSize + capHeight) / 2) - 1;
-    if (fType == B_WARNING_ALERT)
-      baseline += 3;
-    if (fType == B_IDEA_ALERT || fType == B_WARNING_ALERT)
-      SetHighColor(64, 40, 0);
-    else
-      SetHighColor(255, 255, 255);
-    DrawString(glyph, BPoint(x, baseline));
-    SetFont(&saved);
-  }
+  void DrawGlyph() { DrawAlertGlyph(this, fType, BPoint(kIconLeft, kMargin)); }
 
   alert_type fType;
   std::unique_ptr<BBitmap> fIcon;
@@ -391,6 +395,18 @@ BAlert::~BAlert() {
     }
   }
   fOutcome->pressed.notify_all();
+}
+
+void BAlert::DrawIcon(BView* view, alert_type type, BPoint where) {
+  std::unique_ptr<BBitmap> icon = MakeIcon(type, DisplayBackend::Scale());
+  if (!icon)
+    return;
+  const drawing_mode mode = view->DrawingMode();
+  view->SetDrawingMode(B_OP_ALPHA);
+  view->DrawBitmap(icon.get(),
+                   BRect(where.x, where.y, where.x + kIconSize - 1, where.y + kIconSize - 1));
+  view->SetDrawingMode(mode);
+  DrawAlertGlyph(view, type, where);
 }
 
 BButton* BAlert::ButtonAt(int32 index) const {

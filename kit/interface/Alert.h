@@ -40,6 +40,7 @@ enum button_width {
 };
 
 class BButton;
+class BView;
 
 class BAlert : public BWindow {
  public:
@@ -64,6 +65,10 @@ class BAlert : public BWindow {
   bool QuitRequested() override;
   // An alert, named by its title and described by its text.
   void GetAccessInfo(access_info* info) const override;
+
+  // Draws the icon of an alert of the type, 32 x 32, its left top at `where`
+  // in the view's coordinates: for a window that gives a warning of its own.
+  static void DrawIcon(BView* view, alert_type type, BPoint where);
 
   // The lines the text is broken into for a given width, breaking at spaces
   // and, inside a word too long for the line, between characters; "\n"

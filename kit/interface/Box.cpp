@@ -13,15 +13,10 @@ constexpr float kLabelGap = 3;    // line left out on each side of the label
 
 BBox::BBox(BRect frame, const char* name, uint32 resizingMode, uint32 flags, border_style border)
     : BView(frame, name, resizingMode, flags), fBorder(border) {
-  SetViewColor(ControlLook::kViewColor);
+  SetViewColor(B_PANEL_BACKGROUND_COLOR);
 }
 
-void BBox::AttachedToWindow() {
-  if (BView* parent = Parent()) {
-    if (parent->ViewColor() != B_TRANSPARENT_COLOR)
-      SetViewColor(parent->ViewColor());
-  }
-}
+void BBox::AttachedToWindow() { AdoptParentViewColor(); }
 
 void BBox::Draw(BRect) {
   BRect bounds = Bounds();
@@ -31,13 +26,13 @@ void BBox::Draw(BRect) {
   // The border's top runs through the middle of the label's line.
   float top = fLabel.empty() ? bounds.top : bounds.top + std::floor(lineHeight / 2);
   BRect frame(bounds.left, top, bounds.right, bounds.bottom);
-  rgb_color high = HighColor();
+  HighColorKeeper keep(this);
   switch (fBorder) {
     case B_FANCY_BORDER:
       ControlLook::DrawEtchedFrame(this, frame);
       break;
     case B_PLAIN_BORDER:
-      SetHighColor(ControlLook::kShadow);
+      SetHighColor(B_SHADOW_COLOR);
       StrokeRect(frame);
       break;
     case B_NO_BORDER:
@@ -50,7 +45,6 @@ void BBox::Draw(BRect) {
   SetHighColor(ViewColor());
   FillRect(BRect(bounds.left + kLabelLeft - kLabelGap, bounds.top,
                  bounds.left + kLabelLeft + width + kLabelGap - 1, bounds.top + lineHeight - 1));
-  SetHighColor(high);
   ControlLook::DrawLabel(this, fLabel.c_str(),
                          BPoint(bounds.left + kLabelLeft, bounds.top + std::round(h.ascent) - 1),
                          true, room);

@@ -19,17 +19,12 @@ bigtime_t NowMicroseconds() {
 BControl::BControl(BRect frame, const char* name, const char* label, BMessage* message,
                    uint32 resizingMode, uint32 flags)
     : BView(frame, name, resizingMode, flags), fLabel(label ? label : ""), fMessage(message) {
-  SetViewColor(ControlLook::kViewColor);
+  SetViewColor(B_PANEL_BACKGROUND_COLOR);
 }
 
 BControl::~BControl() { delete fMessage; }
 
-void BControl::AttachedToWindow() {
-  if (BView* parent = Parent()) {
-    if (parent->ViewColor() != B_TRANSPARENT_COLOR)
-      SetViewColor(parent->ViewColor());
-  }
-}
+void BControl::AttachedToWindow() { AdoptParentViewColor(); }
 
 void BControl::MakeFocus(bool focus) {
   if (focus && !fEnabled)

@@ -6,19 +6,6 @@
 
 namespace {
 
-// Restores the view's high colour when it goes out of scope.
-class HighColorKeeper {
- public:
-  explicit HighColorKeeper(BView* view) : fView(view), fColor(view->HighColor()) {}
-  ~HighColorKeeper() { fView->SetHighColor(fColor); }
-  HighColorKeeper(const HighColorKeeper&) = delete;
-  HighColorKeeper& operator=(const HighColorKeeper&) = delete;
-
- private:
-  BView* fView;
-  rgb_color fColor;
-};
-
 void Line(BView* view, float x0, float y0, float x1, float y1, rgb_color color) {
   view->SetHighColor(color);
   view->StrokeLine(BPoint(x0, y0), BPoint(x1, y1));
@@ -31,11 +18,25 @@ void Bevel(BView* view, BRect r, rgb_color topLeft, rgb_color bottomRight) {
   Line(view, r.left + 1, r.bottom, r.right - 1, r.bottom, bottomRight);
 }
 
+rgb_color Shine() { return ui_color(B_SHINE_COLOR); }
+rgb_color Shadow() { return ui_color(B_SHADOW_COLOR); }
+rgb_color Frame() { return ui_color(B_FRAME_COLOR); }
+
 BRect Whole(BRect r) {
   return BRect(std::floor(r.left), std::floor(r.top), std::floor(r.right), std::floor(r.bottom));
 }
 
 }  // namespace
+
+HighColorKeeper::HighColorKeeper(BView* view)
+    : fView(view), fColor(view->HighColor()), fWhich(view->HighColorWhich()) {}
+
+HighColorKeeper::~HighColorKeeper() {
+  if (fWhich != B_NO_COLOR)
+    fView->SetHighColor(fWhich);
+  else
+    fView->SetHighColor(fColor);
+}
 
 rgb_color ControlLook::Mix(rgb_color from, rgb_color to, float amount) {
   auto mix = [amount](uint8 a, uint8 b) {
@@ -49,24 +50,24 @@ void ControlLook::DrawRaisedBevel(BView* view, BRect rect, bool enabled) {
   HighColorKeeper keep(view);
   rect = Whole(rect);
   if (enabled)
-    Bevel(view, rect, kLight, kShadow);
+    Bevel(view, rect, Shine(), Shadow());
   else
-    Bevel(view, rect, Disabled(kLight), Disabled(kShadow));
+    Bevel(view, rect, Disabled(Shine()), Disabled(Shadow()));
 }
 
 void ControlLook::DrawSunkenBevel(BView* view, BRect rect, bool enabled) {
   HighColorKeeper keep(view);
   rect = Whole(rect);
   if (enabled)
-    Bevel(view, rect, kShadow, kLight);
+    Bevel(view, rect, Shadow(), Shine());
   else
-    Bevel(view, rect, Disabled(kShadow), Disabled(kLight));
+    Bevel(view, rect, Disabled(Shadow()), Disabled(Shine()));
 }
 
 void ControlLook::DrawButton(BView* view, BRect rect, bool enabled, bool pressed, bool isDefault) {
   HighColorKeeper keep(view);
   rect = Whole(rect);
-  rgb_color frame = enabled ? kDarkFrame : Disabled(kDarkFrame);
+  rgb_color frame = enabled ? Frame() : Disabled(Frame());
   if (isDefault) {
     view->SetHighColor(frame);
     view->StrokeRect(rect);
@@ -75,17 +76,17 @@ void ControlLook::DrawButton(BView* view, BRect rect, bool enabled, bool pressed
   view->SetHighColor(frame);
   view->StrokeRect(rect);
   rect.InsetBy(1, 1);
-  rgb_color face = pressed ? Mix(kViewColor, kShadow, 0.5f) : Mix(kViewColor, kLight, 0.3f);
+  rgb_color face = ui_color(pressed ? B_CONTROL_PRESSED_COLOR : B_CONTROL_BACKGROUND_COLOR);
   if (!enabled)
-    face = kViewColor;
+    face = ui_color(B_PANEL_BACKGROUND_COLOR);
   view->SetHighColor(face);
   view->FillRect(rect.InsetByCopy(1, 1));
   if (pressed)
-    Bevel(view, rect, kShadow, Mix(kViewColor, kLight, 0.5f));
+    Bevel(view, rect, Shadow(), Mix(ui_color(B_PANEL_BACKGROUND_COLOR), Shine(), 0.5f));
   else if (enabled)
-    Bevel(view, rect, kLight, kShadow);
+    Bevel(view, rect, Shine(), Shadow());
   else
-    Bevel(view, rect, Disabled(kLight), Disabled(kShadow));
+    Bevel(view, rect, Disabled(Shine()), Disabled(Shadow()));
 }
 
 void ControlLook::DrawTextBox(BView* view, BRect rect, bool enabled, rgb_color fill) {
@@ -93,7 +94,7 @@ void ControlLook::DrawTextBox(BView* view, BRect rect, bool enabled, rgb_color f
   rect = Whole(rect);
   DrawSunkenBevel(view, rect, enabled);
   rect.InsetBy(1, 1);
-  view->SetHighColor(enabled ? kDarkFrame : Disabled(kDarkFrame));
+  view->SetHighColor(enabled ? Frame() : Disabled(Frame()));
   view->StrokeRect(rect);
   rect.InsetBy(1, 1);
   view->SetHighColor(fill);
@@ -103,28 +104,29 @@ void ControlLook::DrawTextBox(BView* view, BRect rect, bool enabled, rgb_color f
 void ControlLook::DrawEtchedFrame(BView* view, BRect rect) {
   HighColorKeeper keep(view);
   rect = Whole(rect);
-  view->SetHighColor(kShadow);
+  view->SetHighColor(Shadow());
   view->StrokeRect(BRect(rect.left, rect.top, rect.right - 1, rect.bottom - 1));
-  view->SetHighColor(kLight);
+  view->SetHighColor(Shine());
   view->StrokeRect(BRect(rect.left + 1, rect.top + 1, rect.right, rect.bottom));
 }
 
 void ControlLook::DrawEtchedHLine(BView* view, float x0, float x1, float y) {
   HighColorKeeper keep(view);
   y = std::floor(y);
-  Line(view, x0, y, x1, y, kShadow);
-  Line(view, x0, y + 1, x1, y + 1, kLight);
+  Line(view, x0, y, x1, y, Shadow());
+  Line(view, x0, y + 1, x1, y + 1, Shine());
 }
 
 void ControlLook::DrawFocusFrame(BView* view, BRect rect) {
   HighColorKeeper keep(view);
-  view->SetHighColor(kFocus);
+  view->SetHighColor(ui_color(B_KEYBOARD_NAVIGATION_COLOR));
   view->StrokeRect(Whole(rect));
 }
 
 void ControlLook::DrawFocusUnderline(BView* view, float x0, float x1, float y) {
   HighColorKeeper keep(view);
-  Line(view, std::floor(x0), std::floor(y), std::floor(x1), std::floor(y), kFocus);
+  Line(view, std::floor(x0), std::floor(y), std::floor(x1), std::floor(y),
+       ui_color(B_KEYBOARD_NAVIGATION_COLOR));
 }
 
 float ControlLook::LineHeight(const BFont& font) {

@@ -1,5 +1,6 @@
-// The look shared by the controls, menus and lists: the light grey style with
-// one-pixel bevels, aligned to whole pixels.
+// The look shared by the controls, menus and lists: the classic grey style
+// with one-pixel bevels, aligned to whole pixels, in the colours of the table
+// (Colors.h) in the scheme in use.
 //
 // Every routine draws into the given view in the view's coordinates and puts
 // the view's high colour back as it found it.
@@ -8,40 +9,47 @@
 //   sunken bevel   shadow top/left, light bottom/right   (text boxes, bars)
 //   etched frame   a shadow rectangle with a light one one pixel inside and
 //                  to the right and below it (a box's fancy border)
-//   focus mark     a one-pixel rectangle or underline in the focus colour
+//   focus mark     a one-pixel rectangle or underline in the keyboard
+//                  navigation colour
 //
 // A disabled control draws its bevels flattened (both edges pulled towards the
-// view colour) and its text in the disabled text colour.
+// panel colour) and its text in the disabled text colour.
 #ifndef KIT_INTERFACE_CONTROLLOOK_H
 #define KIT_INTERFACE_CONTROLLOOK_H
 
+#include "Colors.h"
 #include "Font.h"
 #include "GraphicsDefs.h"
 #include "Rect.h"
 
 class BView;
 
+// Puts the view's high colour back, the colour or the table entry it
+// followed, when it goes out of scope.
+class HighColorKeeper {
+ public:
+  explicit HighColorKeeper(BView* view);
+  ~HighColorKeeper();
+  HighColorKeeper(const HighColorKeeper&) = delete;
+  HighColorKeeper& operator=(const HighColorKeeper&) = delete;
+
+ private:
+  BView* fView;
+  rgb_color fColor;
+  color_which fWhich;
+};
+
 class ControlLook {
  public:
-  static constexpr rgb_color kViewColor = {216, 216, 216, 255};
-  static constexpr rgb_color kLight = {255, 255, 255, 255};
-  static constexpr rgb_color kShadow = {152, 152, 152, 255};
-  static constexpr rgb_color kDarkFrame = {96, 96, 96, 255};
-  static constexpr rgb_color kText = {0, 0, 0, 255};
-  static constexpr rgb_color kDisabledText = {126, 126, 126, 255};
-  static constexpr rgb_color kSelection = {255, 203, 0, 255};
-  // Keyboard focus marks.
-  static constexpr rgb_color kFocus = {0, 0, 229, 255};
-  // The background of a text box or list.
-  static constexpr rgb_color kDocument = {255, 255, 255, 255};
-  // A disabled text box's background.
-  static constexpr rgb_color kDisabledDocument = {236, 236, 236, 255};
-
   // `amount` of the way from `from` to `to` (0: from, 1: to).
   static rgb_color Mix(rgb_color from, rgb_color to, float amount);
-  // The colour as a disabled control shows it: half way to the view colour.
-  static rgb_color Disabled(rgb_color color) { return Mix(color, kViewColor, 0.5f); }
-  static rgb_color TextColor(bool enabled) { return enabled ? kText : kDisabledText; }
+  // The colour as a disabled control shows it: half way to the panel colour.
+  static rgb_color Disabled(rgb_color color) {
+    return Mix(color, ui_color(B_PANEL_BACKGROUND_COLOR), 0.5f);
+  }
+  static rgb_color TextColor(bool enabled) {
+    return ui_color(enabled ? B_PANEL_TEXT_COLOR : B_DISABLED_TEXT_COLOR);
+  }
 
   // One-pixel bevels on the outline of `rect`.
   static void DrawRaisedBevel(BView* view, BRect rect, bool enabled = true);

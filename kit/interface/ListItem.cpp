@@ -20,4 +20,5 @@ void BListItem::Update(BView* owner, const BFont* font) {
     SetWidth(owner->Bounds().Width());
 }
 
+bool BListItem::ToolTipTextAt(BView*, BRect, BPoint, BString*) { return false; }
 std::string BListItem::AccessName() const { return std::string(); }

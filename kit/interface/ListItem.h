@@ -13,6 +13,7 @@
 #include "SupportDefs.h"
 
 class BFont;
+class BString;
 class BView;
 
 class BListItem {
@@ -28,6 +29,10 @@ class BListItem {
   // The default takes one line of `font` plus a small margin as the height
   // and the owner's width as the width.
   virtual void Update(BView* owner, const BFont* font);
+  // The text for a tool tip at `where` in the row drawn into `owner` within
+  // `frame` (the owner's coordinates): the whole of a text the row had to cut
+  // there. False, the default, for none.
+  virtual bool ToolTipTextAt(BView* owner, BRect frame, BPoint where, BString* text);
   // What the row says to assistive technology; the default says nothing.
   virtual std::string AccessName() const;
   virtual void SetEnabled(bool enabled) { fEnabled = enabled; }

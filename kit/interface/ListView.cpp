@@ -22,12 +22,23 @@ int64 NowMicroseconds() {
 class DrawingStateKeeper {
  public:
   explicit DrawingStateKeeper(BView* view)
-      : fView(view), fHigh(view->HighColor()), fLow(view->LowColor()), fMode(view->DrawingMode()) {
+      : fView(view),
+        fHigh(view->HighColor()),
+        fLow(view->LowColor()),
+        fHighWhich(view->HighColorWhich()),
+        fLowWhich(view->LowColorWhich()),
+        fMode(view->DrawingMode()) {
     view->GetFont(&fFont);
   }
   ~DrawingStateKeeper() {
-    fView->SetHighColor(fHigh);
-    fView->SetLowColor(fLow);
+    if (fHighWhich != B_NO_COLOR)
+      fView->SetHighColor(fHighWhich);
+    else
+      fView->SetHighColor(fHigh);
+    if (fLowWhich != B_NO_COLOR)
+      fView->SetLowColor(fLowWhich);
+    else
+      fView->SetLowColor(fLow);
     fView->SetDrawingMode(fMode);
     fView->SetFont(&fFont);
   }
@@ -38,6 +49,8 @@ class DrawingStateKeeper {
   BView* fView;
   rgb_color fHigh;
   rgb_color fLow;
+  color_which fHighWhich;
+  color_which fLowWhich;
   drawing_mode fMode;
   BFont fFont;
 };
@@ -321,6 +334,12 @@ void BListView::Draw(BRect update) {
     }
   }
   fDrawing = false;
+}
+
+bool BListView::ToolTipTextAt(BPoint where, BString* text) {
+  int32 index = IndexOf(where);
+  BListItem* item = ItemAt(index);
+  return item && item->ToolTipTextAt(this, ItemFrame(index), where, text);
 }
 
 void BListView::SetFont(const BFont* font, uint32 mask) {

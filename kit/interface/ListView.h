@@ -105,6 +105,8 @@ class BListView : public BView {
   void MakeFocus(bool focus = true) override;
   void MessageReceived(BMessage* message) override;
   void FrameResized(float newWidth, float newHeight) override;
+  // The row's, at the point.
+  bool ToolTipTextAt(BPoint where, BString* text) override;
   void AttachedToWindow() override;
   // Lays every row out again with the new font.
   void SetFont(const BFont* font, uint32 mask = B_FONT_ALL) override;

@@ -46,15 +46,6 @@
 
 namespace {
 
-constexpr rgb_color kGrey = ControlLook::kViewColor;
-constexpr rgb_color kFace = make_color(232, 232, 232);  // the button's face
-constexpr rgb_color kLight = ControlLook::kLight;
-constexpr rgb_color kShadow = ControlLook::kShadow;
-constexpr rgb_color kDark = ControlLook::kDarkFrame;
-constexpr rgb_color kText = ControlLook::kText;
-constexpr rgb_color kDisabledText = ControlLook::kDisabledText;
-constexpr rgb_color kFocusMark = ControlLook::kFocus;
-
 // Inside the button: text left of the arrow, the arrow and its margin.
 constexpr float kTextInset = 7;
 constexpr float kArrowGap = 8;
@@ -91,8 +82,8 @@ void BMenuField::Init(const char* label, BMenu* menu) {
   fShownItem = std::make_unique<BMenuItem>("", nullptr);
   if (fMenu)
     fMenu->fField = this;
-  SetViewColor(kGrey);
-  SetLowColor(kGrey);
+  SetViewColor(B_PANEL_BACKGROUND_COLOR);
+  SetLowColor(B_PANEL_BACKGROUND_COLOR);
   UpdateShownLabel();
   FitHeight();
 }
@@ -366,11 +357,8 @@ void BMenuField::Track(uint32 what, BPoint screen) {
 // --- hooks --------------------------------------------------------------------
 
 void BMenuField::AttachedToWindow() {
-  rgb_color color = Parent() ? Parent()->ViewColor() : kGrey;
-  if (color == B_TRANSPARENT_COLOR)
-    color = kGrey;
-  SetViewColor(color);
-  SetLowColor(color);
+  AdoptParentViewColor();
+  SetLowColor(ViewColor());
 }
 
 void BMenuField::DetachedFromWindow() { Close(); }
@@ -413,7 +401,9 @@ void BMenuField::Draw(BRect) {
   GetFontHeight(&fh);
   float textHeight = std::ceil(fh.ascent + fh.descent);
   float baseline = std::floor((bounds.Height() + 1 - textHeight) / 2 + fh.ascent);
-  rgb_color text = fEnabled ? kText : kDisabledText;
+  const rgb_color text = ControlLook::TextColor(fEnabled);
+  const rgb_color shine = ui_color(B_SHINE_COLOR);
+  const rgb_color shadow = ui_color(B_SHADOW_COLOR);
 
   if (!fLabel.empty()) {
     SetLowColor(ViewColor());
@@ -425,18 +415,18 @@ void BMenuField::Draw(BRect) {
   if (!r.IsValid() || r.Width() < 4)
     return;
   bool open = fMenuWindow != nullptr;
-  rgb_color face = fEnabled ? kFace : ViewColor();
-  SetHighColor(fEnabled ? kDark : kShadow);
+  rgb_color face = fEnabled ? ui_color(B_CONTROL_BACKGROUND_COLOR) : ViewColor();
+  SetHighColor(fEnabled ? B_FRAME_COLOR : B_SHADOW_COLOR);
   StrokeRect(r);
   BRect in = r.InsetByCopy(1, 1);
   SetHighColor(face);
   FillRect(in);
   if (fEnabled) {
     // Raised when closed, sunk while the menu is open.
-    SetHighColor(open ? kShadow : kLight);
+    SetHighColor(open ? shadow : shine);
     StrokeLine(BPoint(in.left, in.bottom), BPoint(in.left, in.top));
     StrokeLine(BPoint(in.right, in.top));
-    SetHighColor(open ? kLight : kShadow);
+    SetHighColor(open ? shine : shadow);
     StrokeLine(BPoint(in.right, in.top + 1), BPoint(in.right, in.bottom));
     StrokeLine(BPoint(in.left + 1, in.bottom));
   }
@@ -455,7 +445,7 @@ void BMenuField::Draw(BRect) {
   DrawString(fShownItem->Label(), BPoint(textLeft, baseline), room);
   if (IsFocus() && fEnabled && Window() && Window()->IsActive()) {
     float right = std::min(std::ceil(PenLocation().x), ax - 3);
-    SetHighColor(kFocusMark);
+    SetHighColor(B_KEYBOARD_NAVIGATION_COLOR);
     StrokeLine(BPoint(textLeft, baseline + 2), BPoint(right, baseline + 2));
   }
 }

@@ -47,15 +47,6 @@ int32 MenuGeometry::IndexAt(BPoint where) const {
 
 namespace {
 
-constexpr rgb_color kMenuColor = ControlLook::kViewColor;
-constexpr rgb_color kLight = ControlLook::kLight;
-constexpr rgb_color kShadow = ControlLook::kShadow;
-constexpr rgb_color kDark = ControlLook::kDarkFrame;
-constexpr rgb_color kText = ControlLook::kText;
-constexpr rgb_color kDisabledText = ControlLook::kDisabledText;
-// The lit item's band.
-constexpr rgb_color kHighlight = make_color(152, 152, 152);
-
 // A check mark whose left end is at (x, y), two pixels thick.
 void DrawCheck(BView* view, float x, float y) {
   for (float d = 0; d < 2; d++) {
@@ -72,7 +63,7 @@ class MenuWindow::ItemsView : public BView {
       : BView(frame, "menu items", B_FOLLOW_ALL_SIDES, B_WILL_DRAW),
         fOwner(owner),
         fSerial(serial) {
-    SetViewColor(kMenuColor);
+    SetViewColor(B_MENU_BACKGROUND_COLOR);
   }
 
   void SetContents(const std::vector<kit::MenuEntry>& entries, const BFont& font) {
@@ -95,12 +86,12 @@ class MenuWindow::ItemsView : public BView {
 
   void Draw(BRect) override {
     BRect b = Bounds();
-    SetHighColor(kDark);
+    SetHighColor(B_FRAME_COLOR);
     StrokeRect(b);
-    SetHighColor(kLight);
+    SetHighColor(B_SHINE_COLOR);
     StrokeLine(BPoint(b.left + 1, b.bottom - 1), BPoint(b.left + 1, b.top + 1));
     StrokeLine(BPoint(b.right - 1, b.top + 1));
-    SetHighColor(kShadow);
+    SetHighColor(B_SHADOW_COLOR);
     StrokeLine(BPoint(b.right - 1, b.top + 2), BPoint(b.right - 1, b.bottom - 1));
     StrokeLine(BPoint(b.left + 2, b.bottom - 1));
     float left = kit::MenuGeometry::kBorder, right = b.right - kit::MenuGeometry::kBorder;
@@ -113,11 +104,13 @@ class MenuWindow::ItemsView : public BView {
         continue;
       }
       bool lit = static_cast<int32>(i) == fHighlight && e.enabled;
-      rgb_color back = lit ? kHighlight : kMenuColor;
+      color_which back = lit ? B_MENU_SELECTION_BACKGROUND_COLOR : B_MENU_BACKGROUND_COLOR;
       SetHighColor(back);
       FillRect(BRect(left, top, right, bottom));
       SetLowColor(back);
-      SetHighColor(e.enabled ? kText : kDisabledText);
+      SetHighColor(!e.enabled ? B_DISABLED_TEXT_COLOR
+                   : lit      ? B_MENU_SELECTED_ITEM_TEXT_COLOR
+                              : B_MENU_ITEM_TEXT_COLOR);
       if (e.marked)
         DrawCheck(this, left + 5, top + std::floor((bottom - top) / 2) + 1);
       DrawString(e.label.c_str(),

@@ -21,9 +21,6 @@ constexpr auto kRepeatDelay = std::chrono::milliseconds(350);
 constexpr auto kRepeatInterval = std::chrono::milliseconds(50);
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
 
-constexpr rgb_color kTrough = {184, 184, 184, 255};
-constexpr rgb_color kPressedFace = {190, 190, 190, 255};
-
 }  // namespace
 
 BScrollBar::BScrollBar(BRect frame, const char* name, BView* target, float min, float max,
@@ -33,7 +30,7 @@ BScrollBar::BScrollBar(BRect frame, const char* name, BView* target, float min, 
                                     : B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM,
             B_WILL_DRAW),
       fOrientation(direction == B_HORIZONTAL ? B_HORIZONTAL : B_VERTICAL) {
-  SetViewColor(ControlLook::kViewColor);
+  SetViewColor(B_PANEL_BACKGROUND_COLOR);
   fMin = min;
   fMax = std::max(min, max);
   fValue = fMin;
@@ -201,9 +198,9 @@ void BScrollBar::DrawArrow(BRect frame, bool up, bool pressed) {
   bool enabled = fMax > fMin;
   BRect face(frame.left + 1, up ? frame.top : frame.top + 1, frame.right,
              up ? frame.bottom - 1 : frame.bottom);
-  SetHighColor(pressed ? kPressedFace : ControlLook::kViewColor);
+  SetHighColor(pressed ? B_CONTROL_PRESSED_COLOR : B_PANEL_BACKGROUND_COLOR);
   FillRect(face);
-  SetHighColor(ControlLook::kDarkFrame);
+  SetHighColor(B_FRAME_COLOR);
   float edge = up ? frame.bottom : frame.top;
   StrokeLine(BPoint(frame.left, edge), BPoint(frame.right, edge));
   if (pressed)
@@ -213,7 +210,7 @@ void BScrollBar::DrawArrow(BRect frame, bool up, bool pressed) {
   // A triangle, four rows high, centred in the face.
   float cx = std::floor((face.left + face.right) / 2);
   float cy = std::floor((face.top + face.bottom) / 2);
-  SetHighColor(enabled ? ControlLook::kText : ControlLook::kDisabledText);
+  SetHighColor(enabled ? B_PANEL_TEXT_COLOR : B_DISABLED_TEXT_COLOR);
   for (int32 row = 0; row < 4; row++) {
     float y = up ? cy - 2 + row : cy + 1 - row;
     StrokeLine(BPoint(cx - row, y), BPoint(cx + row, y));
@@ -225,24 +222,24 @@ void BScrollBar::Draw(BRect) {
   BRect bounds = Bounds();
   BRect trough = TroughFrame();
   if (trough.IsValid()) {
-    SetHighColor(kTrough);
+    SetHighColor(B_SCROLL_BAR_TROUGH_COLOR);
     FillRect(trough);
   }
-  SetHighColor(ControlLook::kDarkFrame);
+  SetHighColor(B_FRAME_COLOR);
   StrokeLine(bounds.LeftTop(), bounds.LeftBottom());
   if (fOrientation != B_VERTICAL)
     return;
   DrawArrow(DecrementArrowFrame(), true, fPressed == kDecrement);
   DrawArrow(IncrementArrowFrame(), false, fPressed == kIncrement);
-  SetHighColor(ControlLook::kDarkFrame);
+  SetHighColor(B_FRAME_COLOR);
   StrokeLine(bounds.LeftTop(), bounds.LeftBottom());
   BRect thumb = ThumbFrame();
   if (!thumb.IsValid())
     return;
   BRect face(thumb.left + 1, thumb.top + 1, thumb.right, thumb.bottom - 1);
-  SetHighColor(fPressed == kThumb ? kPressedFace : ControlLook::kViewColor);
+  SetHighColor(fPressed == kThumb ? B_CONTROL_PRESSED_COLOR : B_PANEL_BACKGROUND_COLOR);
   FillRect(face);
-  SetHighColor(ControlLook::kDarkFrame);
+  SetHighColor(B_FRAME_COLOR);
   StrokeLine(thumb.LeftTop(), thumb.RightTop());
   StrokeLine(thumb.LeftBottom(), thumb.RightBottom());
   ControlLook::DrawRaisedBevel(this, face);
@@ -250,13 +247,13 @@ void BScrollBar::Draw(BRect) {
   if (thumb.Height() >= 14) {
     float cy = std::floor((thumb.top + thumb.bottom) / 2);
     for (float y = cy - 2; y <= cy + 2; y += 2) {
-      SetHighColor(ControlLook::kShadow);
+      SetHighColor(B_SHADOW_COLOR);
       StrokeLine(BPoint(face.left + 3, y), BPoint(face.right - 3, y));
-      SetHighColor(ControlLook::kLight);
+      SetHighColor(B_SHINE_COLOR);
       StrokeLine(BPoint(face.left + 3, y + 1), BPoint(face.right - 3, y + 1));
     }
   }
-  SetHighColor(ControlLook::kText);
+  SetHighColor(B_PANEL_TEXT_COLOR);
 }
 
 // --- input ------------------------------------------------------------------

@@ -30,7 +30,7 @@ BScrollView::BScrollView(const char* name, BView* target, uint32 resizingMode, u
             flags | (border == B_NO_BORDER ? 0u : static_cast<uint32>(B_WILL_DRAW))),
       fTarget(target),
       fBorder(border) {
-  SetViewColor(ControlLook::kViewColor);
+  SetViewColor(B_PANEL_BACKGROUND_COLOR);
   float b = BorderSize(border);
   BRect inside = Bounds().InsetByCopy(b, b);
   if (vertical)
@@ -62,16 +62,17 @@ BScrollBar* BScrollView::ScrollBar(orientation posture) const {
 
 void BScrollView::Draw(BRect) {
   BRect frame = Bounds();
-  rgb_color high = HighColor();
+  HighColorKeeper keep(this);
+  const color_which edge =
+      fTarget && fTarget->IsFocus() ? B_KEYBOARD_NAVIGATION_COLOR : B_FRAME_COLOR;
   if (fBorder == B_FANCY_BORDER) {
     ControlLook::DrawSunkenBevel(this, frame);
-    SetHighColor(fTarget && fTarget->IsFocus() ? ControlLook::kFocus : ControlLook::kDarkFrame);
+    SetHighColor(edge);
     StrokeRect(frame.InsetByCopy(1, 1));
   } else if (fBorder == B_PLAIN_BORDER) {
-    SetHighColor(fTarget && fTarget->IsFocus() ? ControlLook::kFocus : ControlLook::kDarkFrame);
+    SetHighColor(edge);
     StrokeRect(frame);
   }
-  SetHighColor(high);
 }
 
 // --- accessibility --------------------------------------------------------------

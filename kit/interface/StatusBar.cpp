@@ -145,7 +145,7 @@ void BStatusBar::Draw(BRect) {
                            (right.empty() ? bounds.right + 1 : rightLeft - 4) - bounds.left);
 
   BRect bar = BarFrame();
-  ControlLook::DrawTextBox(this, bar, true, ControlLook::kDocument);
+  ControlLook::DrawTextBox(this, bar, true, ui_color(B_DOCUMENT_BACKGROUND_COLOR));
   BRect inside = bar.InsetByCopy(2, 2);
   if (!inside.IsValid() || fMax <= 0 || fValue <= 0)
     return;
@@ -153,10 +153,9 @@ void BStatusBar::Draw(BRect) {
   float filled = std::round(width * std::min(fValue / fMax, 1.0f));
   if (filled < 1)
     return;
-  rgb_color high = HighColor();
-  SetHighColor(fBarColor);
+  HighColorKeeper keep(this);
+  SetHighColor(BarColor());
   FillRect(BRect(inside.left, inside.top, inside.left + filled - 1, inside.bottom));
-  SetHighColor(high);
 }
 
 void BStatusBar::Changed(bool atEnd) {
@@ -229,6 +228,7 @@ void BStatusBar::SetBarHeight(float height) {
 
 void BStatusBar::SetBarColor(rgb_color color) {
   fBarColor = color;
+  fBarColorSet = true;
   Invalidate(BarFrame());
 }
 

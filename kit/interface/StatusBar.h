@@ -42,7 +42,7 @@ class BStatusBar : public BView {
   void SetBarHeight(float height);
   float BarHeight() const { return fBarHeight; }
   void SetBarColor(rgb_color color);
-  rgb_color BarColor() const { return fBarColor; }
+  rgb_color BarColor() const { return fBarColorSet ? fBarColor : ui_color(B_STATUS_BAR_COLOR); }
   const char* Label() const { return fLabel.c_str(); }
   const char* TrailingLabel() const { return fTrailingLabel.c_str(); }
   const char* Text() const { return fText.c_str(); }
@@ -71,6 +71,7 @@ class BStatusBar : public BView {
   float fValue = 0;
   float fBarHeight = 16;
   rgb_color fBarColor = {50, 150, 255, 255};
+  bool fBarColorSet = false;      // else the table's
   int64 fLastPresent = 0;         // microseconds, steady clock
   BView* fMouseTarget = nullptr;  // gets the mouse from a press to its release
 };

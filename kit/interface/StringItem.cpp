@@ -4,6 +4,7 @@
 
 #include "ControlLook.h"
 #include "Font.h"
+#include "String.h"
 #include "View.h"
 
 namespace {
@@ -28,17 +29,31 @@ void BStringItem::Update(BView* owner, const BFont* font) {
 void BStringItem::DrawItem(BView* owner, BRect frame, bool complete) {
   if (!owner)
     return;
-  rgb_color background = IsSelected() ? ControlLook::kSelection : owner->ViewColor();
+  rgb_color background = IsSelected() ? ui_color(B_SELECTION_BACKGROUND_COLOR) : owner->ViewColor();
   if (IsSelected() || complete) {
     owner->SetHighColor(background);
     owner->FillRect(frame);
   }
   owner->SetLowColor(background);
-  owner->SetHighColor(ControlLook::TextColor(IsEnabled()));
+  owner->SetHighColor(!IsEnabled()   ? B_DISABLED_TEXT_COLOR
+                      : IsSelected() ? B_SELECTION_TEXT_COLOR
+                                     : B_DOCUMENT_TEXT_COLOR);
   float indent = kTextInset * static_cast<float>(OutlineLevel() + 1);
   BFont font;
   owner->GetFont(&font);
   owner->DrawString(fText.c_str(),
                     BPoint(frame.left + indent, ControlLook::CenteredBaseline(font, frame)),
                     frame.Width() + 1 - 2 * indent);
+}
+
+bool BStringItem::ToolTipTextAt(BView* owner, BRect frame, BPoint, BString* text) {
+  if (!owner)
+    return false;
+  BFont font;
+  owner->GetFont(&font);
+  float indent = kTextInset * static_cast<float>(OutlineLevel() + 1);
+  if (fText.empty() || font.StringWidth(fText.c_str()) <= frame.Width() + 1 - 2 * indent)
+    return false;
+  text->SetTo(fText.c_str());
+  return true;
 }

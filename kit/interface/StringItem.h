@@ -14,6 +14,8 @@ class BStringItem : public BListItem {
   void DrawItem(BView* owner, BRect frame, bool complete = false) override;
   // Height as BListItem's; width the text's plus its margins.
   void Update(BView* owner, const BFont* font) override;
+  // The text, when the row is too narrow for it.
+  bool ToolTipTextAt(BView* owner, BRect frame, BPoint where, BString* text) override;
 
   // A null text is the empty one.
   void SetText(const char* text);

@@ -3,19 +3,16 @@
 #include <cmath>
 
 #include "ControlLook.h"
+#include "String.h"
 
 BStringView::BStringView(BRect frame, const char* name, const char* text, uint32 resizingMode,
                          uint32 flags)
     : BView(frame, name, resizingMode, flags), fText(text ? text : "") {
-  SetViewColor(ControlLook::kViewColor);
+  SetViewColor(B_PANEL_BACKGROUND_COLOR);
+  SetHighColor(B_PANEL_TEXT_COLOR);
 }
 
-void BStringView::AttachedToWindow() {
-  if (BView* parent = Parent()) {
-    if (parent->ViewColor() != B_TRANSPARENT_COLOR)
-      SetViewColor(parent->ViewColor());
-  }
-}
+void BStringView::AttachedToWindow() { AdoptParentViewColor(); }
 
 void BStringView::Draw(BRect) {
   if (fText.empty())
@@ -31,6 +28,13 @@ void BStringView::Draw(BRect) {
   font_height h;
   font.GetHeight(&h);
   DrawString(fText.c_str(), BPoint(x, std::floor(bounds.bottom - h.descent)), bounds.right + 1 - x);
+}
+
+bool BStringView::ToolTipTextAt(BPoint, BString* text) {
+  if (fText.empty() || StringWidth(fText.c_str()) <= Bounds().Width() + 1)
+    return false;
+  text->SetTo(fText.c_str());
+  return true;
 }
 
 void BStringView::SetFont(const BFont* font, uint32 mask) {

@@ -18,6 +18,8 @@ class BStringView : public BView {
   void AttachedToWindow() override;
   void Draw(BRect updateRect) override;
   void SetFont(const BFont* font, uint32 mask = B_FONT_ALL) override;
+  // The text, when the view is too narrow for it.
+  bool ToolTipTextAt(BPoint where, BString* text) override;
 
   void SetText(const char* text);
   const char* Text() const { return fText.c_str(); }

@@ -46,7 +46,7 @@ class BTextControl::TextBox : public BView {
  public:
   explicit TextBox(BTextControl* owner)
       : BView(BRect(0, 0, 10, 10), "_input_", B_FOLLOW_NONE, B_WILL_DRAW), fOwner(owner) {
-    SetViewColor(ControlLook::kDocument);
+    SetViewColor(B_DOCUMENT_BACKGROUND_COLOR);
   }
 
   void Draw(BRect) override {
@@ -57,11 +57,11 @@ class BTextControl::TextBox : public BView {
     bool focused = o->IsFocus() && o->IsEnabled();
     if (focused && o->HasSelection()) {
       size_t from = std::min(o->fCaret, o->fAnchor), to = std::max(o->fCaret, o->fAnchor);
-      SetHighColor(ControlLook::kSelection);
+      SetHighColor(B_SELECTION_BACKGROUND_COLOR);
       FillRect(BRect(std::floor(o->TextX(from)), bounds.top, std::ceil(o->TextX(to)) - 1,
                      bounds.bottom));
     }
-    SetHighColor(ControlLook::TextColor(o->IsEnabled()));
+    SetHighColor(o->IsEnabled() ? B_DOCUMENT_TEXT_COLOR : B_DISABLED_TEXT_COLOR);
     float baseline = ControlLook::CenteredBaseline(font, bounds);
     DrawString(o->fText.c_str(), static_cast<int32>(o->fText.size()),
                BPoint(o->TextX(0), baseline));
@@ -69,7 +69,7 @@ class BTextControl::TextBox : public BView {
       float x = std::floor(o->TextX(o->fCaret));
       if (x > bounds.right)
         x = bounds.right;
-      SetHighColor(ControlLook::kText);
+      SetHighColor(B_DOCUMENT_TEXT_COLOR);
       StrokeLine(BPoint(x, bounds.top), BPoint(x, bounds.bottom));
     }
   }
@@ -114,7 +114,7 @@ void BTextControl::Layout() {
   fBox->MoveTo(box.left, box.top);
   fBox->ResizeTo(std::max(box.Width(), 0.0f), std::max(box.Height(), 0.0f));
   fBox->SetFont(&font);
-  fBox->SetViewColor(IsEnabled() ? ControlLook::kDocument : ControlLook::kDisabledDocument);
+  fBox->SetViewColor(IsEnabled() ? B_DOCUMENT_BACKGROUND_COLOR : B_DISABLED_DOCUMENT_COLOR);
   KeepCaretVisible();
   Invalidate();
 }
@@ -172,8 +172,9 @@ void BTextControl::Draw(BRect) {
   BRect box = TextBoxFrame();
   if (!box.IsValid())
     return;
-  ControlLook::DrawTextBox(this, box, IsEnabled(),
-                           IsEnabled() ? ControlLook::kDocument : ControlLook::kDisabledDocument);
+  ControlLook::DrawTextBox(
+      this, box, IsEnabled(),
+      ui_color(IsEnabled() ? B_DOCUMENT_BACKGROUND_COLOR : B_DISABLED_DOCUMENT_COLOR));
   if (IsFocus() && IsEnabled())
     ControlLook::DrawFocusFrame(this, box.InsetByCopy(1, 1));
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "ControlLook.h"
+
 namespace {
 
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
@@ -50,7 +52,7 @@ void BTextView::SetFontAndColor(const BFont* font, uint32 mask, const rgb_color*
   if (font)
     BView::SetFont(font, mask);
   if (color)
-    fTextColor = *color;
+    fTextColor = *color, fTextWhich = B_NO_COLOR;
   Relayout();
   Invalidate();
 }
@@ -130,8 +132,11 @@ void BTextView::Draw(BRect updateRect) {
   font_height h;
   GetFontHeight(&h);
   float lineHeight = LineHeight();
-  rgb_color high = HighColor();
-  SetHighColor(fTextColor);
+  HighColorKeeper keep(this);
+  if (fTextWhich != B_NO_COLOR)
+    SetHighColor(fTextWhich);
+  else
+    SetHighColor(fTextColor);
   float top = fTextRect.top;
   for (const Line& line : fLines) {
     if (top > updateRect.bottom)
@@ -145,7 +150,6 @@ void BTextView::Draw(BRect updateRect) {
     }
     top += lineHeight;
   }
-  SetHighColor(high);
 }
 
 // --- accessibility --------------------------------------------------------------

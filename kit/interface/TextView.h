@@ -62,6 +62,7 @@ class BTextView : public BView {
   bool fEditable = true;
   bool fSelectable = true;
   rgb_color fTextColor = {0, 0, 0, 255};
+  color_which fTextWhich = B_DOCUMENT_TEXT_COLOR;  // until a colour is given
   std::vector<Line> fLines;
 };
 

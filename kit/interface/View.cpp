@@ -49,6 +49,7 @@ void BView::KeyUp(const char*, int32) {}
 void BView::FrameMoved(BPoint) {}
 void BView::FrameResized(float, float) {}
 void BView::WindowActivated(bool) {}
+bool BView::ToolTipTextAt(BPoint, BString*) { return false; }
 void BView::MessageReceived(BMessage* message) { BHandler::MessageReceived(message); }
 
 void BView::GetPreferredSize(float* width, float* height) {
@@ -359,10 +360,28 @@ bool BView::IsHidden(const BView* lookingFrom) const {
 // --- drawing state ----------------------------------------------------------
 
 void BView::SetViewColor(rgb_color color) {
-  if (color == fViewColor)
+  if (color == fViewColor && fViewWhich == B_NO_COLOR)
     return;
   fViewColor = color;
+  fViewWhich = B_NO_COLOR;
   Invalidate();
+}
+
+void BView::SetViewColor(color_which which) {
+  if (which == fViewWhich)
+    return;
+  fViewWhich = which;
+  Invalidate();
+}
+
+void BView::AdoptParentViewColor() {
+  const BView* parent = Parent();
+  if (!parent || parent->ViewColor() == B_TRANSPARENT_COLOR)
+    return;
+  if (parent->fViewWhich != B_NO_COLOR)
+    SetViewColor(parent->fViewWhich);
+  else
+    SetViewColor(parent->fViewColor);
 }
 
 void BView::SetFont(const BFont* font, uint32 mask) {
@@ -399,8 +418,8 @@ Painter* BView::PreparePainter() {
   Painter* p = fWindow->PainterFor(this);
   if (!p)
     return nullptr;
-  p->SetHighColor(fHighColor);
-  p->SetLowColor(fLowColor);
+  p->SetHighColor(HighColor());
+  p->SetLowColor(LowColor());
   p->SetDrawingMode(fDrawingMode);
   return p;
 }
@@ -463,6 +482,14 @@ void BView::DrawString(const char* text, BPoint where, float width, uint32 mode)
 void BView::DrawBitmap(const BBitmap* bitmap, BPoint where) {
   if (!bitmap || bitmap->InitCheck() != B_OK)
     return;
+  BRect bounds = bitmap->Bounds();
+  DrawBitmap(bitmap, BRect(where.x, where.y, where.x + static_cast<float>(bounds.IntegerWidth()),
+                           where.y + static_cast<float>(bounds.IntegerHeight())));
+}
+
+void BView::DrawBitmap(const BBitmap* bitmap, BRect viewRect) {
+  if (!bitmap || bitmap->InitCheck() != B_OK)
+    return;
   Painter* p = PreparePainter();
   if (!p)
     return;
@@ -472,7 +499,7 @@ void BView::DrawBitmap(const BBitmap* bitmap, BPoint where) {
   source.height = bitmap->Bounds().IntegerHeight() + 1;
   source.bytesPerRow = bitmap->BytesPerRow();
   source.space = bitmap->ColorSpace();
-  p->DrawBitmap(source, where);
+  p->DrawBitmap(source, viewRect);
 }
 
 void BView::Flush() const {

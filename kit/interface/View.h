@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Accessible.h"
+#include "Colors.h"
 #include "Font.h"
 #include "GraphicsDefs.h"
 #include "Handler.h"
@@ -31,6 +32,7 @@
 
 class BBitmap;
 class BMessage;
+class BString;
 class BScrollBar;
 class BWindow;
 
@@ -114,6 +116,10 @@ class BView : public BHandler {
   virtual void WindowActivated(bool active);
   // The size the view would like (width and height as Frame() measures
   // them); the default is its current size.
+  // The text for a tool tip when the pointer rests at `where` (the view's
+  // coordinates): the whole of a text the view had to cut there. False, the
+  // default, for none.
+  virtual bool ToolTipTextAt(BPoint where, BString* text);
   virtual void GetPreferredSize(float* width, float* height);
   virtual void ResizeToPreferred();
   virtual void Show();
@@ -178,20 +184,38 @@ class BView : public BHandler {
   bool IsHidden() const;
   bool IsHidden(const BView* lookingFrom) const;
 
-  // Drawing state.
+  // Drawing state. Each of the three colours is either a colour as given or
+  // an entry of the colour table (Colors.h), which reads as the entry is in
+  // the scheme in use. A new view has the document's background as its view
+  // and low colour and the document's text as its high colour.
   void SetViewColor(rgb_color color);
   void SetViewColor(uint8 r, uint8 g, uint8 b, uint8 a = 255) {
     SetViewColor(make_color(r, g, b, a));
   }
-  rgb_color ViewColor() const { return fViewColor; }
-  void SetHighColor(rgb_color color) { fHighColor = color; }
-  void SetHighColor(uint8 r, uint8 g, uint8 b, uint8 a = 255) {
-    fHighColor = make_color(r, g, b, a);
+  void SetViewColor(color_which which);
+  rgb_color ViewColor() const { return Resolve(fViewColor, fViewWhich); }
+  // The table entry the view colour follows, or B_NO_COLOR.
+  color_which ViewColorWhich() const { return fViewWhich; }
+  void SetHighColor(rgb_color color) {
+    fHighColor = color;
+    fHighWhich = B_NO_COLOR;
   }
-  rgb_color HighColor() const { return fHighColor; }
-  void SetLowColor(rgb_color color) { fLowColor = color; }
-  void SetLowColor(uint8 r, uint8 g, uint8 b, uint8 a = 255) { fLowColor = make_color(r, g, b, a); }
-  rgb_color LowColor() const { return fLowColor; }
+  void SetHighColor(uint8 r, uint8 g, uint8 b, uint8 a = 255) {
+    SetHighColor(make_color(r, g, b, a));
+  }
+  void SetHighColor(color_which which) { fHighWhich = which; }
+  rgb_color HighColor() const { return Resolve(fHighColor, fHighWhich); }
+  color_which HighColorWhich() const { return fHighWhich; }
+  void SetLowColor(rgb_color color) {
+    fLowColor = color;
+    fLowWhich = B_NO_COLOR;
+  }
+  void SetLowColor(uint8 r, uint8 g, uint8 b, uint8 a = 255) {
+    SetLowColor(make_color(r, g, b, a));
+  }
+  void SetLowColor(color_which which) { fLowWhich = which; }
+  rgb_color LowColor() const { return Resolve(fLowColor, fLowWhich); }
+  color_which LowColorWhich() const { return fLowWhich; }
   void SetDrawingMode(drawing_mode mode) { fDrawingMode = mode; }
   drawing_mode DrawingMode() const { return fDrawingMode; }
   // Takes over the attributes named by `mask` (B_FONT_SIZE, B_FONT_FACE...).
@@ -229,6 +253,9 @@ class BView : public BHandler {
   // The bitmap's top-left pixel at `where`.
   void DrawBitmap(const BBitmap* bitmap, BPoint where);
   void DrawBitmap(const BBitmap* bitmap) { DrawBitmap(bitmap, fPen); }
+  // The whole bitmap into `viewRect`: a bitmap with as many pixels as the
+  // display pixels of the rectangle is drawn pixel for pixel (see Painter).
+  void DrawBitmap(const BBitmap* bitmap, BRect viewRect);
 
   // Presents at once what was drawn outside Draw (from a handler); drawing
   // in Draw is presented when the pass ends.
@@ -278,6 +305,9 @@ class BView : public BHandler {
                     std::string text = std::string());
 
  protected:
+  // Takes the parent's view colour, the table entry it follows or the colour
+  // as given, unless it is B_TRANSPARENT_COLOR; for AttachedToWindow.
+  void AdoptParentViewColor();
   // For a view whose scrolling state (its scroll bars' range and steps) may
   // lag behind its content while it changes many times in a row, such as a
   // list taking rows: UpdateScrollState is then called once before the
@@ -305,6 +335,9 @@ class BView : public BHandler {
   // can be drawn.
   class Painter* PreparePainter();
   void InvalidateInParent();
+  static rgb_color Resolve(rgb_color color, color_which which) {
+    return which == B_NO_COLOR ? color : ui_color(which);
+  }
 
   BRect fFrame;
   BPoint fOrigin;  // scrolling origin: the top-left of Bounds()
@@ -319,6 +352,9 @@ class BView : public BHandler {
   rgb_color fViewColor = make_color(255, 255, 255);
   rgb_color fHighColor = make_color(0, 0, 0);
   rgb_color fLowColor = make_color(255, 255, 255);
+  color_which fViewWhich = B_DOCUMENT_BACKGROUND_COLOR;
+  color_which fHighWhich = B_DOCUMENT_TEXT_COLOR;
+  color_which fLowWhich = B_DOCUMENT_BACKGROUND_COLOR;
   drawing_mode fDrawingMode = B_OP_COPY;
   BFont fFont;
   BPoint fPen;

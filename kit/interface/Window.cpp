@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "AppDefs.h"
 #include "AppWindows.h"
@@ -15,7 +17,10 @@
 #include "LooperCore.h"
 #include "LooperRegistry.h"
 #include "Message.h"
+#include "Messenger.h"
 #include "Painter.h"
+#include "String.h"
+#include "ToolTip.h"
 
 namespace {
 
@@ -24,9 +29,10 @@ constexpr uint32 kMsgUpdate = '_wUP';
 constexpr uint32 kMsgShowDisplay = '_wSH';
 // A click reached a window under a modal one: bring the modal one forward.
 constexpr uint32 kMsgRaiseModal = '_wRM';
-
-// The grey of a window's own background, under its views.
-constexpr rgb_color kWindowColor = make_color(216, 216, 216);
+// Time to look whether the pointer rests, or the tool tip's time is up.
+constexpr uint32 kMsgToolTipDue = '_wTT';
+// The pointer moves this far from where it rested before its tool tip closes.
+constexpr float kToolTipSlack = 4;
 
 // Rectangles kept apart before they are merged into one.
 constexpr size_t kMaxDirtyRects = 8;
@@ -157,7 +163,7 @@ class BWindow::Sink : public EventSink {
         m.AddInt64("when", Now());
         m.AddString("bytes", bytes);
         m.AddInt8("byte", static_cast<int8>(first));
-        m.AddInt32("key", first);
+        m.AddInt32("key", e.key != 0 ? static_cast<int32>(e.key) : first);
         m.AddInt32("raw_char", first);
         m.AddInt32("modifiers", static_cast<int32>(e.modifiers));
         if (e.repeat)
@@ -173,6 +179,14 @@ class BWindow::Sink : public EventSink {
         m.what = B_WINDOW_MOVED;
         m.AddPoint("where", FromDisplay(e.where));
         break;
+      case DisplayEvent::kResized: {
+        const int32 scale = DisplayBackend::Scale();
+        m.what = B_WINDOW_RESIZED;
+        m.AddFloat("width", static_cast<float>(e.width / scale - 1));
+        m.AddFloat("height", static_cast<float>(e.height / scale - 1));
+        m.AddBool("maximized", e.maximized);
+        break;
+      }
       case DisplayEvent::kCloseRequested:
         m.what = B_QUIT_REQUESTED;
         break;
@@ -245,14 +259,21 @@ BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel f
 }
 
 void BWindow::Init(BRect frame, const char* title, uint32 flags, uint32 workspace) {
+  // The first window follows the desktop's light or dark look from now on.
+  static const bool schemeFollowed = [] {
+    kit::FollowDesktopColorScheme();
+    return true;
+  }();
+  (void)schemeFollowed;
   fTitle = title ? title : "";
   fFrame = frame.IsValid() ? frame : BRect(frame.left, frame.top, frame.left, frame.top);
+  fRestoredFrame = fFrame;
   fFlags = flags;
   fWorkspaces = workspace;
   AllocateBuffer();
   fTopView = new BView(Bounds(), "top view", B_FOLLOW_ALL_SIDES, 0);
   fTopView->fIsTopView = true;
-  fTopView->SetViewColor(kWindowColor);
+  fTopView->SetViewColor(B_PANEL_BACKGROUND_COLOR);
   fTopView->AttachTree(this);
   fTopView->SetNextHandler(this);  // what no view handles reaches the window
   // A second launch of the program brings its windows forward.
@@ -285,6 +306,7 @@ BWindow::~BWindow() {
 }
 
 void BWindow::Quit() {
+  CloseToolTip();
   kit::RemoveWindow(this);
   RegisterModal(false);
   if (Thread() == kit::CurrentThread())
@@ -320,6 +342,12 @@ WindowSpec BWindow::DisplaySpec() const {
     spec.flags |= kWindowNotZoomable;
   if (fFlags & B_NOT_MINIMIZABLE)
     spec.flags |= kWindowNotMinimizable;
+  if (!(fFlags & B_NOT_RESIZABLE)) {
+    const int32 scale = DisplayBackend::Scale();
+    spec.minWidth = static_cast<int32>(std::lround(fMinWidth + 1)) * scale;
+    spec.minHeight = static_cast<int32>(std::lround(fMinHeight + 1)) * scale;
+    spec.maximized = fMaximized;
+  }
   return spec;
 }
 
@@ -381,6 +409,7 @@ void BWindow::Hide() {
   bool locked = fStarted && Lock();
   if (!fHidden) {
     fHidden = true;
+    CloseToolTip();
     RegisterModal(false);
     fMouseCapture = nullptr;
     if (fDisplayWindow)
@@ -413,27 +442,64 @@ void BWindow::MoveTo(BPoint where) {
 }
 
 void BWindow::ResizeTo(float width, float height) {
+  width = std::clamp(width, fMinWidth, std::max(fMinWidth, fMaxWidth));
+  height = std::clamp(height, fMinHeight, std::max(fMinHeight, fMaxHeight));
+  if (width == fFrame.Width() && height == fFrame.Height())
+    return;
+  ApplySize(width, height);
+  if (fDisplayWindow) {
+    const int32 scale = DisplayBackend::Scale();
+    DisplayBackend::Default()->ResizeWindow(fDisplayWindow, fBufferWidth / scale * scale,
+                                            fBufferHeight / scale * scale);
+  }
+}
+
+void BWindow::ApplySize(float width, float height) {
   width = std::max(0.0f, width);
   height = std::max(0.0f, height);
   if (width == fFrame.Width() && height == fFrame.Height())
     return;
   fFrame.right = fFrame.left + width;
   fFrame.bottom = fFrame.top + height;
+  if (!fMaximized)
+    fRestoredFrame = fFrame;
   AllocateBuffer();
   fTopView->ResizeTo(width, height);
   fDirty.assign(1, Bounds());
-  if (fDisplayWindow) {
-    // The display keeps a window's size; a new size takes a new window.
-    DestroyDisplayWindow();
-    CreateDisplayWindow();
-    if (!fHidden) {
-      if (Thread() == kit::CurrentThread())
-        ShowDisplayWindow();
-      else if (fStarted)
-        PostMessage(kMsgShowDisplay);
-    }
-  }
   FrameResized(width, height);
+}
+
+void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight) {
+  fMinWidth = std::max(0.0f, minWidth);
+  fMaxWidth = std::max(fMinWidth, maxWidth);
+  fMinHeight = std::max(0.0f, minHeight);
+  fMaxHeight = std::max(fMinHeight, maxHeight);
+  ResizeTo(fFrame.Width(), fFrame.Height());
+}
+
+void BWindow::GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
+                            float* maxHeight) const {
+  if (minWidth)
+    *minWidth = fMinWidth;
+  if (maxWidth)
+    *maxWidth = fMaxWidth;
+  if (minHeight)
+    *minHeight = fMinHeight;
+  if (maxHeight)
+    *maxHeight = fMaxHeight;
+}
+
+void BWindow::SetMaximized(bool maximized) {
+  if (fFlags & B_NOT_RESIZABLE)
+    return;
+  if (!fDisplayWindow) {
+    // Shown so at the first Show.
+    if (maximized && !fMaximized)
+      fRestoredFrame = fFrame;
+    fMaximized = maximized;
+    return;
+  }
+  DisplayBackend::Default()->SetMaximized(fDisplayWindow, maximized);
 }
 
 void BWindow::AllocateBuffer() {
@@ -444,7 +510,9 @@ void BWindow::AllocateBuffer() {
   const int32 scale = DisplayBackend::Scale();
   fBufferWidth = extent(fFrame.Width()) * scale;
   fBufferHeight = extent(fFrame.Height()) * scale;
-  fBuffer.assign(static_cast<size_t>(fBufferWidth) * fBufferHeight, 0xFFD8D8D8u);
+  const rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
+  fBuffer.assign(static_cast<size_t>(fBufferWidth) * fBufferHeight,
+                 0xFF000000u | uint32(panel.red) << 16 | uint32(panel.green) << 8 | panel.blue);
   fPainter = std::make_unique<Painter>(fBuffer.data(), fBufferWidth, fBufferHeight,
                                        fBufferWidth * 4, scale);
   fPainterView = nullptr;
@@ -553,9 +621,10 @@ void BWindow::DrawView(BView* view, BRect clip) {
   SetPainterClip(view, visible);
   BPoint offset = view->WindowOffset();
   BRect local = visible.OffsetByCopy(-offset.x, -offset.y);
-  if (view->fViewColor != B_TRANSPARENT_COLOR) {
+  const rgb_color viewColor = view->ViewColor();
+  if (viewColor != B_TRANSPARENT_COLOR) {
     fPainter->SetDrawingMode(B_OP_COPY);
-    fPainter->SetHighColor(view->fViewColor);
+    fPainter->SetHighColor(viewColor);
     fPainter->FillRect(local, B_SOLID_HIGH);
   }
   if (view->fFlags & B_WILL_DRAW)
@@ -642,32 +711,70 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target) {
       switch (message->what) {
         case B_MOUSE_DOWN:
         case B_MOUSE_UP:
-        case B_MOUSE_MOVED:
+        case B_MOUSE_MOVED: {
+          BPoint where;
+          int32 buttons = 0;
+          message->FindPoint("where", &where);
+          message->FindInt32("buttons", &buttons);
+          PointerMoved(where, message->what == B_MOUSE_MOVED ? static_cast<uint32>(buttons)
+                                                             : B_PRIMARY_MOUSE_BUTTON);
           RouteMouse(message);
           break;
+        }
         case B_MOUSE_WHEEL_CHANGED:
+          CloseToolTip();
           RouteWheel(message);
           break;
         case B_KEY_DOWN:
         case B_KEY_UP:
+          if (message->what == B_KEY_DOWN)
+            CloseToolTip();
           RouteKey(message);
           break;
         case B_WINDOW_ACTIVATED: {
           bool active = false;
           message->FindBool("active", &active);
+          if (!active)
+            CloseToolTip();
           HandleActivation(active);
           break;
         }
+        case kMsgToolTipDue:
+          ToolTipDue();
+          break;
         case B_WINDOW_MOVED: {
           BPoint where;
           if (message->FindPoint("where", &where) == B_OK) {
             fFrame.OffsetTo(where);
+            if (!fMaximized)
+              fRestoredFrame = fFrame;
             FrameMoved(where);
+          }
+          break;
+        }
+        case B_WINDOW_RESIZED: {
+          float width = 0, height = 0;
+          bool maximized = false;
+          if (message->FindFloat("width", &width) == B_OK &&
+              message->FindFloat("height", &height) == B_OK) {
+            message->FindBool("maximized", &maximized);
+            if (maximized && !fMaximized)
+              fRestoredFrame = fFrame;
+            fMaximized = maximized;
+            // A window manager that lets a window below its limits is put right.
+            float w = std::clamp(width, fMinWidth, fMaxWidth);
+            float h = std::clamp(height, fMinHeight, fMaxHeight);
+            ApplySize(w, h);
+            if ((w != width || h != height) && fDisplayWindow)
+              DisplayBackend::Default()->ResizeWindow(fDisplayWindow, fBufferWidth, fBufferHeight);
           }
           break;
         }
         case kMsgUpdate:
           fUpdatePosted = false;
+          break;
+        case B_COLORS_UPDATED:
+          fDirty.assign(1, Bounds());
           break;
         case kMsgShowDisplay:
           ShowDisplayWindow();
@@ -805,6 +912,8 @@ void BWindow::RouteKey(BMessage* message) {
       grab->KeyUp(bytes, length);
     return;
   }
+  if (message->what == B_KEY_DOWN && RouteShortcut(message))
+    return;
   if (message->what == B_KEY_DOWN && bytes[0] == B_TAB && bytes[1] == 0 &&
       !(modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) &&
       NavigateFocus(modifiers & B_SHIFT_KEY))
@@ -816,6 +925,127 @@ void BWindow::RouteKey(BMessage* message) {
     focus->KeyDown(bytes, length);
   else
     focus->KeyUp(bytes, length);
+}
+
+namespace {
+
+// The modifiers a shortcut names; Caps Lock and the rest do not count.
+constexpr uint32 kShortcutModifiers = B_SHIFT_KEY | B_COMMAND_KEY | B_OPTION_KEY;
+
+uint32 ShortcutKey(uint32 key) { return key < 0x80 ? std::tolower(static_cast<int>(key)) : key; }
+
+}  // namespace
+
+void BWindow::AddShortcut(uint32 key, uint32 modifiers, BMessage* message, BHandler* target) {
+  RemoveShortcut(key, modifiers);
+  if (!message)
+    return;
+  fShortcuts.push_back({ShortcutKey(key), modifiers & kShortcutModifiers,
+                        std::unique_ptr<BMessage>(message), target});
+}
+
+void BWindow::RemoveShortcut(uint32 key, uint32 modifiers) {
+  key = ShortcutKey(key);
+  modifiers &= kShortcutModifiers;
+  fShortcuts.erase(
+      std::remove_if(fShortcuts.begin(), fShortcuts.end(),
+                     [&](const Shortcut& s) { return s.key == key && s.modifiers == modifiers; }),
+      fShortcuts.end());
+}
+
+bool BWindow::RouteShortcut(BMessage* keyDown) {
+  if (fShortcuts.empty())
+    return false;
+  const char* bytes = "";
+  int32 modifiers = 0, code = 0;
+  keyDown->FindString("bytes", &bytes);
+  keyDown->FindInt32("modifiers", &modifiers);
+  keyDown->FindInt32("key", &code);
+  uint32 key = static_cast<uint8>(bytes[0]) == B_FUNCTION_KEY ? static_cast<uint32>(code)
+                                                              : static_cast<uint8>(bytes[0]);
+  if (bytes[0] != B_FUNCTION_KEY && bytes[0] != 0 && bytes[1] != 0)
+    return false;  // a character beyond ASCII
+  key = ShortcutKey(key);
+  const uint32 held = static_cast<uint32>(modifiers) & kShortcutModifiers;
+  for (const Shortcut& s : fShortcuts) {
+    if (s.key != key || s.modifiers != held)
+      continue;
+    BMessage copy(*s.message);
+    PostMessage(&copy, s.target ? s.target : this);
+    return true;
+  }
+  return false;
+}
+
+// --- tool tips ----------------------------------------------------------------
+
+// A move with no button held arms the rest deadline, unless it stays by the
+// place of an open tool tip; anything else closes the tip and awaits no rest.
+void BWindow::PointerMoved(BPoint where, uint32 buttons) {
+  if (fLook == B_NO_BORDER_WINDOW_LOOK)
+    return;  // menus and tool tips have none of their own
+  if (buttons != 0) {
+    CloseToolTip();
+    return;
+  }
+  if (fToolTip && std::fabs(where.x - fRestWhere.x) <= kToolTipSlack &&
+      std::fabs(where.y - fRestWhere.y) <= kToolTipSlack)
+    return;
+  CloseToolTip();
+  fRestWhere = where;
+  fRestDeadline = Now() + ToolTipWindow::kDelay;
+  if (!fToolTipTimer)
+    StartToolTipTimer(ToolTipWindow::kDelay);
+}
+
+void BWindow::StartToolTipTimer(bigtime_t delay) {
+  fToolTipTimer = true;
+  BMessenger self(this);
+  std::thread([self, delay] {
+    std::this_thread::sleep_for(std::chrono::microseconds(delay));
+    self.SendMessage(kMsgToolTipDue);
+  }).detach();
+}
+
+void BWindow::ToolTipDue() {
+  fToolTipTimer = false;
+  const bigtime_t now = Now();
+  if (fToolTip) {
+    if (now >= fToolTipCloses)
+      CloseToolTip();
+    else
+      StartToolTipTimer(fToolTipCloses - now);
+    return;
+  }
+  if (fRestDeadline == 0)
+    return;
+  if (now < fRestDeadline) {
+    StartToolTipTimer(fRestDeadline - now);
+    return;
+  }
+  fRestDeadline = 0;
+  display_window_id modal = 0;
+  if (fHidden || !fActive || BlockedByModal(&modal))
+    return;
+  BView* view = ViewAt(fTopView, fRestWhere);
+  BString text;
+  if (!view || view == fTopView ||
+      !view->ToolTipTextAt(view->ConvertFromWindow(fRestWhere), &text) || text.Length() == 0)
+    return;
+  fToolTip = new ToolTipWindow(text.String(), ConvertToScreen(fRestWhere));
+  fToolTip->Show();
+  fToolTipCloses = now + ToolTipWindow::kLifetime;
+  StartToolTipTimer(ToolTipWindow::kLifetime);
+}
+
+void BWindow::CloseToolTip() {
+  fRestDeadline = 0;
+  if (!fToolTip)
+    return;
+  BWindow* tip = fToolTip;
+  fToolTip = nullptr;
+  if (tip->Lock())
+    tip->Quit();
 }
 
 bool BWindow::NavigateFocus(bool backwards) {

@@ -15,7 +15,15 @@
 //   B_MOUSE_WHEEL_CHANGED   "be:wheel_delta_x", "be:wheel_delta_y", "where"
 //   B_KEY_DOWN / B_KEY_UP   "bytes", "byte", "key", "raw_char", "modifiers"
 //   B_WINDOW_ACTIVATED      "active"
+//   B_WINDOW_MOVED          "where", the content's new top-left on the screen
+//   B_WINDOW_RESIZED        "width", "height", "maximized": the user (or the
+//                           window manager) resized or maximised the window
 //   B_QUIT_REQUESTED        the close box
+//
+// Tool tips: when the pointer rests a moment (ToolTipWindow::kDelay) over a
+// view, the window asks it for a tool tip (BView::ToolTipTextAt) and shows
+// the text by the pointer until the pointer moves away, a button or key is
+// pressed, the window is deactivated, or some seconds have passed.
 //
 // Routing (DispatchMessage):
 //   mouse down     the topmost shown view under the pointer; it keeps the
@@ -26,8 +34,10 @@
 //   mouse up       the view holding the mouse, else the one under the pointer
 //   wheel          the view under the pointer, as a message (MessageReceived;
 //                  unhandled, it goes up the parents to the window)
-//   key down/up    the focus view; Tab and Shift+Tab move the focus between
-//                  shown B_NAVIGABLE views instead
+//   key down/up    the view holding the key grab (an open menu), else a
+//                  shortcut's message (AddShortcut), else the focus view; Tab
+//                  and Shift+Tab move the focus between shown B_NAVIGABLE
+//                  views instead
 //   anything else  BLooper's dispatch: the window's MessageReceived, or the
 //                  handler it was sent to
 // While a window of B_MODAL_APP_WINDOW_FEEL is shown, the other windows of the
@@ -103,6 +113,11 @@ enum : uint32 {
 enum : uint32 {
   B_MOUSE_WHEEL_CHANGED = '_MWC',
   B_WINDOW_MOVED = '_WMV',
+  // From the display: "width", "height" (as Frame() measures them) and
+  // "maximized".
+  B_WINDOW_RESIZED = '_WRS',
+  // The colour scheme changed (Colors.h): the window redraws all of itself.
+  B_COLORS_UPDATED = '_CLU',
 };
 
 class BWindow : public BLooper {
@@ -141,8 +156,20 @@ class BWindow : public BLooper {
   void MoveTo(BPoint where);
   void MoveTo(float x, float y) { MoveTo(BPoint(x, y)); }
   void MoveBy(float dx, float dy) { MoveTo(fFrame.left + dx, fFrame.top + dy); }
+  // Within the size limits; the views follow by their resizing modes.
   void ResizeTo(float width, float height);
   void ResizeBy(float dw, float dh) { ResizeTo(fFrame.Width() + dw, fFrame.Height() + dh); }
+  // The smallest and largest size the user may give a resizable window, as
+  // Frame() measures them.
+  void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight);
+  void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight) const;
+  // Maximised, the window covers the screen's work area (the window manager
+  // decides); it comes back to its frame from before when it is not.
+  void SetMaximized(bool maximized);
+  bool IsMaximized() const { return fMaximized; }
+  // The frame the window has when it is not maximised: the frame, or the one
+  // from before it was maximised.
+  BRect RestoredFrame() const { return fMaximized ? fRestoredFrame : fFrame; }
   BPoint ConvertToScreen(BPoint point) const { return point + fFrame.LeftTop(); }
   BPoint ConvertFromScreen(BPoint point) const { return point - fFrame.LeftTop(); }
 
@@ -161,6 +188,16 @@ class BWindow : public BLooper {
   // Draws the invalidated views now and presents them; for a handler that
   // runs long (call it with the window locked, on its thread).
   void UpdateIfNeeded();
+
+  // A key that sends a message instead of reaching the focus view: `key` is a
+  // character (a letter matches in either case) or a key code such as
+  // B_ESCAPE or B_F1_KEY; `modifiers` are those that must be held (of Shift,
+  // B_COMMAND_KEY for Control, Alt), none other. The window keeps the message
+  // and posts a copy to `target` (the window when null) at each press. A
+  // shortcut added again for the same key replaces the first. Key presses go
+  // to an open menu first.
+  void AddShortcut(uint32 key, uint32 modifiers, BMessage* message, BHandler* target = nullptr);
+  void RemoveShortcut(uint32 key, uint32 modifiers);
 
   void SetTitle(const char* title);
   const char* Title() const { return fTitle.c_str(); }
@@ -203,6 +240,8 @@ class BWindow : public BLooper {
   void SetPainterClip(BView* view, BRect visible);
   void GeometryChanged() { fPainterView = nullptr; }
   void AllocateBuffer();
+  // Takes the size (limited) without telling the display.
+  void ApplySize(float width, float height);
 
   // Input.
   void RouteMouse(BMessage* message);
@@ -244,6 +283,12 @@ class BWindow : public BLooper {
   bool fActive = false;
   bool fQuitting = false;
   bool fUpdatePosted = false;
+  bool fMaximized = false;
+  BRect fRestoredFrame;
+  float fMinWidth = 0;
+  float fMaxWidth = 16383;
+  float fMinHeight = 0;
+  float fMaxHeight = 16383;
 
   BView* fTopView = nullptr;  // owned; covers the window, holds its views
   BView* fFocus = nullptr;
@@ -267,6 +312,27 @@ class BWindow : public BLooper {
   std::vector<BRect> fDirty;     // invalidated, window coordinates
   std::vector<BRect> fDamage;    // drawn, not yet presented
   std::vector<BView*> fLagging;  // views whose scrolling state lags (see BView)
+  struct Shortcut {
+    uint32 key;
+    uint32 modifiers;
+    std::unique_ptr<BMessage> message;
+    BHandler* target;
+  };
+  std::vector<Shortcut> fShortcuts;
+  // Posts the shortcut's message for a key down; false when there is none.
+  bool RouteShortcut(BMessage* keyDown);
+
+  // Tool tips (ToolTip.h): the pointer resting over a view's cut text.
+  // Mouse moves arm the rest deadline; a timer message looks at it.
+  void PointerMoved(BPoint where, uint32 buttons);
+  void ToolTipDue();
+  void CloseToolTip();
+  void StartToolTipTimer(bigtime_t delay);
+  BWindow* fToolTip = nullptr;  // open, or null; it quits itself never
+  BPoint fRestWhere;
+  bigtime_t fRestDeadline = 0;  // 0: no rest awaited
+  bigtime_t fToolTipCloses = 0;
+  bool fToolTipTimer = false;  // a timer message is on its way
   std::vector<access_event> fAccessEvents;
 };
 

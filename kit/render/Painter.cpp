@@ -286,92 +286,76 @@ float Painter::DrawString(const char* text, size_t length, BPoint baseline, Font
 }
 
 void Painter::DrawBitmap(const PixelSource& src, BPoint leftTop) {
-  if (!src.bits || src.width <= 0 || src.height <= 0)
-    return;
-  int32 x0 = Pixel(leftTop.x + fOrigin.x), y0 = Pixel(leftTop.y + fOrigin.y);
-  if (fScale > 1) {
-    DrawScaledBitmap(src, x0, y0);
-    return;
-  }
-  Box box = Intersect({x0, y0, x0 + src.width - 1, y0 + src.height - 1}, Clip());
-  if (box.Empty())
-    return;
-  bool over = fMode == B_OP_OVER;
-  const uint8* base = static_cast<const uint8*>(src.bits);
-  const uint32* palette = ColorMap::PixelWords();
-  for (int32 y = box.top; y <= box.bottom; y++) {
-    uint32* row = Row(y);
-    const uint8* srow = base + static_cast<ptrdiff_t>(y - y0) * src.bytesPerRow;
-    switch (src.space) {
-      case B_CMAP8:
-        for (int32 x = box.left; x <= box.right; x++) {
-          uint8 index = srow[x - x0];
-          if (over && index == B_TRANSPARENT_MAGIC_CMAP8)
-            continue;
-          row[x] = palette[index] | 0xFF000000u;
-        }
-        break;
-      case B_RGB32:
-      case B_RGBA32: {
-        const uint8* s = srow + static_cast<ptrdiff_t>(box.left - x0) * 4;
-        for (int32 x = box.left; x <= box.right; x++, s += 4) {
-          uint32 word;
-          std::memcpy(&word, s, 4);
-          if (over &&
-              (src.space == B_RGB32 ? word == B_TRANSPARENT_MAGIC_RGBA32 : (word >> 24) == 0))
-            continue;
-          row[x] = word | 0xFF000000u;
-        }
-        break;
-      }
-      default:
-        return;
-    }
-  }
+  DrawBitmap(src, BRect(leftTop.x, leftTop.y, leftTop.x + static_cast<float>(src.width) - 1,
+                        leftTop.y + static_cast<float>(src.height) - 1));
 }
 
-// Each buffer pixel takes the four source pixels around its centre, weighted
-// by distance; transparent pixels (in B_OP_OVER) weigh as alpha 0, so edges
-// blend with what is already there instead of darkening.
-void Painter::DrawScaledBitmap(const PixelSource& src, int32 x0, int32 y0) {
+void Painter::DrawBitmap(const PixelSource& src, BRect dest) {
+  if (!src.bits || src.width <= 0 || src.height <= 0)
+    return;
   if (src.space != B_CMAP8 && src.space != B_RGB32 && src.space != B_RGBA32)
     return;
-  Box target = Scaled(x0, y0, x0 + src.width - 1, y0 + src.height - 1);
-  Box box = Intersect(target, Clip());
+  const Box target = ToPixels(dest);
+  const Box box = Intersect(target, Clip());
   if (box.Empty())
     return;
-  bool over = fMode == B_OP_OVER;
   const uint8* base = static_cast<const uint8*>(src.bits);
   const uint32* palette = ColorMap::PixelWords();
-  // A source pixel as (colour, alpha 0 or 255), clamped to the edges.
-  auto sample = [&](int32 x, int32 y, uint32* word) -> uint32 {
-    x = std::clamp(x, 0, src.width - 1);
-    y = std::clamp(y, 0, src.height - 1);
+  // A source pixel's colour and the weight it is drawn with: 0 for a
+  // transparent pixel in B_OP_OVER, its alpha in B_OP_ALPHA, else 255.
+  auto sample = [&, over = fMode == B_OP_OVER, alpha = fMode == B_OP_ALPHA](
+                    int32 x, int32 y, uint32* word) -> uint32 {
     const uint8* row = base + static_cast<ptrdiff_t>(y) * src.bytesPerRow;
     if (src.space == B_CMAP8) {
       uint8 index = row[x];
       *word = palette[index];
-      return over && index == B_TRANSPARENT_MAGIC_CMAP8 ? 0 : 255;
+      return (over || alpha) && index == B_TRANSPARENT_MAGIC_CMAP8 ? 0 : 255;
     }
     std::memcpy(word, row + static_cast<ptrdiff_t>(x) * 4, 4);
+    if (alpha)
+      return src.space == B_RGBA32 ? *word >> 24 : 255;
     bool clear = src.space == B_RGB32 ? *word == B_TRANSPARENT_MAGIC_RGBA32 : (*word >> 24) == 0;
     return over && clear ? 0 : 255;
   };
-  const float inv = 1.0f / static_cast<float>(fScale);
+  const int32 targetWidth = target.right - target.left + 1;
+  const int32 targetHeight = target.bottom - target.top + 1;
+  if (targetWidth == src.width && targetHeight == src.height) {
+    // One source pixel to one buffer pixel.
+    for (int32 y = box.top; y <= box.bottom; y++) {
+      uint32* row = Row(y);
+      for (int32 x = box.left; x <= box.right; x++) {
+        uint32 word;
+        uint32 a = sample(x - target.left, y - target.top, &word);
+        if (a >= 255)
+          row[x] = word | 0xFF000000u;
+        else if (a > 0)
+          row[x] = Blend(row[x], word, a);
+      }
+    }
+    return;
+  }
+  // Resampled: each buffer pixel takes the four source pixels around its
+  // centre, weighted by distance and by their own weight, so that edges blend
+  // with what is already there instead of darkening.
+  const float stepX = static_cast<float>(src.width) / static_cast<float>(targetWidth);
+  const float stepY = static_cast<float>(src.height) / static_cast<float>(targetHeight);
+  auto clamped = [&](int32 x, int32 y, uint32* word) {
+    return sample(std::clamp(x, 0, src.width - 1), std::clamp(y, 0, src.height - 1), word);
+  };
   for (int32 y = box.top; y <= box.bottom; y++) {
-    float sy = (static_cast<float>(y - target.top) + 0.5f) * inv - 0.5f;
+    float sy = (static_cast<float>(y - target.top) + 0.5f) * stepY - 0.5f;
     int32 iy = static_cast<int32>(std::floor(sy));
     float fy = sy - static_cast<float>(iy);
     uint32* row = Row(y);
     for (int32 x = box.left; x <= box.right; x++) {
-      float sx = (static_cast<float>(x - target.left) + 0.5f) * inv - 0.5f;
+      float sx = (static_cast<float>(x - target.left) + 0.5f) * stepX - 0.5f;
       int32 ix = static_cast<int32>(std::floor(sx));
       float fx = sx - static_cast<float>(ix);
       float r = 0, g = 0, b = 0, a = 0;
       const float weights[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
       for (int k = 0; k < 4; k++) {
         uint32 word;
-        float w = weights[k] * static_cast<float>(sample(ix + (k & 1), iy + (k >> 1), &word));
+        float w = weights[k] * static_cast<float>(clamped(ix + (k & 1), iy + (k >> 1), &word));
         r += w * ((word >> 16) & 0xFF);
         g += w * ((word >> 8) & 0xFF);
         b += w * (word & 0xFF);

@@ -96,6 +96,12 @@ class Painter {
   // Draws the pixels with their top-left corner at `leftTop`, one source
   // pixel to one coordinate pixel.
   void DrawBitmap(const PixelSource& source, BPoint leftTop);
+  // Draws the pixels into the coordinate rectangle `dest` (inclusive edges).
+  // A source with as many pixels as the buffer pixels `dest` covers (Scale()
+  // times its coordinate size each way) is copied pixel for pixel, and stays
+  // sharp; any other is resampled. In B_OP_OVER transparent pixels are left
+  // out; in B_OP_ALPHA an RGBA32 source is blended by its alpha.
+  void DrawBitmap(const PixelSource& source, BRect dest);
 
  private:
   struct Box {
@@ -111,7 +117,6 @@ class Painter {
   Box Scaled(int32 x0, int32 y0, int32 x1, int32 y1) const {
     return {x0 * fScale, y0 * fScale, (x1 + 1) * fScale - 1, (y1 + 1) * fScale - 1};
   }
-  void DrawScaledBitmap(const PixelSource& source, int32 x0, int32 y0);
   uint32* Row(int32 y) const {
     return reinterpret_cast<uint32*>(reinterpret_cast<uint8*>(fBits) +
                                      static_cast<ptrdiff_t>(y) * fBytesPerRow);

@@ -26,6 +26,23 @@ enum {
   B_FUNCTION_KEY = 0x10,
 };
 
+// A function key's key-down has B_FUNCTION_KEY alone as its text and one of
+// these as its "key".
+enum : uint32 {
+  B_F1_KEY = 0x0101,
+  B_F2_KEY,
+  B_F3_KEY,
+  B_F4_KEY,
+  B_F5_KEY,
+  B_F6_KEY,
+  B_F7_KEY,
+  B_F8_KEY,
+  B_F9_KEY,
+  B_F10_KEY,
+  B_F11_KEY,
+  B_F12_KEY,
+};
+
 // Modifier keys. On a PC keyboard Control is both B_CONTROL_KEY and
 // B_COMMAND_KEY (the shortcut key); Alt is B_OPTION_KEY.
 enum : uint32 {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,7 +25,34 @@ display_window_id Id(BWindow* window) { return window ? window->DisplayWindow() 
 
 MemoryDisplay* UseMemoryDisplay() {
   setenv("MORVANE_DISPLAY", "memory", 0);
+  // Settings the program keeps (the window's place) go to a folder of this
+  // process's own, neither the user's nor another test's.
+  static const bool isolated = [] {
+    char folder[] = "/tmp/morvane-test-config-XXXXXX";
+    if (mkdtemp(folder) == nullptr)
+      return false;
+    setenv("XDG_CONFIG_HOME", folder, 1);
+    static std::string made = folder;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(made, ignored);
+    });
+    return true;
+  }();
+  (void)isolated;
   return Display();
+}
+
+void UserResize(BWindow* window, float width, float height) {
+  const int32 s = DisplayBackend::Scale();
+  if (MemoryDisplay* d = Display())
+    d->UserResize(Id(window), static_cast<int32>(width + 1) * s,
+                  static_cast<int32>(height + 1) * s);
+}
+
+void UserMaximize(BWindow* window, bool maximized) {
+  if (MemoryDisplay* d = Display())
+    d->SetMaximized(Id(window), maximized);
 }
 
 bool UseSdlDisplay() {

@@ -25,7 +25,9 @@ class BWindow;
 namespace kit::testing {
 
 // The in-memory display, chosen if no backend was chosen yet; null when
-// another backend is already in use.
+// another backend is already in use. It also points XDG_CONFIG_HOME at an
+// empty folder of the process's own, so that the tests neither read nor
+// change the user's settings, nor each other's.
 MemoryDisplay* UseMemoryDisplay();
 
 // Chooses the SDL display (on the X server DISPLAY names) for this process;
@@ -55,6 +57,10 @@ void TypeText(BWindow* window, const char* text, uint32 modifiers = 0);
 void PressKey(BWindow* window, uint32 key, uint32 modifiers = 0);
 // The close box.
 void RequestClose(BWindow* window);
+// The user drags the window's edge to that size (as Frame() measures it), or
+// maximises the window, or gives it back its size.
+void UserResize(BWindow* window, float width, float height);
+void UserMaximize(BWindow* window, bool maximized);
 // Files let go over the window at `where`, as a file manager drops them.
 void DropFiles(BWindow* window, const std::vector<std::string>& paths, BPoint where);
 

@@ -73,7 +73,7 @@ FilePanelWindow::FilePanelWindow(file_panel_mode mode, const BMessenger& target,
       fFilter(filter),
       fHideWhenDone(hideWhenDone) {
   BView* back = new BView(Bounds(), "panel", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
-  back->SetViewColor(216, 216, 216);
+  back->SetViewColor(B_PANEL_BACKGROUND_COLOR);
   AddChild(back);
   const BFont& font = *be_plain_font;
   float buttonHeight = BButton::NaturalHeight(font);

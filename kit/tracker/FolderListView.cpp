@@ -16,21 +16,16 @@ namespace {
 
 constexpr float kBarWidth = 14;
 constexpr float kMinThumb = 16;
-constexpr rgb_color kWhite = make_color(255, 255, 255);
-constexpr rgb_color kLight = make_color(255, 255, 255);
-constexpr rgb_color kShadow = make_color(152, 152, 152);
-constexpr rgb_color kDark = make_color(96, 96, 96);
-constexpr rgb_color kFace = make_color(216, 216, 216);
-constexpr rgb_color kTrack = make_color(184, 184, 184);
-constexpr rgb_color kSelection = make_color(255, 203, 0);
-constexpr rgb_color kFocus = make_color(0, 0, 229);
-constexpr rgb_color kGreyText = make_color(126, 126, 126);
+// The colours of the little file picture, the same in both schemes.
+constexpr rgb_color kPage = make_color(255, 255, 255);
+constexpr rgb_color kPageEdge = make_color(96, 96, 96);
+constexpr rgb_color kPageLines = make_color(152, 152, 152);
 
 }  // namespace
 
 FolderListView::FolderListView(BRect frame, const char* name)
     : BView(frame, name, B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE | B_FRAME_EVENTS) {
-  SetViewColor(kWhite);
+  SetViewColor(B_DOCUMENT_BACKGROUND_COLOR);
   font_height h;
   GetFontHeight(&h);
   fAscent = std::ceil(h.ascent);
@@ -130,10 +125,10 @@ void FolderListView::Post(uint32 what, int32 index) {
 void FolderListView::Draw(BRect updateRect) {
   BRect b = Bounds();
   // A sunken frame, dark where it has the focus.
-  SetHighColor(IsFocus() ? kFocus : kShadow);
+  SetHighColor(IsFocus() ? B_KEYBOARD_NAVIGATION_COLOR : B_SHADOW_COLOR);
   StrokeLine(b.LeftBottom(), b.LeftTop());
   StrokeLine(b.LeftTop(), b.RightTop());
-  SetHighColor(IsFocus() ? kFocus : kLight);
+  SetHighColor(IsFocus() ? B_KEYBOARD_NAVIGATION_COLOR : B_SHINE_COLOR);
   StrokeLine(b.RightTop(), b.RightBottom());
   StrokeLine(b.RightBottom(), b.LeftBottom());
 
@@ -149,30 +144,30 @@ void FolderListView::Draw(BRect updateRect) {
     DrawRow(i, RowFrame(i));
   }
   if (fEntries.empty() && !fEmptyText.empty()) {
-    SetHighColor(kGreyText);
+    SetHighColor(B_DISABLED_TEXT_COLOR);
     DrawString(fEmptyText.c_str(), BPoint(area.left + 6, area.top + 4 + fAscent),
                area.Width() - 11);
   }
 
   // The scroll bar: a track with a raised thumb.
   BRect bar = BarArea();
-  SetHighColor(kShadow);
+  SetHighColor(B_SHADOW_COLOR);
   StrokeLine(bar.LeftTop(), bar.LeftBottom());
   BRect track = bar;
   track.left += 1;
-  SetHighColor(kTrack);
+  SetHighColor(B_SCROLL_BAR_TROUGH_COLOR);
   FillRect(track);
   if (CountEntries() > VisibleRows()) {
     BRect thumb = ThumbFrame();
-    SetHighColor(kDark);
+    SetHighColor(B_FRAME_COLOR);
     StrokeRect(thumb);
     thumb.InsetBy(1, 1);
-    SetHighColor(kFace);
+    SetHighColor(B_PANEL_BACKGROUND_COLOR);
     FillRect(thumb);
-    SetHighColor(kLight);
+    SetHighColor(B_SHINE_COLOR);
     StrokeLine(thumb.LeftBottom(), thumb.LeftTop());
     StrokeLine(thumb.LeftTop(), thumb.RightTop());
-    SetHighColor(kShadow);
+    SetHighColor(B_SHADOW_COLOR);
     StrokeLine(thumb.RightTop(), thumb.RightBottom());
     StrokeLine(thumb.RightBottom(), thumb.LeftBottom());
   }
@@ -181,7 +176,7 @@ void FolderListView::Draw(BRect updateRect) {
 void FolderListView::DrawRow(int32 index, BRect frame) {
   const FolderEntry& e = fEntries[static_cast<size_t>(index)];
   if (index == fSelected) {
-    SetHighColor(kSelection);
+    SetHighColor(B_SELECTION_BACKGROUND_COLOR);
     FillRect(frame);
   }
   float x = frame.left + 4;
@@ -196,15 +191,15 @@ void FolderListView::DrawRow(int32 index, BRect frame) {
     FillRect(BRect(x + 1, mid - 3, x + 12, mid + 4));
   } else {
     // A file: a white page.
-    SetHighColor(kDark);
+    SetHighColor(kPageEdge);
     StrokeRect(BRect(x + 2, mid - 6, x + 11, mid + 6));
-    SetHighColor(kWhite);
+    SetHighColor(kPage);
     FillRect(BRect(x + 3, mid - 5, x + 10, mid + 5));
-    SetHighColor(kShadow);
+    SetHighColor(kPageLines);
     StrokeLine(BPoint(x + 4, mid - 2), BPoint(x + 9, mid - 2));
     StrokeLine(BPoint(x + 4, mid + 1), BPoint(x + 9, mid + 1));
   }
-  SetHighColor(0, 0, 0);
+  SetHighColor(index == fSelected ? B_SELECTION_TEXT_COLOR : B_DOCUMENT_TEXT_COLOR);
   float textHeight = fRowHeight - 5;
   float baseline = frame.top + std::floor((fRowHeight - textHeight) / 2) + fAscent;
   DrawString(e.name.c_str(), BPoint(x + 20, baseline), frame.right - 3 - (x + 20));

@@ -36,6 +36,7 @@
 #include "StringItem.h"
 #include "StringView.h"
 #include "TextControl.h"
+#include "WhatIsWindow.h"
 #include "WindowTesting.h"
 #include "Writer.h"
 #include "kaduItem.h"
@@ -489,6 +490,16 @@ TEST(CatalogueWindow, ADroppedFileIsLookedUpByItsNameUnderExtension) {
   EXPECT_STREQ(window.get()->FindText->Text(), "Holiday photo.JPG");
   EXPECT_TRUE(window.get()->FindExtensionItem->IsMarked());
   window.get()->Unlock();
+  // The dialog about the file came too.
+  WhatIsWindow* dialog = nullptr;
+  for (int32 i = 0; BWindow* w = kit::WindowAt(i); ++i) {
+    if (auto* found = dynamic_cast<WhatIsWindow*>(w))
+      dialog = found;
+  }
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_STREQ(dialog->Title(), "What is Holiday photo.JPG?");
+  dialog->PostMessage(B_QUIT_REQUESTED);
+  ASSERT_TRUE(kit::testing::WaitForIdle());
 
   // Typed, the extension's own records come before those that only contain it.
   window.Search('FExt', "c");

@@ -4,10 +4,12 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AppDefs.h"
@@ -30,7 +32,9 @@
 #include "StatusBar.h"
 #include "StringView.h"
 #include "TextControl.h"
+#include "ToolTip.h"
 #include "WindowTesting.h"
+#include "kaduItem.h"
 
 namespace {
 
@@ -47,13 +51,20 @@ std::string CatalogueFolder(const char* fixture) {
   return folder;
 }
 
+// Where the main window keeps its place between runs.
+std::string PlaceFile() { return std::string(getenv("XDG_CONFIG_HOME")) + "/morvane/window.ini"; }
+
 // A main window for one test on the fixture edge.sdb, with an application
 // object of its own so that the window is window 0; quit at the end of the
 // scope, which closes the catalogue.
 class TestWindow {
  public:
-  explicit TestWindow(const char* fixture = "edge.sdb") {
+  // Unless asked to keep it, the window starts without the place a window of
+  // an earlier test kept.
+  explicit TestWindow(const char* fixture = "edge.sdb", bool keepPlace = false) {
     kit::testing::UseMemoryDisplay();
+    if (!keepPlace)
+      std::filesystem::remove(PlaceFile());
     fFolder = CatalogueFolder(fixture);
     SetCatalogueDirectoryForTesting(fFolder.c_str());
     fApp = new BApplication("application/x-vnd.morvane-app-test");
@@ -112,25 +123,33 @@ struct ViewRow {
 };
 
 constexpr uint32 LT = B_FOLLOW_LEFT | B_FOLLOW_TOP;
+constexpr uint32 LRT = B_FOLLOW_LEFT | B_FOLLOW_RIGHT | B_FOLLOW_TOP;
+constexpr uint32 RT = B_FOLLOW_RIGHT | B_FOLLOW_TOP;
+constexpr uint32 RB = B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM;
+constexpr uint32 LRB = B_FOLLOW_LEFT | B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM;
+constexpr uint32 ALL = B_FOLLOW_ALL_SIDES;
 constexpr uint32 D = B_WILL_DRAW;
+constexpr uint32 DF = B_WILL_DRAW | B_FRAME_EVENTS;
 constexpr uint32 DN = B_WILL_DRAW | B_NAVIGABLE;
 constexpr uint32 DNF = B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE;
 
+// At the designed size. The background is no Tab stop; the quick-find chooser
+// ends inside its box; the headings sit over the wider extension column.
 const ViewRow kViews[] = {
-    {"MainWindow::MainView", nullptr, BRect(0, 0, 600, 350), false, B_FOLLOW_ALL_SIDES, DNF},
+    {"MainWindow::MainView", nullptr, BRect(0, 0, 600, 350), false, ALL, DF},
     {"FindParams", "Query", BRect(48, 12, 520, 0), true, LT, DN},
-    {"QuickFindMenuField", "Query", BRect(450, 12, 700, 0), true, LT, DN},
-    {"FindText", "Query", BRect(48, 38, 500, 0), true, LT, DN},
-    {"FindButton", "Query", BRect(506, 35, 578, 0), true, LT, DN},
-    {"ExtensionStringView", "MainWindow::MainView", BRect(11, 77, 60, 88), false, LT, D},
-    {"DescriptionStringView", "MainWindow::MainView", BRect(60, 77, 500, 88), false, LT, D},
-    {"DataTypeStringView", "MainWindow::MainView", BRect(495, 77, 630, 88), false, LT, D},
-    {"SearchResults", "SearchResultsScroll", BRect(8, 92, 577, 248), false, LT, DNF},
+    {"QuickFindMenuField", "Query", BRect(450, 12, 578, 0), true, RT, DN},
+    {"FindText", "Query", BRect(48, 38, 500, 0), true, LRT, DN},
+    {"FindButton", "Query", BRect(506, 35, 578, 0), true, RT, DN},
+    {"ExtensionStringView", "MainWindow::MainView", BRect(11, 77, 101, 88), false, LT, D},
+    {"DescriptionStringView", "MainWindow::MainView", BRect(101, 77, 500, 88), false, LRT, D},
+    {"DataTypeStringView", "MainWindow::MainView", BRect(495, 77, 630, 88), false, RT, D},
+    {"SearchResults", "SearchResultsScroll", BRect(8, 92, 577, 248), false, ALL, DNF},
     {"ExportParams", "Export", BRect(48, 12, 500, 0), true, LT, DN},
-    {"ExportButton", "Export", BRect(506, 11, 578, 0), true, LT, DN},
-    {"AboutButton", "MainWindow::MainView", BRect(435, 320, 507, 0), true, LT, DN},
-    {"QuitButton", "MainWindow::MainView", BRect(513, 320, 585, 0), true, LT, DN},
-    {"RecCountStringView", "MainWindow::MainView", BRect(11, 320, 430, 339), false, LT, D},
+    {"ExportButton", "Export", BRect(506, 11, 578, 0), true, RT, DN},
+    {"AboutButton", "MainWindow::MainView", BRect(435, 320, 507, 0), true, RB, DN},
+    {"QuitButton", "MainWindow::MainView", BRect(513, 320, 585, 0), true, RB, DN},
+    {"RecCountStringView", "MainWindow::MainView", BRect(11, 320, 430, 339), false, LRB, D},
 };
 
 // A box is known by its label, every other view by its name.
@@ -166,7 +185,11 @@ TEST(MainWindowLayout, EveryViewSitsAtItsFrameUnderItsParent) {
     EXPECT_STREQ(window->Title(), "Morvane");
     EXPECT_EQ(window->Bounds(), BRect(0, 0, 600, 350));
     EXPECT_EQ(window->Type(), B_TITLED_WINDOW);
-    EXPECT_EQ(window->Flags(), uint32(B_NOT_RESIZABLE | B_NOT_ZOOMABLE));
+    EXPECT_EQ(window->Flags(), 0u) << "resizable and zoomable";
+    float minWidth, maxWidth, minHeight, maxHeight;
+    window->GetSizeLimits(&minWidth, &maxWidth, &minHeight, &maxHeight);
+    EXPECT_EQ(minWidth, 600);
+    EXPECT_EQ(minHeight, 350);
     for (const ViewRow& row : kViews) {
       SCOPED_TRACE(row.name);
       BView* view = window->FindView(row.name);
@@ -195,7 +218,8 @@ TEST(MainWindowLayout, EveryViewSitsAtItsFrameUnderItsParent) {
     EXPECT_EQ(window->QueryBox->ResizingMode(),
               uint32(B_FOLLOW_LEFT | B_FOLLOW_RIGHT | B_FOLLOW_TOP));
     EXPECT_EQ(window->ExportBox->Frame(), BRect(7, 255, 593, 315));
-    EXPECT_EQ(window->ExportBox->ResizingMode(), LT);
+    EXPECT_EQ(window->ExportBox->ResizingMode(),
+              uint32(B_FOLLOW_LEFT | B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM));
     for (BBox* box : {window->QueryBox, window->ExportBox}) {
       EXPECT_EQ(box->Border(), B_FANCY_BORDER);
       EXPECT_EQ(box->Flags(), uint32(B_WILL_DRAW | B_NAVIGABLE_JUMP | B_FRAME_EVENTS));
@@ -529,4 +553,279 @@ TEST(MainWindowPictures, BitmapsComeByTypeAndNameAndBadOnesLeaveAnEmptySquare) {
   EXPECT_EQ(kit::testing::PixelAt(window.get(), 16 + 5, 26 + 5), grey);
   EXPECT_EQ(kit::testing::PixelAt(window.get(), 16 + 5, 26 + 25), make_color(0, 0, 0, 255));
   EXPECT_EQ(kit::testing::PixelAt(window.get(), 7 + 8 + 16, 255 + 18 + 16), grey);
+}
+
+namespace {
+
+// A view's frame in the window's coordinates.
+BRect InWindow(BView* view) { return view->ConvertToWindow(view->Bounds()); }
+
+}  // namespace
+
+TEST(MainWindowPlace, TheListTakesWhatTheWindowGainsAndTheControlsKeepToTheirEdges) {
+  REQUIRE_FIXTURES();
+  TestWindow window;
+  ASSERT_TRUE(kit::testing::ShowAndWait(window.get()));
+  std::vector<BView*> views;
+  std::vector<BRect> before;
+  window.Locked([&] {
+    views = {window->SearchResults,      window->FindText,           window->FindButton,
+             window->QuickFindMenuField, window->FindParams,         window->ExportStatus,
+             window->ExportButton,       window->ExportParams,       window->AboutButton,
+             window->QuitButton,         window->RecCountStringView, window->DataTypeStringView};
+    for (BView* view : views)
+      before.push_back(InWindow(view));
+  });
+  kit::testing::UserResize(window.get(), 1199, 799);
+  ASSERT_TRUE(kit::testing::WaitForIdle());
+  const float dw = 599, dh = 449;
+  // The export box keeps to the bottom, its children with it.
+  enum Follow { kStretch, kStretchBoth, kStretchBottom, kRight, kLeft, kRightBottom, kLeftBottom };
+  const Follow follows[] = {kStretchBoth, kStretch,       kRight,         kRight,
+                            kLeft,        kStretchBottom, kRightBottom,   kLeftBottom,
+                            kRightBottom, kRightBottom,   kStretchBottom, kRight};
+  window.Locked([&] {
+    EXPECT_EQ(window->Bounds(), BRect(0, 0, 1199, 799));
+    for (size_t i = 0; i < views.size(); i++) {
+      SCOPED_TRACE(views[i]->Name());
+      BRect was = before[i], now = InWindow(views[i]);
+      BRect want = was;
+      switch (follows[i]) {
+        case kStretchBoth:
+          want.bottom += dh;
+          [[fallthrough]];
+        case kStretch:
+          want.right += dw;
+          break;
+        case kStretchBottom:
+          want.right += dw;
+          want.OffsetBy(0, dh);
+          break;
+        case kRight:
+          want.OffsetBy(dw, 0);
+          break;
+        case kLeft:
+          break;
+        case kRightBottom:
+          want.OffsetBy(dw, dh);
+          break;
+        case kLeftBottom:
+          want.OffsetBy(0, dh);
+          break;
+      }
+      EXPECT_EQ(now, want);
+    }
+    // The buttons below the list stay apart, and below it.
+    EXPECT_FALSE(InWindow(window->AboutButton).Intersects(InWindow(window->QuitButton)));
+    EXPECT_GT(InWindow(window->ExportBox).top, InWindow(window->SearchResultsScroll).bottom);
+    EXPECT_GT(InWindow(window->AboutButton).top, InWindow(window->ExportBox).bottom);
+    // The list shows rows for all its new height.
+    EXPECT_GE(window->SearchResults->Bounds().Height(), 156 + dh);
+  });
+  // Every text is drawn apart from every other.
+  std::vector<DrawnText> texts = kit::testing::DrawnTexts(window.get());
+  ASSERT_GT(texts.size(), 30u);
+  for (size_t i = 0; i < texts.size(); i++)
+    for (size_t j = i + 1; j < texts.size(); j++)
+      EXPECT_FALSE(texts[i].box.Intersects(texts[j].box))
+          << texts[i].text << " / " << texts[j].text;
+  kit::testing::SavePng(window.get(),
+                        (std::string(APP_PNG_DIR) + "/main-window-1200x800.png").c_str());
+}
+
+TEST(MainWindowPlace, TheDesignedSizeIsTheSmallest) {
+  REQUIRE_FIXTURES();
+  TestWindow window;
+  ASSERT_TRUE(kit::testing::ShowAndWait(window.get()));
+  kit::testing::UserResize(window.get(), 300, 200);
+  ASSERT_TRUE(kit::testing::WaitForIdle());
+  window.Locked([&] {
+    EXPECT_EQ(window->Bounds(), BRect(0, 0, 600, 350));
+    window->ResizeTo(100, 700);
+    EXPECT_EQ(window->Bounds(), BRect(0, 0, 600, 700));
+  });
+}
+
+TEST(MainWindowPlace, SizePlaceAndMaximisedStateComeBackAtTheNextStart) {
+  REQUIRE_FIXTURES();
+  {
+    TestWindow window;
+    ASSERT_TRUE(kit::testing::ShowAndWait(window.get()));
+    window.Locked([&] { window->MoveTo(30, 40); });
+    kit::testing::UserResize(window.get(), 799, 499);
+    ASSERT_TRUE(kit::testing::WaitForIdle());
+  }
+  {
+    TestWindow window("edge.sdb", true);
+    window.Locked([&] {
+      EXPECT_EQ(window->Frame(), BRect(30, 40, 829, 539));
+      EXPECT_FALSE(window->IsMaximized());
+    });
+    ASSERT_TRUE(kit::testing::ShowAndWait(window.get()));
+    kit::testing::UserMaximize(window.get(), true);
+    ASSERT_TRUE(kit::testing::WaitForIdle());
+    window.Locked([&] {
+      EXPECT_TRUE(window->IsMaximized());
+      EXPECT_EQ(window->Frame(), BRect(0, 0, 1023, 767)) << "the memory display's whole screen";
+      EXPECT_EQ(window->RestoredFrame(), BRect(30, 40, 829, 539));
+    });
+  }
+  {
+    TestWindow window("edge.sdb", true);
+    ASSERT_TRUE(kit::testing::ShowAndWait(window.get()));
+    window.Locked([&] {
+      EXPECT_TRUE(window->IsMaximized());
+      EXPECT_EQ(window->Frame(), BRect(0, 0, 1023, 767));
+    });
+    kit::testing::UserMaximize(window.get(), false);
+    ASSERT_TRUE(kit::testing::WaitForIdle());
+    window.Locked([&] {
+      EXPECT_FALSE(window->IsMaximized());
+      EXPECT_EQ(window->Frame(), BRect(30, 40, 829, 539));
+    });
+  }
+  // A place that no longer fits the screen (a smaller one now) is not taken.
+  {
+    MemoryDisplay* display = kit::testing::UseMemoryDisplay();
+    display->SetScreenFrame(BRect(0, 0, 639, 479));
+    {
+      TestWindow window("edge.sdb", true);
+      window.Locked([&] {
+        BRect frame = window->Frame();
+        EXPECT_LE(frame.Width(), 639);
+        EXPECT_LE(frame.Height(), 479);
+        EXPECT_GE(frame.left, 0);
+        EXPECT_GE(frame.top, 0);
+      });
+    }
+    display->SetScreenFrame(BRect(0, 0, 1023, 767));
+  }
+}
+
+TEST(MainWindowCommands, TheShortcutsDesktopUsersTryFirst) {
+  REQUIRE_FIXTURES();
+  TestWindow window;
+  ASSERT_TRUE(kit::testing::ShowAndWait(window.get()));
+  auto press = [&](uint32 key, uint32 modifiers = 0) {
+    kit::testing::PressKey(window.get(), key, modifiers);
+    ASSERT_TRUE(kit::testing::WaitForIdle());
+  };
+  constexpr uint32 kCtrl = B_CONTROL_KEY | B_COMMAND_KEY;  // as the display reports Control
+  for (uint32 key : {uint32('f'), uint32('l'), uint32('F')}) {
+    SCOPED_TRACE(static_cast<char>(key));
+    window.Locked([&] {
+      window->FindText->SetText("pdf");
+      window->SearchResults->MakeFocus(true);
+    });
+    press(key, kCtrl);
+    window.Locked([&] {
+      EXPECT_TRUE(window->FindText->IsFocus());
+      int32 start = -1, end = -1;
+      window->FindText->GetSelection(&start, &end);
+      EXPECT_EQ(start, 0);
+      EXPECT_EQ(end, 3) << "the whole text selected";
+    });
+  }
+  kit::testing::TypeText(window.get(), "csv");
+  ASSERT_TRUE(kit::testing::WaitForIdle());
+  window.Locked([&] { EXPECT_STREQ(window->FindText->Text(), "csv"); });
+  press(B_ESCAPE);
+  window.Locked([&] {
+    EXPECT_STREQ(window->FindText->Text(), "");
+    // Escape elsewhere leaves the search text alone.
+    window->FindText->SetText("doc");
+    window->SearchResults->MakeFocus(true);
+  });
+  press(B_ESCAPE);
+  window.Locked([&] { EXPECT_STREQ(window->FindText->Text(), "doc"); });
+
+  // Ctrl+E presses Export, unless an export runs and it cannot be pressed.
+  window.Locked([&] { window->ExportIsRun(true); });
+  press('e', kCtrl);
+  window.Locked([&] {
+    EXPECT_EQ(window->SavePanel, nullptr);
+    window->ExportIsRun(false);
+  });
+  press('e', kCtrl);
+  BFilePanel* panel = nullptr;
+  window.Locked([&] { panel = window->SavePanel; });
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->IsShowing());
+  delete panel;
+}
+
+TEST(MainWindowCommands, ARestingPointerShowsACutTextWhole) {
+  REQUIRE_FIXTURES();
+  TestWindow window;
+  ASSERT_TRUE(kit::testing::ShowAndWait(window.get()));
+  window.Locked([&] { window->FindText->SetText("huge"); });
+  window.Send('Find');
+  BPoint overDescription, overExtension;
+  std::string description;
+  window.Locked([&] {
+    ASSERT_EQ(window->SearchResults->CountItems(), 1);
+    BRect row = window->SearchResults->ConvertToWindow(window->SearchResults->ItemFrame(0));
+    overDescription = BPoint(row.left + 150, row.bottom - 19);
+    overExtension = BPoint(row.left + 10, row.bottom - 19);
+    description = static_cast<kaduItem*>(window->SearchResults->ItemAt(0))->Description();
+  });
+  auto toolTip = [&]() -> ToolTipWindow* {
+    for (int32 i = 0; BWindow* w = be_app->WindowAt(i); i++)
+      if (auto* tip = dynamic_cast<ToolTipWindow*>(w))
+        return tip;
+    return nullptr;
+  };
+  auto restAt = [&](BPoint where) {
+    kit::testing::MoveMouse(window.get(), where);
+    ASSERT_TRUE(kit::testing::WaitForIdle());
+    std::this_thread::sleep_for(std::chrono::microseconds(ToolTipWindow::kDelay + 300000));
+    ASSERT_TRUE(kit::testing::WaitForIdle());
+  };
+  // The extension "huge" fits its column: no tip.
+  restAt(overExtension);
+  EXPECT_EQ(toolTip(), nullptr);
+  // The description is cut: the tip shows it whole.
+  restAt(overDescription);
+  ToolTipWindow* tip = toolTip();
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(tip->Text(), description);
+  EXPECT_GT(description.size(), 100u);
+  kit::testing::SavePng(tip, (std::string(APP_PNG_DIR) + "/tool-tip.png").c_str());
+  // It goes when the pointer moves away.
+  kit::testing::MoveMouse(window.get(), overDescription + BPoint(40, 0));
+  ASSERT_TRUE(kit::testing::WaitForIdle());
+  EXPECT_EQ(toolTip(), nullptr);
+}
+
+TEST(MainWindowLayout, EveryTabStopShowsTheFocusMark) {
+  REQUIRE_FIXTURES();
+  TestWindow window;
+  ASSERT_TRUE(kit::testing::ShowAndWait(window.get()));
+  const rgb_color mark = ui_color(B_KEYBOARD_NAVIGATION_COLOR);
+  std::vector<std::string> stops;
+  for (int tab = 0; tab < 12; tab++) {
+    BView* focus = nullptr;
+    BRect area;
+    window.Locked([&] {
+      focus = window->CurrentFocus();
+      ASSERT_NE(focus, nullptr) << "after " << tab << " Tabs no view has the focus";
+      // The list shows its focus on its scroll view's border.
+      BView* shown = focus == window->SearchResults ? window->SearchResultsScroll : focus;
+      area = shown->ConvertToWindow(shown->Bounds());
+    });
+    ASSERT_NE(focus, nullptr);
+    if (!stops.empty() && focus->Name() == stops.front())
+      break;
+    stops.push_back(focus->Name());
+    bool marked = false;
+    for (int32 y = int32(area.top); y <= int32(area.bottom) && !marked; y++)
+      for (int32 x = int32(area.left); x <= int32(area.right) && !marked; x++)
+        marked = kit::testing::PixelAt(window.get(), x, y) == mark;
+    EXPECT_TRUE(marked) << focus->Name() << " has the focus and shows no mark";
+    kit::testing::PressKey(window.get(), B_TAB);
+    ASSERT_TRUE(kit::testing::WaitForIdle());
+  }
+  EXPECT_EQ(stops, (std::vector<std::string>{"FindText", "FindButton", "SearchResults",
+                                             "ExportParams", "ExportButton", "AboutButton",
+                                             "QuitButton", "FindParams", "QuickFindMenuField"}));
 }

@@ -238,7 +238,8 @@ TEST(ProgramOnX, SearchQuickFilterFieldChoiceThenTheCloseBoxEndsWithStatusZero) 
   std::filesystem::remove_all(folder);
 }
 
-// A file dropped on the window is looked up under "Extension"; Ctrl+C on the
+// A file dropped on the window is looked up under "Extension", with the
+// dialog about it; Ctrl+C on the
 // selected record puts its TAB line on the desktop's clipboard; Enter opens its
 // web site with the desktop's opener.
 TEST(ProgramOnX, ADroppedFilesRecordIsCopiedWithCtrlCAndItsWebSiteOpenedWithEnter) {
@@ -268,8 +269,15 @@ TEST(ProgramOnX, ADroppedFilesRecordIsCopiedWithCtrlCAndItsWebSiteOpenedWithEnte
   }
 
   EXPECT_TRUE(DropFile(std::stoul(id), 300, 150, "file:///home/user/annual%20report.PDF"));
-  std::this_thread::sleep_for(500ms);
+  // The dialog about the file comes above the window; Escape closes it.
+  const std::string dialog = "What is annual report\\.PDF\\?";
+  EXPECT_FALSE(WindowNamed(dialog).empty());
   Screenshot(id, "x-drop.png");
+  Shell("xdotool key Escape");
+  EXPECT_TRUE(WindowGone(dialog));
+  // With no window manager to hand it back, the window takes the keyboard anew.
+  Shell("xdotool windowfocus " + id);
+  EXPECT_TRUE(GetsFocus(id));
   Shell("xdotool mousemove --window " + id + " 100 102 click 1");
   std::this_thread::sleep_for(300ms);
   Shell("xdotool key ctrl+c");

@@ -2,6 +2,8 @@
 #ifndef TESTS_APP_SHIPPEDWINDOW_H
 #define TESTS_APP_SHIPPEDWINDOW_H
 
+#include "AppDefs.h"
+#include "AppWindows.h"
 #include "Application.h"
 #include "CatalogueOpener.h"
 #include "MainWindow.h"
@@ -12,6 +14,9 @@
 // show. The caller quits it.
 inline MainWindow* ShowShippedWindow(const char* signature) {
   kit::testing::UseMemoryDisplay();
+  // Tests with the program's resources would be single-launch; they run side
+  // by side.
+  kit::OverrideAppFlags(B_MULTIPLE_LAUNCH);
   if (be_app == nullptr)
     new BApplication(signature);
   SetCatalogueDirectoryForTesting(MORVANE_BIN_DIR);

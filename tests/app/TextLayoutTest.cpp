@@ -3,13 +3,17 @@
 // apart from every other.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Font.h"
 #include "Message.h"
+#include "RowLayout.h"
 #include "ShippedWindow.h"
 #include "TextControl.h"
+#include "Utf8.h"
 #include "WindowTesting.h"
 #include "sqlite.h"
 
@@ -81,4 +85,41 @@ TEST(TextLayout, TheLongestValuesOfTheShippedCatalogueDrawNoTextOverAnother) {
   if (window->Lock())
     window->Quit();
   kit::testing::WaitForIdle();
+}
+
+TEST(TextLayout, EveryExtensionOfTwelveCharactersOrFewerFitsItsColumn) {
+  std::vector<std::string> extensions;
+  char* error = nullptr;
+  sqlite* db = sqlite_open(Shipped().c_str(), 0, &error);
+  ASSERT_NE(db, nullptr);
+  sqlite_exec(
+      db, "SELECT EXTENSION FROM FILE_EXTENSIONS",
+      [](void* out, int, char** values, char**) {
+        static_cast<std::vector<std::string>*>(out)->push_back(values[0] ? values[0] : "");
+        return 0;
+      },
+      &extensions, &error);
+  if (error)
+    sqlite_freemem(error);
+  sqlite_close(db);
+  ASSERT_GT(extensions.size(), 1000u);
+
+  BFont bold(*be_plain_font);
+  bold.SetFace(B_BOLD_FACE);
+  bold.SetSize(11);
+  float widest = 0;
+  std::string widestExtension;
+  for (const std::string& extension : extensions) {
+    size_t characters = 0;
+    for (size_t pos = 0; pos < extension.size(); characters++)
+      Utf8::Next(extension.c_str(), extension.size(), &pos);
+    if (characters > 12)
+      continue;
+    float width = bold.StringWidth(extension.c_str());
+    if (width > widest)
+      widest = width, widestExtension = extension;
+  }
+  EXPECT_LE(widest, kExtensionWidth) << widestExtension;
+  std::printf("widest extension of up to 12 characters: %s, %.1f of %.1f pixels\n",
+              widestExtension.c_str(), widest, kExtensionWidth);
 }

@@ -1,6 +1,7 @@
 // The application object in-process: it builds the main window as window 0,
 // shows it when its loop runs, forwards About to an About box, and on a quit
-// request from the main window quits every window, the main window first.
+// request from the main window quits every window, the main window first; a
+// launch's files reach the main window.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -19,7 +21,9 @@
 #include "MainWindow.h"
 #include "Message.h"
 #include "StringView.h"
+#include "TextControl.h"
 #include "TextView.h"
+#include "WhatIsWindow.h"
 #include "Window.h"
 #include "WindowTesting.h"
 #include "kaduApp.h"
@@ -51,17 +55,24 @@ bool Eventually(F condition) {
   return false;
 }
 
-}  // namespace
-
-TEST(kaduApp, CloseBoxQuitsEveryWindowMainFirstAfterAboutWasForwarded) {
-  if (!std::filesystem::exists(kFixtures + "/edge.sdb"))
-    GTEST_SKIP() << "the catalogue fixtures are not in " << kFixtures;
+// The memory display, and a folder of this process's holding the edge
+// fixture as the catalogue the main window opens; answers the folder.
+std::string UseEdgeCatalogue() {
   kit::testing::UseMemoryDisplay();
   std::string folder = std::string(APP_PNG_DIR) + "/app-" + std::to_string(getpid());
   std::filesystem::create_directories(folder);
   std::filesystem::copy_file(kFixtures + "/edge.sdb", folder + "/kadu.sdb",
                              std::filesystem::copy_options::overwrite_existing);
   SetCatalogueDirectoryForTesting(folder.c_str());
+  return folder;
+}
+
+}  // namespace
+
+TEST(kaduApp, CloseBoxQuitsEveryWindowMainFirstAfterAboutWasForwarded) {
+  if (!std::filesystem::exists(kFixtures + "/edge.sdb"))
+    GTEST_SKIP() << "the catalogue fixtures are not in " << kFixtures;
+  const std::string folder = UseEdgeCatalogue();
 
   auto* app = new kaduApp();
   EXPECT_STREQ(app->Signature(), "application/x-vnd.quillomarsh.kadu");
@@ -119,6 +130,47 @@ TEST(kaduApp, CloseBoxQuitsEveryWindowMainFirstAfterAboutWasForwarded) {
   delete be_app;
   EXPECT_EQ(be_app, nullptr);
   kit::testing::WaitForIdle();
+  SetCatalogueDirectoryForTesting(nullptr);
+  std::filesystem::remove_all(folder);
+}
+
+// morvane FILE: the launch's file reaches the main window once it shows, which
+// looks it up and opens the dialog about it.
+TEST(kaduApp, ALaunchsFileIsLookedUpOnceTheMainWindowShows) {
+  if (!std::filesystem::exists(kFixtures + "/edge.sdb"))
+    GTEST_SKIP() << "the catalogue fixtures are not in " << kFixtures;
+  const std::string folder = UseEdgeCatalogue();
+  std::ofstream(folder + "/Holiday photo.JPG") << "\xff\xd8\xff\xe0";
+  BApplication::SetLaunchFiles({folder + "/Holiday photo.JPG"});
+
+  auto* app = new kaduApp();
+  MainWindow* main = app->Window();
+  std::string title, searched;
+  bool mainShown = false;
+  std::thread driver([&] {
+    Eventually([&] {
+      for (int32 i = 0; BWindow* w = app->WindowAt(i); i++) {
+        if (dynamic_cast<WhatIsWindow*>(w) != nullptr && w->Lock()) {
+          title = w->Title();
+          w->Unlock();
+        }
+      }
+      return !title.empty();
+    });
+    if (main->Lock()) {
+      mainShown = !main->IsHidden();
+      searched = main->FindText->Text();
+      main->Unlock();
+    }
+    app->PostMessage(B_QUIT_REQUESTED);
+  });
+  app->Run();
+  driver.join();
+  EXPECT_EQ(title, "What is Holiday photo.JPG?");
+  EXPECT_TRUE(mainShown);
+  EXPECT_EQ(searched, "Holiday photo.JPG");
+  delete be_app;
+  BApplication::SetLaunchFiles({});
   SetCatalogueDirectoryForTesting(nullptr);
   std::filesystem::remove_all(folder);
 }

@@ -17,10 +17,13 @@ namespace {
 using kit::testing::PixelAt;
 using kit::testing::WaitForIdle;
 
+// The row's colours in the light scheme. The greys of disabled and secondary
+// text, and the brown of secondary text on the selection, are dark enough to
+// read 4.5:1 against their backgrounds.
 constexpr rgb_color kBlack = {0, 0, 0, 255};
-constexpr rgb_color kDisabled = {126, 126, 126, 255};
-constexpr rgb_color kFaint = {144, 144, 144, 255};
-constexpr rgb_color kSelectedFaint = {183, 130, 0, 255};
+constexpr rgb_color kDisabled = {76, 76, 76, 255};
+constexpr rgb_color kFaint = {102, 102, 102, 255};
+constexpr rgb_color kSelectedFaint = {104, 70, 0, 255};
 constexpr rgb_color kSelected = {255, 203, 0, 255};
 
 bool Same(rgb_color a, rgb_color b) {
@@ -160,11 +163,11 @@ TEST_F(RowTest, TextsTakeTheirColoursBySelectionAndEnabledState) {
       BRect area;
       rgb_color want;
     } regions[] = {
-        {"extension", BRect(6, first - 11, 54, first), c.text},
-        {"description", BRect(55, first - 11, 300, first), c.text},
-        {"data type", BRect(545, first - 11, 569, first), c.text},
-        {"MIME type", BRect(301, first - 11, 540, first), c.faint},
-        {"second line", BRect(55, second - 9, 300, frame.bottom), c.faint},
+        {"extension", BRect(kExtensionLeft, first - 11, kDescriptionLeft - 1, first), c.text},
+        {"description", BRect(kDescriptionLeft, first - 11, 300, first), c.text},
+        {"data type", BRect(DataTypeStart(569), first - 11, 569, first), c.text},
+        {"MIME type", BRect(301, first - 11, DataTypeStart(569) - 5, first), c.faint},
+        {"second line", BRect(kDescriptionLeft, second - 9, 300, frame.bottom), c.faint},
     };
     for (const Region& r : regions) {
       rgb_color ink = Ink(r.area, c.background);

@@ -34,6 +34,10 @@ const Record kRecords[] = {
     {"tsx", "TypeScript JSX"},
     {"abc", "abc"},
     {"aXc", "aXc"},
+    {"jpg", "JPEG image"},
+    {"pyc", "Python bytecode"},
+    {"deb", "Debian package"},
+    {"aXb.pdf", "a name like a_b.pdf"},
 };
 
 class ExtensionSearch : public testing::Test {
@@ -95,15 +99,23 @@ TEST_F(ExtensionSearch, WhatIsTypedFindsItsOwnExtensionFirst) {
   } cases[] = {
       {"ts", "ts MPEG-2 stream", 5},  // then cts, mts, tsx...
       {"TS", "ts MPEG-2 stream", 5},  // case as LIKE compares
-      {"pdf", "PDF Portable Document Format", 4},
-      {".pdf", "PDF Portable Document Format", 4},
-      {"*.pdf", "PDF Portable Document Format", 4},
+      {"pdf", "PDF Portable Document Format", 5},
+      // A text with a dot is a file name: only the extensions it ends in count,
+      // and the _ of real names is no wildcard.
+      {".pdf", "PDF Portable Document Format", 2},
+      {"*.pdf", "PDF Portable Document Format", 2},
       {"report.pdf", "PDF Portable Document Format", 2},
+      {"report_final.pdf", "PDF Portable Document Format", 2},
+      {"IMG_1234.JPG", "jpg JPEG image", 1},
+      {"__init__.cpython-311.pyc", "pyc Python bytecode", 1},
+      {"afl++_4.04c-4_amd64.deb", "deb Debian package", 1},
+      {"%.gz", "gz Gzip archive", 1},
       {"backup.tar.gz", "tar.gz Gzipped tar", 2},
       {".tar.gz", "tar.gz Gzipped tar", 2},
       {"a.pdf", "a.pdf pdf in a name", 3},  // a known extension with a dot beats its last part
       {"x.y.z.1.2.3.4.5.6.7.tgz", "tgz Gzipped tar, short", 1},
       {"*.nothing", "", 0},
+      {"report.", "", 0},
       {"*", "PDF Portable Document Format", std::size(kRecords)},
   };
   for (const auto& c : cases) {
@@ -125,14 +137,39 @@ TEST_F(ExtensionSearch, ANameFindsTheLongerKnownExtensionBeforeTheShorterOne) {
                                       "mts MPEG transport", "tsx TypeScript JSX"}));
 }
 
-TEST_F(ExtensionSearch, PercentAndUnderscoreKeepTheirLikeMeaning) {
+TEST_F(ExtensionSearch, PercentAndUnderscoreKeepTheirLikeMeaningInAPattern) {
   EXPECT_EQ(Search("a_c"), (std::vector<std::string>{"aXc aXc", "abc abc"}));
   EXPECT_EQ(FindBatch(SearchField::kExtension, "a_c"),
             "BEGIN TRANSACTION; SELECT * FROM FILE_EXTENSIONS WHERE EXTENSION LIKE '%a_c%' "
             "ORDER BY EXTENSION, DESCRIPTION; COMMIT; END TRANSACTION;");
-  // A pattern is not a file name: no leading dot is dropped, no suffix is tried.
-  EXPECT_EQ(Search(".p%"), (std::vector<std::string>{"a.pdf pdf in a name"}));
-  EXPECT_EQ(Search("%.gz"), (std::vector<std::string>{"tar.gz Gzipped tar"}));
+  // What follows the last dot holds a wildcard: a pattern, not a file name.
+  EXPECT_EQ(Search(".p%"),
+            (std::vector<std::string>{"a.pdf pdf in a name", "aXb.pdf a name like a_b.pdf"}));
+  EXPECT_EQ(Search("t%.g_"), (std::vector<std::string>{"tar.gz Gzipped tar"}));
+  // In a name, % and _ match only themselves.
+  EXPECT_EQ(Search("x_y.a_b.pdf"),
+            (std::vector<std::string>{"PDF Portable Document Format", "pdf Adobe PDF"}));
+}
+
+TEST_F(ExtensionSearch, ANameIsLookedUpThroughTheIndexNeverByAScan) {
+  for (const char* name : {"IMG_1234.JPG", "backup.tar.gz", "x_y.a_b.pdf", "4.7z"}) {
+    SCOPED_TRACE(name);
+    std::string batch = FindBatch(SearchField::kExtension, name);
+    const std::string select = batch.substr(batch.find("SELECT"));
+    std::string plan;
+    char* message = nullptr;
+    sqlite_exec(
+        fDb, ("EXPLAIN QUERY PLAN " + select.substr(0, select.find("; COMMIT"))).c_str(),
+        [](void* context, int columns, char** values, char**) {
+          *static_cast<std::string*>(context) += std::string(values[columns - 1]) + "\n";
+          return 0;
+        },
+        &plan, &message);
+    EXPECT_EQ(message, nullptr) << message;
+    sqlite_freemem(message);
+    EXPECT_NE(plan.find("INDEX 0:0 "), std::string::npos) << plan;
+    EXPECT_EQ(plan.find(":-1 "), std::string::npos) << plan;
+  }
 }
 
 TEST_F(ExtensionSearch, QuotesInANameStayInsideTheLiteral) {

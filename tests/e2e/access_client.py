@@ -212,12 +212,13 @@ def run(client, program):
     check(first.name == row_name(records[0]), "the first row says %r" % first.name)
 
     # Tab through the controls with real keys: each focus event names the
-    # control that now has the keyboard.
+    # control that now has the keyboard (the window's background is no Tab
+    # stop).
     order = [(pyatspi.ROLE_PUSH_BUTTON, "Find"), (pyatspi.ROLE_LIST, ""),
              (pyatspi.ROLE_COMBO_BOX, "HTML File"), (pyatspi.ROLE_PUSH_BUTTON, "Export"),
              (pyatspi.ROLE_PUSH_BUTTON, "About"), (pyatspi.ROLE_PUSH_BUTTON, "Quit"),
-             (pyatspi.ROLE_FILLER, ""), (pyatspi.ROLE_COMBO_BOX, "Extension"),
-             (pyatspi.ROLE_COMBO_BOX, "Choose"), (pyatspi.ROLE_ENTRY, "What to find:")]
+             (pyatspi.ROLE_COMBO_BOX, "Extension"), (pyatspi.ROLE_COMBO_BOX, "Choose"),
+             (pyatspi.ROLE_ENTRY, "What to find:")]
     client.pump()
     client.events.clear()
     for role, name in order:

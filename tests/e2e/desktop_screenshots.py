@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Pictures of every window and menu of the real installed program on Xvfb with
-openbox, at scale 1 and at scale 2 (GDK_SCALE=2), to look at after a change to
-fonts, layout or scale:
+openbox, at scale 1 and at scale 2 (GDK_SCALE=2), in the light and the dark
+scheme, to look at after a change to fonts, colours, layout or scale:
 
     MORVANE_BUILD_DIR=build python3 tests/e2e/desktop_screenshots.py FOLDER
 
-FOLDER/scale-N/ gets: the main window at start, after an Extension search for
-"raw", after a Description search for "spreadsheet", each of the three menus
-open, the save panel, the alert at the end of an export and the About box.
+FOLDER/scale-N-SCHEME/ gets: the main window at start, after an Extension
+search for "raw", after a Description search for "spreadsheet", each of the
+three menus open, the save panel, the alert at the end of an export, the About
+box, and the window resized to 1200 x 800 and maximised.
 """
 
 import os
@@ -18,12 +19,13 @@ import harness
 from readme_screenshots import frame_box, save, union
 
 
-def shots(folder, scale):
+def shots(folder, scale, scheme):
     os.makedirs(folder, exist_ok=True)
     at = lambda place: (place[0] * scale, place[1] * scale)
     install = harness.Installation()
-    desk = harness.Desktop("desktop.scale-%d" % scale, screen="1600x1000" if scale == 1 else "2600x1600",
-                           scale=scale)
+    desk = harness.Desktop("desktop.scale-%d-%s" % (scale, scheme),
+                           screen="1600x1000" if scale == 1 else "2600x1600", scale=scale)
+    desk.env["MORVANE_COLOR_SCHEME"] = scheme
     try:
         process = desk.start(install)
         window = desk.window("Morvane")
@@ -80,7 +82,13 @@ def shots(folder, scale):
         picture("09-about", about)
         desk.key("Escape")
         desk.gone("About")
-        desk.click(window, at(harness.QUIT_BUTTON))
+
+        desk.resize(window, 1200 * scale, 800 * scale)
+        picture("10-resized")
+        desk.click_maximise_box(window)
+        harness.wait_for(lambda: desk.origin(window)[2] > 1200 * scale)
+        picture("11-maximised")
+        desk.key("ctrl+q")
         harness.wait_exit(process)
     finally:
         desk.stop()
@@ -89,7 +97,8 @@ def shots(folder, scale):
 
 def main(folder):
     for scale in (1, 2):
-        shots(os.path.join(folder, "scale-%d" % scale), scale)
+        for scheme in ("light", "dark"):
+            shots(os.path.join(folder, "scale-%d-%s" % (scale, scheme)), scale, scheme)
 
 
 if __name__ == "__main__":

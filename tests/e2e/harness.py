@@ -19,7 +19,8 @@ ARTEFACTS = os.environ.get("MORVANE_E2E_ARTEFACTS",
                            os.path.join(BUILD_DIR, "tests", "e2e", "artefacts"))
 CMAKE = os.environ.get("MORVANE_CMAKE", "cmake")
 
-# Places in the main window (its own coordinates), measured on its fixed layout.
+# Places in the main window (its own coordinates), measured at its designed
+# size, the size it starts with.
 FIELD_MENU = (169, 25)
 QUICK_MENU = (545, 25)
 FIND_TEXT = (318, 51)
@@ -30,8 +31,13 @@ EXPORT_BUTTON = (548, 277)
 ABOUT_BUTTON = (471, 331)
 QUIT_BUTTON = (549, 331)
 COUNT_LINE = (11, 320, 420, 20)  # x, y, width, height
-# The close box of the window manager's title bar, from the window's top right.
+# The close and maximise boxes of the window manager's title bar, from the
+# window's top right.
 CLOSE_BOX_FROM_RIGHT = (11, -11)
+MAXIMISE_BOX_FROM_RIGHT = (27, -11)
+# The window's designed size: the places above hold there, and the buttons
+# below the list keep their distance to the bottom right at any size.
+DESIGNED_SIZE = (601, 351)
 
 # Menu items, in the window's coordinates, with the menu opened below its field.
 FIELD_ITEMS = {"extension": (178, 47), "description": (178, 64), "mime": (178, 81),
@@ -135,6 +141,11 @@ class Desktop:
                     break
                 number += chunk
         self.env = dict(os.environ)
+        # The desktop of the person running the tests stays out of them: no
+        # session bus (and so no portal), no theme, no colour scheme.
+        for name in ("DBUS_SESSION_BUS_ADDRESS", "GTK_THEME", "MORVANE_COLOR_SCHEME",
+                     "XDG_CONFIG_HOME"):
+            self.env.pop(name, None)
         self.env["DISPLAY"] = ":" + number.decode().strip()
         self.env["MORVANE_DISPLAY"] = "sdl"
         self.env["SDL_RENDER_DRIVER"] = "software"
@@ -163,15 +174,19 @@ class Desktop:
         return subprocess.run(command, env=self.env, stdout=subprocess.PIPE,
                               stderr=subprocess.DEVNULL, text=True, **kwargs)
 
-    def start(self, install):
+    def start(self, install, args=(), env_extra=None):
+        """The program through its link, from the work folder, given `args`."""
         env = dict(self.env)
         env["HOME"] = install.home
         env["XDG_RUNTIME_DIR"] = install.runtime
+        # Where the program keeps the window's place between its runs.
+        env["XDG_CONFIG_HOME"] = os.path.join(install.home, ".config")
+        env.update(env_extra or {})
         self.launches += 1
         log = os.path.join(self.shots, "program-%d.log" % self.launches)
         with open(log, "wb") as err:
-            process = subprocess.Popen([install.link], cwd=install.workdir, env=env,
-                                       stdout=subprocess.DEVNULL, stderr=err)
+            process = subprocess.Popen([install.link] + list(args), cwd=install.workdir,
+                                       env=env, stdout=subprocess.DEVNULL, stderr=err)
         process.log = log
         self.programs.append(process)
         return process
@@ -238,6 +253,17 @@ class Desktop:
         x, y, width, _ = self.origin(window_id)
         dx, dy = CLOSE_BOX_FROM_RIGHT
         self.run(["xdotool", "mousemove", str(x + width - dx), str(y + dy), "click", "1"])
+
+    def click_maximise_box(self, window_id):
+        """The title bar's maximise button, which also gives the size back."""
+        x, y, width, _ = self.origin(window_id)
+        dx, dy = MAXIMISE_BOX_FROM_RIGHT
+        self.run(["xdotool", "mousemove", str(x + width - dx), str(y + dy), "click", "1"])
+
+    def resize(self, window_id, width, height):
+        """Resizes the window as its frame's edge would (the content's size)."""
+        self.run(["xdotool", "windowsize", window_id, str(width), str(height)])
+        return wait_for(lambda: self.origin(window_id)[2:] == (width, height))
 
     def key(self, *keys):
         self.run(["xdotool", "key", "--delay", "20"] + list(keys))

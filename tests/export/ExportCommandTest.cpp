@@ -256,42 +256,51 @@ off_t TemporarySize(pid_t pid, const fs::path& folder) {
   return -1;
 }
 
+// Runs an export of large into target and kills it once its file holds
+// `reached` bytes (-1: at once). False when the export ended first: a machine
+// that did not run this process for the export's whole length lets that
+// happen, and such a run shows nothing.
+bool KillExportAt(off_t reached, const std::string& large, const fs::path& target,
+                  const fs::path& folder) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execl(kTool.c_str(), kTool.c_str(), "export", "--format", "html", large.c_str(), target.c_str(),
+          nullptr);
+    _exit(127);
+  }
+  // The export runs in short steps, stopped between them, until its file
+  // holds that much.
+  int status = 0;
+  for (;;) {
+    kill(pid, SIGSTOP);
+    if (waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status))
+      return false;  // it ended
+    if (TemporarySize(pid, folder) >= reached) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return true;
+    }
+    kill(pid, SIGCONT);
+    usleep(300);
+  }
+}
+
 // Killed at start, with its file just open, and twice part way: the old file
 // stays whole and nothing is left beside it.
 TEST_F(ExportCommand, AKilledExportLeavesNothingBehind) {
   const fs::path target = folder_ / "kadu.html";
-  std::ofstream(target) << "the old export";
   const std::string large = (kFixtures / "large.sdb").string();
   for (off_t reached : {off_t(-1), off_t(0), off_t(64 * 1024), off_t(1024 * 1024)}) {
     SCOPED_TRACE(reached);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      dup2(null, 2);
-      execl(kTool.c_str(), kTool.c_str(), "export", "--format", "html", large.c_str(),
-            target.c_str(), nullptr);
-      _exit(127);
-    }
-    // The export runs in short steps, stopped between them, until its file
-    // holds that much.
     bool killed = false;
-    int status = 0;
-    for (;;) {
-      kill(pid, SIGSTOP);
-      if (waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status))
-        break;  // it ended
-      if (TemporarySize(pid, folder_) >= reached) {
-        kill(pid, SIGKILL);
-        killed = true;
-        break;
-      }
-      kill(pid, SIGCONT);
-      usleep(300);
+    for (int attempt = 0; attempt < 5 && !killed; ++attempt) {
+      std::ofstream(target) << "the old export";
+      killed = KillExportAt(reached, large, target, folder_);
     }
-    if (killed)
-      waitpid(pid, &status, 0);
-    EXPECT_TRUE(killed) << "the export ended before its file held that much";
+    ASSERT_TRUE(killed) << "the export ended before its file held that much, five times";
     EXPECT_EQ(ReadFile(target), "the old export");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1)
         << "only the old file";

@@ -295,7 +295,13 @@ TEST_F(InstalledTree, DesktopEntryIsValidAndNamesTheInstalledProgramAndIcon) {
   EXPECT_EQ(r.out + r.err, "") << "no errors, warnings or hints";
 
   const std::string text = Slurp(entry);
-  const std::string exec = DesktopValue(text, "Exec"), icon = DesktopValue(text, "Icon");
+  const std::string icon = DesktopValue(text, "Icon");
+  // It takes files, so that file managers offer it under "Open With", and
+  // names no type, so that it never becomes the default of one.
+  const std::string command = DesktopValue(text, "Exec");
+  const std::string exec = command.substr(0, command.find(' '));
+  EXPECT_EQ(command, exec + " %F");
+  EXPECT_EQ(text.find("MimeType="), std::string::npos);
   EXPECT_EQ(DesktopValue(text, "GenericName"), "File Extension Catalogue");
   // The icon the build draws; installed, the program on the path and the
   // icon in the theme.

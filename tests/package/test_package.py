@@ -65,8 +65,11 @@ class Contents(unittest.TestCase):
         self.assertEqual(self.field("Package"), "morvane")
         self.assertEqual(self.field("Version"), VERSION)
         depends = self.field("Depends")
-        for library in ("libc6", "libsdl2-2.0-0", "libfreetype6", "libsqlite3-0"):
+        for library in ("libc6", "libsdl2-2.0-0", "libfreetype6", "libsqlite3-0", "libglib2.0-0",
+                        "libmagic1"):
             self.assertRegex(depends, r"(^|, )%s \(>= " % re.escape(library))
+        # The look-up's types come from the shared MIME database.
+        self.assertRegex(depends, r"(^|, )shared-mime-info(,|$)")
         self.assertTrue(self.field("Section") and self.field("Priority")
                         and self.field("Maintainer"))
 

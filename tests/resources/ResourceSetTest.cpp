@@ -28,10 +28,12 @@ struct Expected {
 };
 
 const Expected kResourceSet[] = {
-    {'BBMP', 1, "BMP:FIND", 1171},         {'BBMP', 2, "BMP:EXPORT", 1171},
-    {'APPF', 1, "BEOS:APP_FLAGS", 4},      {'ICON', 101, "BEOS:L:STD_ICON", 1024},
-    {'MICN', 101, "BEOS:M:STD_ICON", 256}, {'MIMS', 0, "BEOS:TYPE", 35},
-    {'MIMS', 2, "BEOS:TYPE", 35},          {'APPV', 1, "BEOS:APP_VERSION", 680},
+    {'BBMP', 1, "BMP:FIND", 1171},          {'BBMP', 2, "BMP:EXPORT", 1171},
+    {'BBMP', 3, "BMP:FIND@2x", 16531},      {'BBMP', 4, "BMP:EXPORT@2x", 16531},
+    {'BBMP', 5, "BMP:ICON@2x", 16531},      {'APPF', 1, "BEOS:APP_FLAGS", 4},
+    {'ICON', 101, "BEOS:L:STD_ICON", 1024}, {'MICN', 101, "BEOS:M:STD_ICON", 256},
+    {'MIMS', 0, "BEOS:TYPE", 35},           {'MIMS', 2, "BEOS:TYPE", 35},
+    {'APPV', 1, "BEOS:APP_VERSION", 680},
 };
 
 std::string TypeText(type_code type) {
@@ -142,6 +144,37 @@ TEST_F(ResourceSet, PicturesAreArchivedCmap8BitmapsThatRebuild) {
     EXPECT_EQ(bitmap.Bounds(), BRect(0, 0, 31, 31));
     EXPECT_EQ(bitmap.ColorSpace(), B_CMAP8);
     EXPECT_EQ(std::memcmp(bitmap.Bits(), bits, 1024), 0);
+  }
+}
+
+// For displays of scale 2: the same two pictures and the icon with twice the
+// pixels, their edges soft in their alpha rather than blended towards one
+// background.
+TEST_F(ResourceSet, DoubledPicturesAre64PixelRgba32BitmapsWithSoftEdges) {
+  for (const char* name : {"BMP:FIND@2x", "BMP:EXPORT@2x", "BMP:ICON@2x"}) {
+    SCOPED_TRACE(name);
+    size_t size = 0;
+    const void* data = fResources.LoadResource('BBMP', name, &size);
+    ASSERT_NE(data, nullptr);
+    BMemoryIO stream(data, size);
+    BMessage archive;
+    ASSERT_EQ(archive.Unflatten(&stream), B_OK);
+    BBitmap bitmap(&archive);
+    ASSERT_EQ(bitmap.InitCheck(), B_OK);
+    EXPECT_EQ(bitmap.Bounds(), BRect(0, 0, 63, 63));
+    ASSERT_EQ(bitmap.ColorSpace(), B_RGBA32);
+    const uint8* bits = static_cast<const uint8*>(bitmap.Bits());
+    auto alpha = [&](int x, int y) { return bits[y * bitmap.BytesPerRow() + x * 4 + 3]; };
+    for (int corner : {0, 63})
+      EXPECT_EQ(alpha(corner, corner), 0);
+    int opaque = 0, soft = 0;
+    for (int y = 0; y < 64; y++)
+      for (int x = 0; x < 64; x++) {
+        opaque += alpha(x, y) == 255;
+        soft += alpha(x, y) > 0 && alpha(x, y) < 255;
+      }
+    EXPECT_GT(opaque, 64 * 64 / 4) << "a picture, not an empty square";
+    EXPECT_GT(soft, 50) << "antialiased edges";
   }
 }
 

@@ -1,85 +1,25 @@
 // morvane-catalogue lookup: what the catalogue, the name and the content say
-// of real files.
+// of real files, and what opens them here.
 #include "Catalogue.h"
-#include "CatalogueBatches.h"
 #include "CatalogueOpener.h"
-#include "ExtensionRecord.h"
+#include "FileLookup.h"
 #include "JsonText.h"
-#include "MimeDatabase.h"
 #include "SubCommand.h"
 #include "TerminalText.h"
 
-#include <fcntl.h>
-#include <magic.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-// A type libmagic gives when it recognises nothing in particular.
-bool SaysNothing(const std::string& type) {
-  return type.empty() || type == "application/octet-stream" || type == "inode/x-empty";
-}
+std::string OrUnknown(const std::string& type) { return type.empty() ? "unknown" : type; }
 
-struct Answer {
-  std::string file;
-  std::string error;        // why the file could not be read; the rest is then unset
-  CatalogueError searched;  // the catalogue's search for its records
-  std::vector<ExtensionRecord> records;
-  std::string nameType;     // "" when no pattern matches the name
-  std::string contentType;  // libmagic's
-  bool disagree = false;
-};
-
-std::string LeafName(const std::string& path) {
-  std::string trimmed = path;
-  while (trimmed.size() > 1 && trimmed.back() == '/')
-    trimmed.pop_back();
-  size_t slash = trimmed.find_last_of('/');
-  return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
-}
-
-Answer Look(const std::string& path, const MimeDatabase& mime, magic_t magic) {
-  Answer answer;
-  answer.file = path;
-  // Only regular files are read: a FIFO or a device could block or never end.
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  struct stat st;
-  if (fd < 0 || fstat(fd, &st) != 0) {
-    answer.error = std::strerror(errno);
-  } else if (!S_ISREG(st.st_mode)) {
-    answer.error = "not a regular file";
-  } else {
-    const char* type = magic_descriptor(magic, fd);
-    answer.contentType = type != nullptr ? type : "";
-  }
-  if (fd >= 0)
-    close(fd);
-  if (!answer.error.empty())
-    return answer;
-
-  const std::string leaf = LeafName(path);
-  RecordsTo collect([&answer](const RecordTexts& record) {
-    answer.records.emplace_back(record);
-    return true;
-  });
-  answer.searched = RunBatch(FindBatch(SearchField::kExtension, leaf).c_str(), &collect);
-  if (answer.searched.Failed())
-    return answer;
-  answer.nameType = mime.TypeOfName(leaf);
-  answer.disagree = !answer.nameType.empty() && !SaysNothing(answer.contentType) &&
-                    !mime.Compatible(answer.nameType, answer.contentType);
-  return answer;
-}
-
-void PrintText(const Answer& a) {
-  std::string out = TerminalText(a.file) + ":\n";
-  for (const ExtensionRecord& record : a.records) {
+// Every text here comes from a file's name, its content, the catalogue or the
+// desktop: each is written so that the terminal shows it and obeys none of it.
+void PrintText(const FileFacts& f) {
+  std::string out = TerminalText(f.path) + ":\n";
+  for (const ExtensionRecord& record : f.records) {
     const RecordTexts texts = record.Texts();
     out += "  record:";
     for (int column = 0; column < kRecordColumnCount; column++) {
@@ -88,15 +28,21 @@ void PrintText(const Answer& a) {
     }
     out += '\n';
   }
-  if (a.records.empty())
+  if (!f.hasExtension)
+    out += "  record: none, the name has no extension\n";
+  else if (f.records.empty())
     out += "  record: none in the catalogue\n";
-  const std::string nameType = TerminalText(a.nameType);
-  const std::string contentType = TerminalText(a.contentType);
-  out += "  by name: " + (nameType.empty() ? std::string("unknown") : nameType) + '\n';
-  out += "  by content: " + (contentType.empty() ? std::string("unknown") : contentType) + '\n';
-  if (a.disagree)
-    out += "  the name and the content disagree: the name says " + nameType + ", the content is " +
-           contentType + '\n';
+  const std::string type = TerminalText(f.type);
+  out += "  by name: " + TerminalText(OrUnknown(f.nameType)) + '\n';
+  out += "  by content: " + TerminalText(f.contentType) + '\n';
+  if (f.disagree)
+    out += "  the name and the content disagree: " + TerminalText(f.Disagreement()) + '\n';
+  out += "  description: " + TerminalText(f.description) + " (" + type + ")\n";
+  for (const kit_storage::TypeApplication& application : f.applications)
+    out += "  application: " + TerminalText(application.name) + " (" +
+           TerminalText(application.id) + (application.isDefault ? "), the default\n" : ")\n");
+  if (f.applications.empty())
+    out += "  application: none installed here for " + type + '\n';
   std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
@@ -113,33 +59,48 @@ void AppendJsonTypeOrNull(std::string& out, const std::string& type) {
     AppendJsonString(out, type);
 }
 
-std::string Json(const Answer& a) {
+std::string Json(const FileFacts& f) {
   std::string out = "{\"file\": ";
-  AppendJsonString(out, a.file);
-  if (!a.error.empty()) {
+  AppendJsonString(out, f.path);
+  if (!f.error.empty()) {
     out += ", \"error\": ";
-    AppendJsonString(out, a.error);
+    AppendJsonString(out, f.error);
     return out + "}";
   }
   out += ", \"records\": [";
-  for (size_t i = 0; i < a.records.size(); i++) {
+  for (size_t i = 0; i < f.records.size(); i++) {
     out += i == 0 ? "{" : ", {";
     for (int column = 0; column < kRecordColumnCount; column++) {
       if (column > 0)
         out += ", ";
       AppendJsonString(out, std::string(kRecordColumnNames[column]));
       out += ": ";
-      AppendJsonString(out, a.records[i].Text(static_cast<RecordColumn>(column)));
+      AppendJsonString(out, f.records[i].Text(static_cast<RecordColumn>(column)));
     }
     out += '}';
   }
-  out += "], \"by_name\": ";
-  AppendJsonTypeOrNull(out, a.nameType);
+  out += "], \"has_extension\": ";
+  out += f.hasExtension ? "true" : "false";
+  out += ", \"by_name\": ";
+  AppendJsonTypeOrNull(out, f.nameType);
   out += ", \"by_content\": ";
-  AppendJsonTypeOrNull(out, a.contentType);
+  AppendJsonTypeOrNull(out, f.contentType);
   out += ", \"disagree\": ";
-  out += a.disagree ? "true" : "false";
-  return out + "}";
+  out += f.disagree ? "true" : "false";
+  out += ", \"type\": ";
+  AppendJsonString(out, f.type);
+  out += ", \"type_description\": ";
+  AppendJsonString(out, f.description);
+  out += ", \"applications\": [";
+  for (size_t i = 0; i < f.applications.size(); i++) {
+    out += i == 0 ? "{\"id\": " : ", {\"id\": ";
+    AppendJsonString(out, f.applications[i].id);
+    out += ", \"name\": ";
+    AppendJsonString(out, f.applications[i].name);
+    out += ", \"default\": ";
+    out += f.applications[i].isDefault ? "true}" : "false}";
+  }
+  return out + "]}";
 }
 
 }  // namespace
@@ -169,6 +130,7 @@ int RunLookup(const std::vector<std::string>& args) {
     PrintError("usage: morvane-catalogue lookup [--json] [--catalogue DB.sdb] FILE...");
     return kUsageError;
   }
+  // A catalogue that cannot answer is no answer for any file: status 2.
   CatalogueError opened;
   if (catalogue.empty())
     opened = ProgramCatalogueFile(&catalogue);
@@ -176,51 +138,38 @@ int RunLookup(const std::vector<std::string>& args) {
     opened = OpenCheckedCatalogueFile(catalogue.c_str());
   if (opened.Failed()) {
     PrintError("cannot open " + catalogue + ": " + opened.Text());
-    return ExitStatus(opened);
+    return kUsageError;
   }
 
-  magic_t magic = magic_open(MAGIC_MIME_TYPE | MAGIC_ERROR);
-  if (magic == nullptr || magic_load(magic, nullptr) != 0) {
-    PrintError(std::string("cannot load the file type database: ") +
-               (magic != nullptr && magic_error(magic) ? magic_error(magic) : "unknown error"));
-    if (magic != nullptr)
-      magic_close(magic);
-    CloseCatalogueFile();
-    return 1;
-  }
-  const MimeDatabase mime;
-
+  FileLookup lookup;
   int status = 0;
-  CatalogueError searched;
   std::string jsonOut = "[";
   for (size_t i = 0; i < files.size(); i++) {
-    Answer answer = Look(files[i], mime, magic);
-    if (answer.searched.Failed()) {
-      // The catalogue cannot answer for this file, nor for the next ones.
-      searched = answer.searched;
-      PrintError("cannot search " + catalogue + ": " + searched.Text());
-      status = ExitStatus(searched);
-      break;
+    FileFacts facts = lookup.Look(files[i]);
+    if (facts.searched.Failed()) {
+      // It cannot answer for this file, nor for the next ones.
+      std::fflush(stdout);
+      PrintError("cannot search " + catalogue + ": " + facts.searched.Text());
+      CloseCatalogueFile();
+      return kUsageError;
     }
-    if (!answer.error.empty()) {
-      PrintError("cannot read " + answer.file + ": " + answer.error);
+    if (!facts.error.empty()) {
+      PrintError("cannot read " + facts.path + ": " + facts.error);
       status = 1;
-    } else if (answer.records.empty()) {
+    } else if (facts.hasExtension && facts.records.empty()) {
       status = 1;
     }
     if (json) {
-      jsonOut += (i == 0 ? "\n  " : ",\n  ") + Json(answer);
-    } else if (answer.error.empty()) {
-      PrintText(answer);
+      jsonOut += (i == 0 ? "\n  " : ",\n  ") + Json(facts);
+    } else if (facts.error.empty()) {
+      PrintText(facts);
     }
   }
-  // Answers cut short by the catalogue are no answer.
-  if (json && !searched.Failed()) {
+  if (json) {
     jsonOut += "\n]\n";
     std::fwrite(jsonOut.data(), 1, jsonOut.size(), stdout);
   }
   std::fflush(stdout);
-  magic_close(magic);
   CloseCatalogueFile();
   return status;
 }

@@ -36,13 +36,15 @@ const SubCommand kSubCommands[] = {
      "export with exit status 1.",
      RunExport},
     {"lookup", "[--json] [--catalogue DB.sdb] FILE...",
-     "For each file: the catalogue's records for its name (found as the window's\n"
-     "Extension search finds them), the MIME type this machine's shared-mime-info\n"
-     "gives the name, the one its content shows (libmagic), and a line when the\n"
-     "two disagree. The catalogue is kadu.sdb beside this program unless\n"
-     "--catalogue names one. With --json, one JSON array of objects. Exit status\n"
-     "0 when every file was answered, 1 when one could not be read or had no\n"
-     "record, or when the catalogue cannot be searched (its error is told).",
+     "For each file: the catalogue's records for the extension its name ends in,\n"
+     "the MIME types this machine's shared MIME database gives its name and its\n"
+     "content (with libmagic beside it), a line when the two disagree, the type's\n"
+     "description in your language and the applications installed for it, the\n"
+     "default first. A name is never a pattern. The catalogue is kadu.sdb beside\n"
+     "this program unless --catalogue names one. With --json, one JSON array of\n"
+     "objects. Exit status 0 when every file was answered, 1 when one could not\n"
+     "be read or its extension has no record, 2 when the catalogue cannot be opened\n"
+     "or searched (its error is told).",
      RunLookup},
 };
 

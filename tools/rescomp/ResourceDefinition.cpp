@@ -21,6 +21,8 @@
 //   bitmap SIDE          the same picture as an archived bitmap (a flattened
 //                        message with "class", "_frame", "_cspace",
 //                        "_bmflags", "_rowbytes" and "_data")
+//   png "PATH"           a PNG file's pixels as an archived B_RGBA32 bitmap of its
+//                        size (at most 1024 x 1024), alpha kept; PATH as for file
 //   version              a version record (680 bytes), given by the block below
 //
 // A picture or bitmap block follows on the next lines and ends with "end":
@@ -374,6 +376,17 @@ bool ResourceDefinition::Parse(const std::string& text, const std::string& fileN
           if (in.bad())
             Fail("cannot read \"" + path + "\"");
           item.data.assign(bytes.begin(), bytes.end());
+        } else if (kind == "png") {
+          expectCount(6);
+          std::string path = Quoted(tokens[5], "the file's path");
+          if (path.empty())
+            Fail("the file's path is empty");
+          if (path[0] != '/')
+            path = baseDir + "/" + path;
+          std::string error;
+          item.data = ArchivePng(path, &error);
+          if (item.data.empty())
+            Fail("cannot read \"" + path + "\" as a picture: " + error);
         } else if (kind == "picture" || kind == "bitmap") {
           expectCount(6);
           block = Block();

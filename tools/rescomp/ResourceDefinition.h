@@ -27,5 +27,9 @@ class ResourceDefinition {
 // The archive of a square B_CMAP8 bitmap of `side` pixels (rows top first,
 // one palette index each), as a flattened message; empty on failure.
 std::vector<uint8> ArchiveBitmap(const std::vector<uint8>& pixels, int side);
+// The archive of a B_RGBA32 bitmap of a PNG file's pixels; empty, with the
+// reason in `error`, when the file cannot be read as a PNG picture of at most
+// 1024 x 1024 pixels.
+std::vector<uint8> ArchivePng(const std::string& path, std::string* error);
 
 #endif

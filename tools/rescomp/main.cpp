@@ -45,6 +45,7 @@ const char kUsage[] =
     "  file \"PATH\"      a file's bytes (PATH relative to the definition)\n"
     "  picture SIDE     SIDE 16 or 32: one palette index per pixel, rows top first\n"
     "  bitmap SIDE      the same picture as an archived bitmap (a flattened message)\n"
+    "  png \"PATH\"       a PNG file's pixels as an archived B_RGBA32 bitmap, alpha kept\n"
     "  version          a 680-byte version record\n"
     "\n"
     "picture and bitmap are followed by lines \"legend C N [C N ...]\" mapping one\n"

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -339,6 +340,41 @@ TEST(SingleLaunch, ALaunchWhileTheInstanceIsQuittingTakesOver) {
   EXPECT_EQ(WaitStatus(first), 0);
   kill(next, SIGKILL);
   WaitStatus(next);
+}
+
+// The files of a launch reach the instance that runs, as refs with absolute
+// paths, whichever launch was first and from whichever folder.
+TEST(SingleLaunch, ALaunchsFilesReachTheRunningInstanceAsRefs) {
+  TempFolder runtime;
+  const std::string report = runtime.path + "/report";
+  std::filesystem::create_directories(runtime.path + "/here/sub");
+  std::filesystem::create_directories(runtime.path + "/there");
+  auto waitFor = [&](const char* prefix, int count) {
+    for (int i = 0; i < 500 && CountLines(ReadFile(report), prefix) < count; i++)
+      std::this_thread::sleep_for(10ms);
+    return CountLines(ReadFile(report), prefix);
+  };
+  // The first's own file, two launches' handed over and a plain relaunch.
+  pid_t first = Spawn({LAUNCH_PROBE, "files", report, "4", "sub/a.txt"}, runtime.path,
+                      runtime.path + "/here");
+  ASSERT_EQ(waitFor("refs", 1), 1);
+  EXPECT_EQ(WaitStatus(Spawn({LAUNCH_PROBE, "files", report, "1", "b.txt", "/abs/c d.txt"},
+                             runtime.path, runtime.path + "/there")),
+            0);
+  ASSERT_EQ(waitFor("refs", 2), 2);
+  // No files: a plain relaunch, which brings the windows forward.
+  EXPECT_EQ(WaitStatus(Spawn({LAUNCH_PROBE, "files", report, "1"}, runtime.path)), 0);
+  ASSERT_EQ(waitFor("relaunch", 1), 1);
+  EXPECT_EQ(WaitStatus(Spawn({LAUNCH_PROBE, "files", report, "1", "e.txt"}, runtime.path,
+                             runtime.path + "/there")),
+            0);
+  EXPECT_EQ(WaitStatus(first), 0);
+  const std::string text = ReadFile(report);
+  EXPECT_EQ(CountLines(text, "first"), 1) << text;
+  EXPECT_NE(text.find("refs " + runtime.path + "/here/sub/a.txt\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("refs " + runtime.path + "/there/b.txt /abs/c d.txt\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("refs " + runtime.path + "/there/e.txt\n"), std::string::npos) << text;
 }
 
 TEST(GetAppInfo, RefIsTheExecutableFromAnotherFolderAndThroughALink) {

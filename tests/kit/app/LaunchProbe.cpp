@@ -7,6 +7,9 @@
 //       the executable's own resources.
 //   A fifth argument, LINGER, keeps the process (and its application object)
 //   alive LINGER milliseconds after its loop has ended.
+//   LaunchProbe files REPORT EXPECTED FILE...   single launch forced, this
+//       launch given the files; each B_REFS_RECEIVED appends "refs" and the
+//       paths of its refs, and counts as a relaunch.
 //   LaunchProbe info   prints the executable path that GetAppInfo reports.
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,6 +20,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "AppWindows.h"
 #include "Application.h"
@@ -47,6 +51,15 @@ class ProbeApp : public BApplication {
     }
     BApplication::MessageReceived(message);
   }
+  void RefsReceived(BMessage* message) override {
+    std::string line = "refs";
+    entry_ref ref;
+    for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++)
+      line += " " + ref.path;
+    Append(fReport, line + "\n");
+    if (++fSeen >= fExpected)
+      PostMessage(B_QUIT_REQUESTED);
+  }
 
  private:
   const char* fReport;
@@ -67,10 +80,13 @@ int main(int argc, char** argv) {
   }
   if (argc < 4)
     return 2;
-  if (std::strcmp(argv[1], "launch") == 0)
+  const bool files = std::strcmp(argv[1], "files") == 0;
+  if (std::strcmp(argv[1], "launch") == 0 || files)
     kit::OverrideAppFlags(B_SINGLE_LAUNCH);
   else if (std::strcmp(argv[1], "launch-asis") != 0)
     return 2;
+  if (files)
+    BApplication::SetLaunchFiles(std::vector<std::string>(argv + 4, argv + argc));
   ProbeApp app(argv[2], std::atoi(argv[3]));
   Append(argv[2], "first " + std::to_string(getpid()) + "\n");
   std::thread([] {
@@ -78,7 +94,7 @@ int main(int argc, char** argv) {
     be_app_messenger.SendMessage(B_QUIT_REQUESTED);
   }).detach();
   app.Run();
-  if (argc >= 5)
+  if (argc >= 5 && !files)
     std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[4])));
   return 0;
 }

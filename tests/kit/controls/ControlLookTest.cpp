@@ -13,7 +13,7 @@ namespace {
 class LookView : public BView {
  public:
   LookView() : BView(BRect(0, 0, 99, 59), "look", B_FOLLOW_NONE, B_WILL_DRAW) {
-    SetViewColor(ControlLook::kViewColor);
+    SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
   }
   void Draw(BRect) override {
     ControlLook::DrawRaisedBevel(this, BRect(2, 2, 21, 11), true);
@@ -40,19 +40,19 @@ TEST(ControlLookTest, BevelsAndEtchedFramesUseTheStyleColoursOnWholePixels) {
     rgb_color want;
     const char* what;
   } cases[] = {
-      {2, 2, ControlLook::kLight, "raised: top-left corner light"},
-      {21, 5, ControlLook::kShadow, "raised: right edge shadow"},
-      {10, 11, ControlLook::kShadow, "raised: bottom edge shadow"},
-      {10, 6, ControlLook::kViewColor, "raised: inside untouched"},
-      {2, 25, ControlLook::Disabled(ControlLook::kLight), "disabled: left edge flattened"},
-      {21, 25, ControlLook::Disabled(ControlLook::kShadow), "disabled: right edge flattened"},
-      {30, 5, ControlLook::kShadow, "sunken: left edge shadow"},
-      {49, 5, ControlLook::kLight, "sunken: fractional right edge lands on x = 49"},
-      {50, 5, ControlLook::kViewColor, "sunken: nothing past the whole-pixel edge"},
-      {60, 10, ControlLook::kShadow, "etched: outer left line shadow"},
-      {61, 10, ControlLook::kLight, "etched: inner left line light"},
-      {90, 10, ControlLook::kLight, "etched: right edge light"},
-      {89, 10, ControlLook::kShadow, "etched: shadow just inside the right edge"},
+      {2, 2, ui_color(B_SHINE_COLOR), "raised: top-left corner light"},
+      {21, 5, ui_color(B_SHADOW_COLOR), "raised: right edge shadow"},
+      {10, 11, ui_color(B_SHADOW_COLOR), "raised: bottom edge shadow"},
+      {10, 6, ui_color(B_PANEL_BACKGROUND_COLOR), "raised: inside untouched"},
+      {2, 25, ControlLook::Disabled(ui_color(B_SHINE_COLOR)), "disabled: left edge flattened"},
+      {21, 25, ControlLook::Disabled(ui_color(B_SHADOW_COLOR)), "disabled: right edge flattened"},
+      {30, 5, ui_color(B_SHADOW_COLOR), "sunken: left edge shadow"},
+      {49, 5, ui_color(B_SHINE_COLOR), "sunken: fractional right edge lands on x = 49"},
+      {50, 5, ui_color(B_PANEL_BACKGROUND_COLOR), "sunken: nothing past the whole-pixel edge"},
+      {60, 10, ui_color(B_SHADOW_COLOR), "etched: outer left line shadow"},
+      {61, 10, ui_color(B_SHINE_COLOR), "etched: inner left line light"},
+      {90, 10, ui_color(B_SHINE_COLOR), "etched: right edge light"},
+      {89, 10, ui_color(B_SHADOW_COLOR), "etched: shadow just inside the right edge"},
   };
   for (const Case& c : cases)
     EXPECT_TRUE(Same(PixelAt(window, c.x, c.y), c.want)) << c.what;

@@ -193,8 +193,10 @@ TEST(ControlTest, ADisabledButtonIsDrawnWithGreyTextAndFlattenedBevels) {
   w.window.Locked([&] { w.button->SetEnabled(false); });
   w.window.Idle();
   int grey = darkest(w.button);
-  EXPECT_GE(grey, 110) << "disabled: no black left";
-  EXPECT_LE(grey, 140) << "disabled: the label is still there, in grey";
+  // The disabled text grey is 76 in the light scheme: no black left, and
+  // still readable (4.5:1 against the panel).
+  EXPECT_GE(grey, 70) << "disabled: no black left";
+  EXPECT_LE(grey, 100) << "disabled: the label is still there, in grey";
   rgb_color shadowDisabled = PixelAt(w.window.get(), int32(r.right) - 1, int32(r.top) + 5);
   EXPECT_GT(shadowDisabled.red, shadowEnabled.red) << "the bevel's shadow is flattened";
 }

@@ -20,8 +20,9 @@ using namespace kit::testing;
 namespace {
 
 bool IsFocusBlue(rgb_color c) {
-  return c.red == ControlLook::kFocus.red && c.green == ControlLook::kFocus.green &&
-         c.blue == ControlLook::kFocus.blue;
+  return c.red == ui_color(B_KEYBOARD_NAVIGATION_COLOR).red &&
+         c.green == ui_color(B_KEYBOARD_NAVIGATION_COLOR).green &&
+         c.blue == ui_color(B_KEYBOARD_NAVIGATION_COLOR).blue;
 }
 
 // The names of the views whose frames hold pixels of the focus colour.

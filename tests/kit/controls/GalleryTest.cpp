@@ -32,7 +32,7 @@ int InkInColumns(BWindow* window, int32 x0, int32 x1, int32 y0, int32 y1) {
 TEST(StringViewTest, TextIsClippedToTheFrameAndAlignedAsAsked) {
   ControlWindow window(BRect(100, 100, 299, 159));
   window->AddChild(new BView(window->Bounds(), "bg", B_FOLLOW_ALL, 0));
-  window->ChildAt(0)->SetViewColor(ControlLook::kViewColor);
+  window->ChildAt(0)->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
   BStringView* clipped = new BStringView(BRect(10, 10, 40, 21), "clipped", "MMMMMMMMMMMMMMMM");
   BStringView* right = new BStringView(BRect(10, 30, 190, 41), "right", "MM");
   right->SetAlignment(B_ALIGN_RIGHT);
@@ -82,18 +82,18 @@ TEST(BoxTest, TheLabelInterruptsTheEtchedTopLine) {
   // The border's top line: the first shadow row of the left edge's top.
   int32 top = -1;
   for (int32 y = 10; y < 30 && top < 0; y++)
-    if (SameColor(PixelAt(window.get(), 10, y), ControlLook::kShadow))
+    if (SameColor(PixelAt(window.get(), 10, y), ui_color(B_SHADOW_COLOR)))
       top = y;
   ASSERT_GT(top, 10) << "the line runs through the label's middle, below the box's top";
-  EXPECT_TRUE(SameColor(PixelAt(window.get(), 150, top), ControlLook::kShadow))
+  EXPECT_TRUE(SameColor(PixelAt(window.get(), 150, top), ui_color(B_SHADOW_COLOR)))
       << "line right of the label";
-  EXPECT_TRUE(SameColor(PixelAt(window.get(), 150, top + 1), ControlLook::kLight))
+  EXPECT_TRUE(SameColor(PixelAt(window.get(), 150, top + 1), ui_color(B_SHINE_COLOR)))
       << "etched: light below";
-  EXPECT_TRUE(SameColor(PixelAt(window.get(), 190, 50), ControlLook::kLight)) << "right edge";
+  EXPECT_TRUE(SameColor(PixelAt(window.get(), 190, 50), ui_color(B_SHINE_COLOR))) << "right edge";
   float labelWidth = box->StringWidth("Query");
   int gaps = 0;
   for (int32 x = 20; x < 20 + int32(labelWidth); x++)
-    gaps += !SameColor(PixelAt(window.get(), x, top), ControlLook::kShadow);
+    gaps += !SameColor(PixelAt(window.get(), x, top), ui_color(B_SHADOW_COLOR));
   EXPECT_GT(gaps, labelWidth / 2) << "the line is interrupted under the label";
   EXPECT_GT(InkInColumns(window.get(), 18, 22 + int32(labelWidth), 10, 25), 0) << "label drawn";
 
@@ -102,14 +102,14 @@ TEST(BoxTest, TheLabelInterruptsTheEtchedTopLine) {
     EXPECT_EQ(box->Border(), B_NO_BORDER);
   });
   window.Idle();
-  EXPECT_TRUE(SameColor(PixelAt(window.get(), 150, top), ControlLook::kViewColor));
+  EXPECT_TRUE(SameColor(PixelAt(window.get(), 150, top), ui_color(B_PANEL_BACKGROUND_COLOR)));
 }
 
 // Every control enabled (left) and disabled (right), saved as a PNG.
 TEST(GalleryTest, EveryControlEnabledAndDisabled) {
   ControlWindow window(BRect(100, 100, 579, 359), "Controls");
   BView* bg = new BView(window->Bounds(), "bg", B_FOLLOW_ALL, B_WILL_DRAW);
-  bg->SetViewColor(ControlLook::kViewColor);
+  bg->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
   window->AddChild(bg);
   BTextControl* focused = nullptr;
   for (int column = 0; column < 2; column++) {
@@ -132,7 +132,7 @@ TEST(GalleryTest, EveryControlEnabledAndDisabled) {
     bar->Update(enabled ? 40 : 100);
     BTextView* tv = new BTextView(BRect(10, 150, 218, 238), "tv", BRect(1, 1, 206, 400),
                                   B_FOLLOW_NONE, B_WILL_DRAW);
-    tv->SetViewColor(ControlLook::kViewColor);
+    tv->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
     tv->MakeEditable(false);
     tv->SetText(
         "A read-only text view that wraps its words to the text rectangle.\n\n"
@@ -164,7 +164,7 @@ TEST(GalleryTest, EveryControlEnabledAndDisabled) {
 TEST(GalleryTest, ButtonStates) {
   ControlWindow window(BRect(100, 100, 479, 139), "Buttons");
   BView* bg = new BView(window->Bounds(), "bg", B_FOLLOW_ALL, B_WILL_DRAW);
-  bg->SetViewColor(ControlLook::kViewColor);
+  bg->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
   window->AddChild(bg);
   const char* labels[] = {"Plain", "Focused", "Pressed", "Default", "Disabled"};
   BButton* buttons[5];
@@ -194,7 +194,7 @@ TEST(GalleryTest, ButtonStates) {
     int n = 0;
     for (int32 y = int32(r.top); y <= int32(r.bottom); y++)
       for (int32 x = int32(r.left); x <= int32(r.right); x++)
-        n += SameColor(PixelAt(window.get(), x, y), ControlLook::kFocus);
+        n += SameColor(PixelAt(window.get(), x, y), ui_color(B_KEYBOARD_NAVIGATION_COLOR));
     return n;
   };
   EXPECT_GT(focusPixels(buttons[1]), 10);

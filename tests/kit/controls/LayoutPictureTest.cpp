@@ -41,7 +41,7 @@ TEST(LayoutPictureTest, SelfSizingControlsFitTheirBoxesWithoutOverlapping) {
   ControlWindow window(BRect(0, 0, 600, 350), "Layout");
   BFont font(be_plain_font);
   BView* bg = new BView(window->Bounds(), "bg", B_FOLLOW_ALL, B_WILL_DRAW);
-  bg->SetViewColor(ControlLook::kViewColor);
+  bg->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
   window->AddChild(bg);
   bg->SetFont(&font);
 

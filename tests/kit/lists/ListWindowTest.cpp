@@ -144,7 +144,8 @@ TEST(ListWindowTest, ClicksAndKeysSelectAndKeepTheSelectionInView) {
   EXPECT_TRUE(list->IsFocus()) << "a click gives the list the keyboard";
   BPoint frameLine;
   w.Locked([&] { frameLine = w.scroll->ConvertToWindow(BPoint(1, 20)); });
-  EXPECT_TRUE(ColorIs(PixelAt(w.window.get(), frameLine.x, frameLine.y), ControlLook::kFocus))
+  EXPECT_TRUE(ColorIs(PixelAt(w.window.get(), frameLine.x, frameLine.y),
+                      ui_color(B_KEYBOARD_NAVIGATION_COLOR)))
       << "the scroll view's border shows the focus";
   kit::testing::Click(w.window.get(), w.InWindow(BPoint(20, 65)));
   ASSERT_TRUE(WaitForIdle());
@@ -238,7 +239,8 @@ TEST(ListWindowTest, SelectedStringRowIsDrawnInTheSelectionColour) {
   BPoint inRow1 = w.InWindow(BPoint(140, second.top + 1));
   BPoint inRow0 = w.InWindow(BPoint(140, 1));
   BPoint below = w.InWindow(BPoint(140, second.bottom + 5));
-  EXPECT_TRUE(ColorIs(PixelAt(w.window.get(), inRow1.x, inRow1.y), ControlLook::kSelection));
+  EXPECT_TRUE(
+      ColorIs(PixelAt(w.window.get(), inRow1.x, inRow1.y), ui_color(B_SELECTION_BACKGROUND_COLOR)));
   EXPECT_TRUE(ColorIs(PixelAt(w.window.get(), inRow0.x, inRow0.y), make_color(240, 240, 240)));
   EXPECT_TRUE(ColorIs(PixelAt(w.window.get(), below.x, below.y), make_color(240, 240, 240)))
       << "below the last row: the list's view colour";
@@ -253,7 +255,8 @@ TEST(ListWindowTest, SelectedStringRowIsDrawnInTheSelectionColour) {
   w.Locked([&] { w.list->Select(0); });
   EXPECT_TRUE(ColorIs(PixelAt(w.window.get(), inRow1.x, inRow1.y), make_color(240, 240, 240)))
       << "the row left behind loses the colour";
-  EXPECT_TRUE(ColorIs(PixelAt(w.window.get(), inRow0.x, inRow0.y), ControlLook::kSelection));
+  EXPECT_TRUE(
+      ColorIs(PixelAt(w.window.get(), inRow0.x, inRow0.y), ui_color(B_SELECTION_BACKGROUND_COLOR)));
   w.Locked([&] { w.list->MakeEmpty(); });
 }
 
@@ -440,8 +443,8 @@ TEST(ListWindowTest, WindowWithAScrolledListLooksRight) {
   // The fancy border's outer edge at the scroll view's top-left.
   BPoint corner;
   w.Locked([&] { corner = w.scroll->ConvertToWindow(BPoint(0, 0)); });
-  EXPECT_TRUE(ColorIs(PixelAt(w.window.get(), corner.x + 3, corner.y), ControlLook::kShadow));
-  EXPECT_TRUE(ColorIs(PixelAt(w.window.get(), corner.x + 3, corner.y + 1), ControlLook::kDarkFrame))
+  EXPECT_TRUE(ColorIs(PixelAt(w.window.get(), corner.x + 3, corner.y), ui_color(B_SHADOW_COLOR)));
+  EXPECT_TRUE(ColorIs(PixelAt(w.window.get(), corner.x + 3, corner.y + 1), ui_color(B_FRAME_COLOR)))
       << "dark while the list has no focus";
   w.Locked([&] { w.list->MakeEmpty(); });
 }

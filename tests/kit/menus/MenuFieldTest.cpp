@@ -487,8 +487,10 @@ TEST_F(MenuFieldTest, DisabledFieldIsDrawnInGrey) {
   ASSERT_TRUE(WaitForIdle());
   EXPECT_EQ(Darkest(window, enabledArea), 0);  // black text
   int grey = Darkest(window, disabledArea);
-  EXPECT_GE(grey, 120);  // the disabled text grey, a little darker at most
-  EXPECT_LE(grey, 152);
+  // The disabled text grey (76 in the light scheme), clearly lighter than
+  // black and still 4.5:1 against the panel.
+  EXPECT_GE(grey, 70);
+  EXPECT_LE(grey, 100);
 
   std::filesystem::path png = std::filesystem::temp_directory_path() / "morvane-menu-fields.png";
   EXPECT_EQ(kit::testing::SavePng(window, png.c_str()), B_OK);

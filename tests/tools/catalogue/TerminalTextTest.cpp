@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -64,8 +65,15 @@ Output RunTool(const TempDir& dir, const std::vector<std::string>& args) {
     for (const std::string& a : args)
       argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    char* env[] = {const_cast<char*>(data.c_str()), const_cast<char*>(home.c_str()), nullptr};
-    execve(tool.c_str(), argv.data(), env);
+    std::vector<char*> env{const_cast<char*>(data.c_str()), const_cast<char*>(home.c_str())};
+    // A sanitizer build's checks keep their options, and so what they leave
+    // to the system's libraries.
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+      if (std::string_view(*variable).find("SAN_OPTIONS=") != std::string_view::npos)
+        env.push_back(*variable);
+    }
+    env.push_back(nullptr);
+    execve(tool.c_str(), argv.data(), env.data());
     _exit(127);
   }
   Output r;

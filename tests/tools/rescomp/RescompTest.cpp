@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "Command.h"
+#include "GraphicsDefs.h"
 #include "Message.h"
 #include "ResourceDefinition.h"
 #include "Resources.h"
@@ -179,6 +180,32 @@ TEST(Rescomp, AFailedAttachLeavesTheExecutableAsItWas) {
 }
 
 // Each bad definition must be refused with the line where the fault is.
+TEST(RescompDefinition, APngBecomesAnArchivedRgba32BitmapOfItsSize) {
+  ResourceDefinition definition;
+  ASSERT_TRUE(definition.Parse("resource 'BBMP' 3 \"BMP:FIND@2x\" png \"" MORVANE_SOURCE_DIR
+                               "/resources/pictures/find-64.png\"\n",
+                               "test.def", kHere))
+      << definition.Error();
+  ASSERT_EQ(definition.Items().size(), 1u);
+  const std::vector<uint8>& data = definition.Items()[0].data;
+  BMessage archive;
+  ASSERT_EQ(archive.Unflatten(reinterpret_cast<const char*>(data.data()),
+                              static_cast<ssize_t>(data.size())),
+            B_OK);
+  BRect frame;
+  int32 space = 0, rowBytes = 0;
+  const void* bits = nullptr;
+  ssize_t size = 0;
+  ASSERT_EQ(archive.FindRect("_frame", &frame), B_OK);
+  EXPECT_EQ(frame, BRect(0, 0, 63, 63));
+  ASSERT_EQ(archive.FindInt32("_cspace", &space), B_OK);
+  EXPECT_EQ(space, B_RGBA32);
+  ASSERT_EQ(archive.FindInt32("_rowbytes", &rowBytes), B_OK);
+  EXPECT_EQ(rowBytes, 256);
+  ASSERT_EQ(archive.FindData("_data", B_RAW_TYPE, &bits, &size), B_OK);
+  EXPECT_EQ(size, 64 * 64 * 4);
+}
+
 TEST(RescompDefinition, ErrorsNameTheLine) {
   const std::string row16(16, '.');
   std::string picture = "resource 'ICON' 1 \"i\" picture 16\nlegend . 255\n";
@@ -203,6 +230,8 @@ TEST(RescompDefinition, ErrorsNameTheLine) {
       {"resource 'BBMP' 1 \"x\" int32 1\nresource 'BBMP' 1 \"y\" int32 1\n", 2, "already defined"},
       {"resource 'BBMP' 1 \"x\" string \"a\" \"b\"\n", 1, "wrong number of values"},
       {"resource 'BBMP' 1 \"x\" file \"no-such-file\"\n", 1, "cannot read"},
+      {"resource 'BBMP' 1 \"x\" png \"no-such-file.png\"\n", 1, "as a picture"},
+      {"resource 'BBMP' 1 \"x\" png \"RescompTest.cpp\"\n", 1, "as a picture"},
       {"resource 'BBMP' 1 \"" + std::string(256, 'n') + "\" int32 1\n", 1, "longer than 255"},
       {"stray words\n", 1, "expected \"resource\""},
       {"resource 'ICON' 1 \"i\" picture 24\n", 1, "16 or 32"},
