@@ -280,7 +280,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   session.Focus(panel);
-  session.Type(std::string(argv[2]) + "/window-use.html");
+  // A file left by an earlier run would bring the question whether to
+  // replace it, which no wheel turn answers.
+  const std::string target = std::string(argv[2]) + "/window-use.html";
+  std::remove(target.c_str());
+  session.Type(target);
   session.Key(XK_Return);
   std::printf("wait-export %.1f\n", session.WheelWhile(std::chrono::seconds(30)));
   if (const Window alert = session.WaitFor("Export", std::chrono::seconds(120))) {

@@ -260,10 +260,29 @@ struct SdlDisplay::Impl {
     screen = BRect(r.x, r.y, r.x + r.w - 1, r.y + r.h - 1);
   }
 
-  // A hidden window made at the start, until the first real one is made: it
-  // loads and starts the renderer's libraries while the program builds its
-  // first window, which then opens in a fraction of the time.
+  // A hidden window made at the start, which the first titled window takes
+  // over: its renderer's libraries load and start, and it draws once (which
+  // builds what the renderer draws with), while the program builds that
+  // window's content. Let go when another window comes first.
   Window warmUp;
+
+  void WarmUp() {
+    SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_NORMAL");
+    warmUp.window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    if (warmUp.window)
+      warmUp.renderer = SDL_CreateRenderer(warmUp.window, -1, 0);
+    if (!warmUp.renderer)
+      return;
+    if (SDL_Texture* texture = SDL_CreateTexture(warmUp.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                 SDL_TEXTUREACCESS_STREAMING, 1, 1)) {
+      const uint32 grey = 0xFFD8D8D8u;
+      SDL_UpdateTexture(texture, nullptr, &grey, 4);
+      SDL_RenderClear(warmUp.renderer);
+      SDL_RenderCopy(warmUp.renderer, texture, nullptr, nullptr);
+      SDL_RenderPresent(warmUp.renderer);
+      SDL_DestroyTexture(texture);
+    }
+  }
   std::map<Uint32, display_window_id> bySdlId;
   uint32 buttons = 0;
   std::map<Uint32, std::vector<std::string>> drops;  // by SDL window, until complete
@@ -334,9 +353,7 @@ struct SdlDisplay::Impl {
       dpi = driver && std::strcmp(driver, "x11") == 0 ? X11ResourceDpi() : 0.0f;
     }
     started->set_value(true);
-    warmUp.window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
-    if (warmUp.window)
-      warmUp.renderer = SDL_CreateRenderer(warmUp.window, -1, 0);
+    WarmUp();
     SDL_Event e;
     while (!quit) {
       if (!SDL_WaitEvent(&e)) {
@@ -408,9 +425,21 @@ struct SdlDisplay::Impl {
     SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, spec.kind == WindowKind::kDialog
                                               ? "_NET_WM_WINDOW_TYPE_DIALOG"
                                               : "_NET_WM_WINDOW_TYPE_NORMAL");
-    w.window =
-        SDL_CreateWindow(spec.title.c_str(), static_cast<int>(std::lround(spec.frame.left)),
-                         static_cast<int>(std::lround(spec.frame.top)), width, height, flags);
+    const int x = static_cast<int>(std::lround(spec.frame.left));
+    const int y = static_cast<int>(std::lround(spec.frame.top));
+    if (spec.kind == WindowKind::kTitled && warmUp.renderer) {
+      w.window = warmUp.window;
+      w.renderer = warmUp.renderer;
+      warmUp = Window();
+      SDL_SetWindowTitle(w.window, spec.title.c_str());
+      SDL_SetWindowSize(w.window, width, height);
+      SDL_SetWindowPosition(w.window, x, y);
+      SDL_SetWindowResizable(w.window, resizable ? SDL_TRUE : SDL_FALSE);
+      if (resizable && spec.maximized)
+        SDL_MaximizeWindow(w.window);
+    } else {
+      w.window = SDL_CreateWindow(spec.title.c_str(), x, y, width, height, flags);
+    }
     if (Window* owner = Find(spec.owner))
       w.owner = owner->window;
     if (w.window) {
@@ -420,7 +449,8 @@ struct SdlDisplay::Impl {
       } else if (spec.minWidth > 0 && spec.minHeight > 0) {
         SDL_SetWindowMinimumSize(w.window, spec.minWidth, spec.minHeight);
       }
-      w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+      if (!w.renderer)
+        w.renderer = SDL_CreateRenderer(w.window, -1, 0);
       if (!w.renderer)
         w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
     }
@@ -705,12 +735,15 @@ display_window_id SdlDisplay::CreateWindow(const WindowSpec& spec, EventSink* si
     s.height = Extent(spec.frame.top, spec.frame.bottom);
     s.pixels.assign(static_cast<size_t>(s.width) * s.height, 0xFF000000u);
   }
-  bool ok = impl->Call([impl, id, spec, sink] { return impl->Open(id, spec, sink); });
-  if (!ok) {
-    std::lock_guard<std::mutex> lock(impl->stagingLock);
-    impl->staging.erase(id);
-    return 0;
-  }
+  // Made on the display's thread without waiting for it: the caller draws the
+  // window's content meanwhile, and what it presents and asks of the window
+  // follows in order. A window that cannot be made takes nothing of that.
+  impl->Post([impl, id, spec, sink] {
+    if (!impl->Open(id, spec, sink)) {
+      std::lock_guard<std::mutex> lock(impl->stagingLock);
+      impl->staging.erase(id);
+    }
+  });
   return id;
 }
 
