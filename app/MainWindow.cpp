@@ -2,6 +2,7 @@
 // size, with the resizing mode by which it follows a larger window, the three
 // pop-up menus, and last the catalogue with its start-up listing.
 #include "MainWindow.h"
+#include "MainWindowWork.h"
 
 #include "AppDefs.h"
 #include "Box.h"
@@ -203,8 +204,10 @@ MainWindow::MainWindow()
                            new BMessage(B_QUIT_REQUESTED), kRightBottom, kDrawNavigable);
   QuitButton->SetFont(&controlFont, B_FONT_ALL);
   MainView->AddChild(QuitButton);
-  RecCountStringView = new BStringView(BRect(11, 320, 260, 339), "RecCountStringView",
-                                       "Total records: 0", kLeftBottom, B_WILL_DRAW);
+  // As wide as the room left of About, which it keeps as the window grows:
+  // the line also says how many records the list shows.
+  RecCountStringView = new BStringView(BRect(11, 320, 430, 339), "RecCountStringView",
+                                       "Total records: 0", kLeftRightBottom, B_WILL_DRAW);
   RecCountStringView->SetFont(&controlFont, B_FONT_ALL);
   MainView->AddChild(RecCountStringView);
 

@@ -4,11 +4,13 @@
 #include "Application.h"
 #include "Button.h"
 #include "CatalogueOpener.h"
+#include "CatalogueWorker.h"
 #include "ExportFormat.h"
 #include "FilePanel.h"
 #include "ListView.h"
 #include "MainWindow.h"
 #include "MainWindowMenus.h"
+#include "MainWindowWork.h"
 #include "Menu.h"
 #include "MenuItem.h"
 #include "Message.h"
@@ -18,11 +20,17 @@
 
 MainWindow::~MainWindow() {
   SavePlace();
-  // The window's loop has stopped: no search can run on the closed catalogue.
+  // An export under way ends first: its file is written whole.
+  WaitForExport();
+  // The worker's job is ended, and its thread with it: the catalogue is
+  // closed with no batch on it.
+  fWorker.reset();
   CloseCatalogueFile();
-  // The result list owns its rows; the kit's list leaves them to their owner.
-  while (!SearchResults->IsEmpty())
-    delete SearchResults->RemoveItem(SearchResults->CountItems() - 1);
+  // The result list owns its rows, the store those of its records; the kit's
+  // list leaves them to their owner.
+  for (BListItem* row : RowsNotInStore())
+    delete row;
+  SearchResults->MakeEmpty();
 }
 
 namespace {
@@ -127,6 +135,29 @@ void MainWindow::MessageReceived(BMessage* message) {
       LookUpFile(message);
       break;
 
+    // The catalogue's worker, and the export's thread.
+    case kFileLookedUp:
+      FileLookedUp(message);
+      break;
+    case kCatalogueFollowed:
+      CatalogueFollowed(message);
+      break;
+    case kCatalogueCounted:
+      CatalogueCounted(message);
+      break;
+    case kCatalogueRecords:
+      CatalogueRecords(message);
+      break;
+    case kCatalogueEnded:
+      CatalogueEnded(message);
+      break;
+    case kExportProgress:
+      ExportProgressed(message);
+      break;
+    case kExportEnded:
+      ExportEnded(message);
+      break;
+
     default:
       BWindow::MessageReceived(message);
       break;
@@ -134,6 +165,9 @@ void MainWindow::MessageReceived(BMessage* message) {
 }
 
 bool MainWindow::QuitRequested() {
-  be_app->PostMessage(B_QUIT_REQUESTED);
+  if (fExport != nullptr)
+    fQuitAfterExport = true;
+  else
+    be_app->PostMessage(B_QUIT_REQUESTED);
   return false;
 }

@@ -1,5 +1,6 @@
 // What the main window does with one record and with files opened or
 // dropped: copy the record, open its web site, look up a file.
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -34,10 +35,10 @@ const kaduItem* RecordOf(const MainWindow* window, const BMessage* message) {
 
 void MainWindow::CopyRecord(BMessage* message) {
   const kaduItem* record = RecordOf(this, message);
-  if (record == nullptr)
+  if (record == nullptr || fSearching)
     return;
   std::string line;
-  AppendDelimitedRecord('\t', record->Record().Texts(), line);
+  AppendDelimitedRecord('\t', record->Texts(), line);
   line.pop_back();  // the line feed that ends the file's line
   DisplayBackend::Default()->SetClipboardText(line);
 }
@@ -76,11 +77,27 @@ void MainWindow::LookUpFile(BMessage* message) {
   FindExtensionItem->SetMarked(true);
   FindMenu->SetLabelFromMarked(true);
   FindText->SetText(ref.Name().c_str());
-  Find();
+  // The look-up reads the file and searches the catalogue: on the worker,
+  // after the search, like every statement.
+  auto facts = std::make_shared<FileFacts>();
+  fLookingUp = facts;
+  Find([facts, path = ref.path, window = BMessenger(this)] {
+    *facts = FileLookup().Look(path);
+    BMessage done(kFileLookedUp);
+    done.AddPointer("facts", facts.get());
+    window.SendMessage(&done);
+  });
+}
 
-  FileFacts facts = FileLookup().Look(ref.path);
+void MainWindow::FileLookedUp(BMessage* message) {
+  void* facts = nullptr;
+  // Only the look-up last started: an earlier one's facts are gone with it.
+  if (message->FindPointer("facts", &facts) != B_OK || fLookingUp == nullptr ||
+      facts != fLookingUp.get())
+    return;
+  std::shared_ptr<FileFacts> found = std::move(fLookingUp);
   fWhatIs.SendMessage(B_QUIT_REQUESTED);
-  auto* dialog = new WhatIsWindow(std::move(facts));
+  auto* dialog = new WhatIsWindow(std::move(*found));
   fWhatIs = BMessenger(dialog);
   dialog->Show();
 }

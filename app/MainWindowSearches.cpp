@@ -1,53 +1,39 @@
 // The main window's field search and quick filters: each replaces the result
-// list with the rows of one batch.
+// list with the records of one batch, which the catalogue's worker runs.
 #include <string>
 
-#include "Button.h"
-#include "Catalogue.h"
 #include "CatalogueBatches.h"
-#include "ListView.h"
 #include "MainWindow.h"
-#include "MenuField.h"
 #include "MenuItem.h"
 #include "PopUpMenu.h"
-#include "StringItem.h"
 #include "TextControl.h"
 
 namespace {
 
-// Follows a catalogue changed on disk, clears the results, runs the batch in
-// list mode and then enables the export controls if rows came, or shows the
-// placeholder row if none did; an engine error is said in an alert, the
-// placeholder alone in the list.
-void RunSearch(MainWindow* window, const std::string& batch) {
-  if (!window->FollowCatalogue())
-    return;
-  window->CleanSearchResults();
-  const CatalogueError error = RunBatch(batch.c_str(), &window->ResultSink());
-  if (error.Failed()) {
-    // Rows delivered before the failure are not the result.
-    window->ShowStatementFailed("The search failed", error);
-  } else if (window->SearchResults->CountItems() > 0) {
-    window->ExportButton->SetEnabled(true);
-    window->ExportParams->SetEnabled(true);
-  } else {
-    window->SearchResults->AddItem(new BStringItem("No records to display"));
-  }
-}
-
 // The quick filter of that code, from its row of the table.
 void RunQuickFilter(MainWindow* window, uint32 code) {
-  RunSearch(window, FindQuickFilter(code)->batch);
+  window->Search(FindQuickFilter(code)->batch);
 }
 
 }  // namespace
 
-void MainWindow::Find() {
+// The worker first follows a catalogue changed on disk; at the search's end
+// the export controls are enabled if records came, or the placeholder row is
+// shown if none did (see CatalogueEnded).
+void MainWindow::Search(const std::string& batch, std::function<void()> after) {
+  CleanSearchResults();
+  ShowWaitingRow("Searching…");
+  StartJob("", batch, std::move(after));
+}
+
+void MainWindow::Find() { Find({}); }
+
+void MainWindow::Find(std::function<void()> after) {
   // The field of the marked item of "Where to find:"; the menu always marks one.
   const BMenuItem* marked = FindMenu->FindMarked();
   const SearchFieldInfo* field = marked != nullptr ? FindSearchField(marked->Command()) : nullptr;
-  RunSearch(this,
-            FindBatch(field != nullptr ? field->field : SearchField::kExtension, FindText->Text()));
+  Search(FindBatch(field != nullptr ? field->field : SearchField::kExtension, FindText->Text()),
+         std::move(after));
 }
 
 void MainWindow::ShowAppFiles() { RunQuickFilter(this, 'MAPP'); }

@@ -124,7 +124,9 @@ kaduItem::kaduItem(char const* extension, char* description, char* mimeType, cha
         return RecordOfRow(kRecordColumnCount, values);
       }()) {}
 
-kaduItem::kaduItem(const RecordTexts& record) : BListItem(0, true), fRecord(record) {}
+kaduItem::kaduItem(const RecordTexts& record) : BListItem(0, true), fOwned(PackRecord(record)) {
+  fTexts = fOwned.get();
+}
 
 kaduItem::~kaduItem() = default;
 

@@ -1,12 +1,16 @@
 // One catalogue record as a row of the result list: the seven texts of a row of
-// FILE_EXTENSIONS, copied and owned. An absent value reads as "".
+// FILE_EXTENSIONS, an absent value reading as "". A row of the window's list
+// only points at its record, which the list's store keeps packed with the
+// others of its batch (RecordBatch.h); a row made on its own keeps a packed
+// copy of its texts.
 #ifndef MORVANE_APP_KADUITEM_H
 #define MORVANE_APP_KADUITEM_H
 
+#include <memory>
 #include <string>
 
-#include "ExtensionRecord.h"
 #include "ListItem.h"
+#include "RecordBatch.h"
 #include "RecordTexts.h"
 
 class kaduItem : public BListItem {
@@ -15,6 +19,9 @@ class kaduItem : public BListItem {
   kaduItem(char const* extension, char* description, char* mimeType, char* dataType,
            char* application, char* developer, char* webSite);
   explicit kaduItem(const RecordTexts& record);
+  // A row for a record packed elsewhere, which must outlive the row.
+  static kaduItem Of(const char* packed) { return kaduItem(packed); }
+  kaduItem(kaduItem&&) noexcept = default;
   ~kaduItem() override;
 
   // Draws the record as a two-line row.
@@ -27,20 +34,25 @@ class kaduItem : public BListItem {
   // has, joined by commas.
   std::string AccessName() const override;
 
-  const char* Extension() const { return fRecord.Text(kExtensionColumn); }
-  const char* Description() const { return fRecord.Text(kDescriptionColumn); }
-  const char* MIMEType() const { return fRecord.Text(kMIMETypeColumn); }
-  const char* DataType() const { return fRecord.Text(kDataTypeColumn); }
-  const char* Application() const { return fRecord.Text(kApplicationColumn); }
-  const char* Company() const { return fRecord.Text(kDeveloperColumn); }
-  const char* WebSite() const { return fRecord.Text(kWebSiteColumn); }
+  const char* Extension() const { return PackedText(fTexts, kExtensionColumn); }
+  const char* Description() const { return PackedText(fTexts, kDescriptionColumn); }
+  const char* MIMEType() const { return PackedText(fTexts, kMIMETypeColumn); }
+  const char* DataType() const { return PackedText(fTexts, kDataTypeColumn); }
+  const char* Application() const { return PackedText(fTexts, kApplicationColumn); }
+  const char* Company() const { return PackedText(fTexts, kDeveloperColumn); }
+  const char* WebSite() const { return PackedText(fTexts, kWebSiteColumn); }
   // The record, as the export and the clipboard read it.
-  const ExtensionRecord& Record() const { return fRecord; }
+  RecordTexts Texts() const { return UnpackRecord(fTexts); }
+  // Whether the row keeps its own copy of the texts (it was made on its own).
+  bool OwnsTexts() const { return fOwned != nullptr; }
 
  private:
-  // In one allocation: a record of a long list costs about 100 bytes beside
-  // its texts, the list's own share included.
-  ExtensionRecord fRecord;
+  explicit kaduItem(const char* packed) : BListItem(0, true), fTexts(packed) {}
+
+  // A row of a long list costs the list's share, these and BListItem's own
+  // few bytes: about 60 bytes beside its texts.
+  const char* fTexts;              // packed
+  std::unique_ptr<char[]> fOwned;  // fTexts, when they are the row's own
 };
 
 #endif

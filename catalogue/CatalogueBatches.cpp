@@ -28,6 +28,13 @@ const SearchFieldInfo* FindSearchField(std::string_view name) {
   return nullptr;
 }
 
+std::string PreviewBatchOf(std::string_view batch) {
+  if (batch != kListAllBatch)
+    return "";
+  return "SELECT * FROM FILE_EXTENSIONS ORDER BY EXTENSION, DESCRIPTION LIMIT " +
+         std::to_string(kPreviewRecords) + ";";
+}
+
 void AppendSQLStringLiteral(std::string_view text, std::string& out) {
   out += '\'';
   size_t start = 0;

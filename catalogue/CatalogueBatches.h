@@ -19,6 +19,13 @@ inline constexpr const char* kListAllBatch =
     "BEGIN TRANSACTION; SELECT * FROM FILE_EXTENSIONS ORDER BY EXTENSION, DESCRIPTION; "
     "COMMIT; END TRANSACTION;";
 
+// The first screenful of the list-all batch's records (as many as the
+// largest window shows), found at once even where the whole listing takes
+// the engine a while to order; "" for a batch that has none. (See
+// CatalogueWorker's preview.)
+inline constexpr int kPreviewRecords = 128;
+std::string PreviewBatchOf(std::string_view batch);
+
 // The longest search text the window takes: as wide as the widest column
 // (MIME_TYPE, VARCHAR(254)). It also bounds the time the engine's LIKE takes.
 inline constexpr int32 kSearchTextMaxBytes = 254;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "Catalogue.h"
@@ -14,9 +15,26 @@
 
 namespace {
 
-// The file db was opened from, as it was just before.
+// The file db was opened from, as it was just before. The thread that opens
+// and closes db writes it; IsOpenCatalogueFile reads it from any thread.
+std::mutex sOpenFileMutex;
 bool sOpenFileKnown = false;
 struct stat sOpenFile;
+
+void SetOpenFile(const struct stat* file) {
+  std::lock_guard<std::mutex> lock(sOpenFileMutex);
+  sOpenFileKnown = file != nullptr;
+  if (file != nullptr)
+    sOpenFile = *file;
+}
+
+// The file db was opened from, if known.
+bool GetOpenFile(struct stat* file) {
+  std::lock_guard<std::mutex> lock(sOpenFileMutex);
+  if (sOpenFileKnown)
+    *file = sOpenFile;
+  return sOpenFileKnown;
+}
 // The path of the last checked opening, and the shape asked of it.
 std::string sCheckedPath;
 CatalogueShape sCheckedShape = CatalogueShape::kCatalogue;
@@ -33,9 +51,10 @@ std::string sDirectory;
 CatalogueError OpenLibrary(const char* path) {
   int code = SQLITE_OK;
   // Looked at first: a change after this look shows as a change later.
-  sOpenFileKnown = stat(path, &sOpenFile) == 0;
+  struct stat file;
+  const bool known = stat(path, &file) == 0;
   db = sqlite_open_ex(path, 0, &zErrMsg, &code);
-  sOpenFileKnown = sOpenFileKnown && db != nullptr;
+  SetOpenFile(known && db != nullptr ? &file : nullptr);
   std::string text = TakeErrorText();
   if (db != nullptr)
     return {};
@@ -117,18 +136,18 @@ void CloseCatalogueFile() {
   if (db != nullptr)
     sqlite_close(db);
   db = nullptr;
-  sOpenFileKnown = false;
+  SetOpenFile(nullptr);
 }
 
 CatalogueRefresh RefreshCatalogue() {
   CatalogueRefresh refresh;
   refresh.path = sCheckedPath;
-  struct stat now;
+  struct stat now, opened;
   const bool exists = stat(sCheckedPath.c_str(), &now) == 0;
   const bool same =
-      exists && sOpenFileKnown && now.st_dev == sOpenFile.st_dev && now.st_ino == sOpenFile.st_ino;
-  if (db != nullptr && same && now.st_size == sOpenFile.st_size &&
-      SameTime(now.st_mtim, sOpenFile.st_mtim) && SameTime(now.st_ctim, sOpenFile.st_ctim))
+      exists && GetOpenFile(&opened) && now.st_dev == opened.st_dev && now.st_ino == opened.st_ino;
+  if (db != nullptr && same && now.st_size == opened.st_size &&
+      SameTime(now.st_mtim, opened.st_mtim) && SameTime(now.st_ctim, opened.st_ctim))
     return refresh;
   refresh.change = !exists            ? CatalogueChange::kRemoved
                    : now.st_size == 0 ? CatalogueChange::kEmptied
@@ -150,9 +169,9 @@ CatalogueRefresh RefreshCatalogue() {
 }
 
 bool IsOpenCatalogueFile(const char* path) {
-  struct stat file;
-  return sOpenFileKnown && path != nullptr && stat(path, &file) == 0 &&
-         file.st_dev == sOpenFile.st_dev && file.st_ino == sOpenFile.st_ino;
+  struct stat file, opened;
+  return path != nullptr && GetOpenFile(&opened) && stat(path, &file) == 0 &&
+         file.st_dev == opened.st_dev && file.st_ino == opened.st_ino;
 }
 
 void SetCatalogueDirectoryForTesting(const char* directory) {

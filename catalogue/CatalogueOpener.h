@@ -58,7 +58,7 @@ struct CatalogueRefresh {
 // such a failure, looks again each time.
 CatalogueRefresh RefreshCatalogue();
 // Whether path names the file db was opened from (through a link or not): an
-// export there would destroy the catalogue being read.
+// export there would destroy the catalogue being read. From any thread.
 bool IsOpenCatalogueFile(const char* path);
 
 // For tests that run in-process: the program's catalogue is looked for in this

@@ -16,6 +16,10 @@ namespace sqlite2 {
 static const char kNotADatabase[] = "file is encrypted or is not a database";
 static const char kCorrupt[] = "database disk image is malformed";
 static const char kReadOnly[] = "attempt to write a readonly database";
+static const char kInterrupted[] = "interrupted";
+// Engine steps between two looks at the interrupt: often enough that a sort
+// or a grouping of a large table stops at once, rarely enough to cost nothing.
+static constexpr int kStepsPerCheck = 1000;
 
 std::unique_ptr<Connection> Connection::Open(const char* path, std::string& error, int& code) {
   code = SQLITE_CANTOPEN;
@@ -179,6 +183,9 @@ int Connection::Load(off_t size, std::string& error) {
   sqlite3_limit(fDb, SQLITE_LIMIT_ATTACHED, 0);
   sqlite3_db_config(fDb, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_set_authorizer(fDb, Authorize, this);
+  sqlite3_progress_handler(
+      fDb, kStepsPerCheck,
+      [](void* self) { return static_cast<Connection*>(self)->Interrupted() ? 1 : 0; }, this);
   fLoaded = true;
   return SQLITE_OK;
 }
@@ -309,6 +316,10 @@ int Connection::Run(const char* sql, sqlite_callback callback, void* context, st
     failed = next;
     fCorrupt = false;
     fWriteDenied = false;
+    if (Interrupted()) {
+      rc = SQLITE_INTERRUPT;
+      break;
+    }
     if (BeginsAWrite(next)) {
       rc = SQLITE_READONLY;
       error = kReadOnly;
@@ -350,6 +361,10 @@ int Connection::Run(const char* sql, sqlite_callback callback, void* context, st
         error = fCorrupt ? kCorrupt : sqlite3_errmsg(fDb);
         break;
       }
+      if (Interrupted()) {
+        rc = SQLITE_INTERRUPT;
+        break;
+      }
       if (!callback)
         continue;
       if (!named) {
@@ -370,8 +385,16 @@ int Connection::Run(const char* sql, sqlite_callback callback, void* context, st
   }
   if (rc == SQLITE_OK)
     failed = nullptr;
+  if (rc == SQLITE_INTERRUPT) {
+    error = kInterrupted;
+    // Taken by the outermost batch: one run from a callback ends, and the
+    // batch that called it ends at its own next look.
+    if (fDepth == 1)
+      fInterrupted.store(false, std::memory_order_relaxed);
+  }
   // A batch that failed half-way must not leave the next one inside its
-  // transaction: reading holds nothing that needs keeping.
+  // transaction: reading holds nothing that needs keeping. (A statement of
+  // fewer than kStepsPerCheck steps, as this one is, is never interrupted.)
   if (rc != SQLITE_OK && fDepth == 1 && !sqlite3_get_autocommit(fDb))
     sqlite3_exec(fDb, "ROLLBACK", nullptr, nullptr, nullptr);
   return rc;

@@ -10,6 +10,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@ namespace sqlite2 {
 class Connection {
  public:
   // Regions of the file kept mapped (see PageFile::ReleaseMappingEvery).
-  static constexpr uint32_t kMappedRegions = 2;
+  static constexpr uint32_t kMappedRegions = 4;
   static constexpr uint32_t kMappedPages = kMappedRegions * PageFile::kRegionPages;
 
   // Opens path read-only; a missing file is not created. On failure returns
@@ -35,6 +36,14 @@ class Connection {
   // start of the statement that failed, null when none did.
   int Exec(const char* sql, sqlite_callback callback, void* context, std::string& error,
            const char*& failed);
+
+  // From any thread: the batch running, or the next one to start, ends with
+  // SQLITE_INTERRUPT at its next check (see sqlite_interrupt).
+  void Interrupt() { fInterrupted.store(true, std::memory_order_relaxed); }
+  // Checked between statements and rows, by the engine every few hundred of
+  // its steps, and by the virtual tables' walks, which may pass over many
+  // rows before they find one to deliver.
+  bool Interrupted() const { return fInterrupted.load(std::memory_order_relaxed); }
 
   // For the virtual tables, valid while a batch runs.
   const PageFile& File() const { return fFile; }
@@ -74,7 +83,8 @@ class Connection {
   bool fCorrupt = false;
   bool fWriteDenied = false;
   bool fDeclaring = false;
-  int fDepth = 0;  // batches running, counting those run from callbacks
+  int fDepth = 0;                         // batches running, counting those run from callbacks
+  std::atomic<bool> fInterrupted{false};  // until the outermost batch it ends
 };
 
 }  // namespace sqlite2

@@ -85,5 +85,10 @@ int sqlite_exec(sqlite* db, const char* sql, sqlite_callback callback, void* con
   return sqlite_exec_ex(db, sql, callback, context, errmsg, nullptr);
 }
 
+void sqlite_interrupt(sqlite* db) {
+  if (db)
+    db->connection->Interrupt();
+}
+
 void sqlite_freemem(void* p) { free(p); }
 }

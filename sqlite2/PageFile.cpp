@@ -31,23 +31,30 @@ PageFile::PageFile(const uint8_t* bytes, size_t size) : fBytes(bytes) {
 
 void PageFile::ReleaseMappingEvery(uint32_t regions) {
   const uint32_t count = fPageCount / kRegionPages + 1;
-  fReleaseAt = regions;
-  fTouched.assign(count > regions ? count / 64 + 1 : 0, 0);
-  fTouchedCount = 0;
+  fKeep = regions;
+  fReached.assign(count > regions ? count : 0, 0);
+  fMapped.clear();
+  fReaches = 0;
 }
 
 void PageFile::Touch(uint32_t n) const {
   const uint32_t region = (n - 1) / kRegionPages;
-  uint64_t& word = fTouched[region / 64];
-  const uint64_t bit = uint64_t(1) << (region % 64);
-  if (word & bit)
-    return;
-  if (++fTouchedCount > fReleaseAt) {
-    madvise(const_cast<uint8_t*>(fBytes), size_t(fPageCount) * kPageSize, MADV_DONTNEED);
-    std::fill(fTouched.begin(), fTouched.end(), 0);
-    fTouchedCount = 1;
+  uint64_t& reached = fReached[region];
+  if (reached == 0) {
+    if (fMapped.size() < fKeep) {
+      fMapped.push_back(region);
+    } else {
+      auto oldest =
+          std::min_element(fMapped.begin(), fMapped.end(),
+                           [this](uint32_t a, uint32_t b) { return fReached[a] < fReached[b]; });
+      const size_t first = size_t(*oldest) * kRegionPages;
+      const size_t pages = std::min<size_t>(kRegionPages, fPageCount - first);
+      madvise(const_cast<uint8_t*>(fBytes) + first * kPageSize, pages * kPageSize, MADV_DONTNEED);
+      fReached[*oldest] = 0;
+      *oldest = region;
+    }
   }
-  word |= bit;
+  reached = ++fReaches;
 }
 
 uint32_t PageFile::HeaderInt(size_t offset) const {

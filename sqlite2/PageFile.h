@@ -123,18 +123,19 @@ class PageFile {
   const uint8_t* Page(uint32_t n) const {
     if (n == 0 || n > fPageCount)
       throw CorruptError();
-    if (!fTouched.empty())
+    if (!fReached.empty())
       Touch(n);
     return fBytes + size_t(n - 1) * kPageSize;
   }
 
-  // For bytes that are a shared mapping of the file: once pages of
-  // `regions` different regions of kRegionPages pages have been reached,
-  // the mapping's pages are let go (the system keeps them cached and maps
-  // them again when they are read), so that reading a large file holds no
-  // more than about that many regions of it, however it is read. (The
-  // system maps a file in blocks of up to a region.) Every pointer stays
-  // valid.
+  // For bytes that are a shared mapping of the file: when a page of a
+  // region of kRegionPages pages is reached while `regions` others are
+  // mapped, the pages of the one reached longest ago are let go (the system
+  // keeps them cached and maps them again when they are read), so that
+  // reading a large file holds no more than about that many regions of it,
+  // however it is read, and the regions every search of a tree passes
+  // through (its root, its upper pages) stay. (The system maps a file in
+  // blocks of up to a region.) Every pointer stays valid.
   static constexpr uint32_t kRegionPages = 2048;
   void ReleaseMappingEvery(uint32_t regions);
 
@@ -188,10 +189,12 @@ class PageFile {
   const uint8_t* fBytes = nullptr;
   uint32_t fPageCount = 0;
   bool fBigEndian = false;
-  // Regions reached since the mapping was last let go, as bits.
-  mutable std::vector<uint64_t> fTouched;
-  mutable uint32_t fTouchedCount = 0;
-  uint32_t fReleaseAt = 0;
+  // For each region, when it was last reached (a count of reaches), 0 when
+  // it has been let go; and the regions mapped.
+  mutable std::vector<uint64_t> fReached;
+  mutable std::vector<uint32_t> fMapped;
+  mutable uint64_t fReaches = 0;
+  uint32_t fKeep = 0;
 };
 
 template <typename Visit>

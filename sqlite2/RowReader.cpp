@@ -11,7 +11,24 @@ void RowReader::Load(const uint8_t* page, const CellHeader& cell) {
   fPage = page;
   fCell = cell;
   fLocal = page + cell.offset + kCellHeaderSize + 4;
+  fCopy = false;
   fRead = false;
+}
+
+void RowReader::LoadCopy(const uint8_t* record, uint32_t size) {
+  fPage = nullptr;
+  fCell = CellHeader();
+  fCell.keySize = 4;
+  fCell.dataSize = size;
+  fLocal = record;
+  fCopy = true;
+  fRead = false;
+}
+
+const uint8_t* RowReader::Bytes(uint32_t from, uint32_t count) {
+  if (fCopy)
+    return fLocal + from;
+  return fFile->Payload(fPage, fCell, 4 + from, count, fBuffer);
 }
 
 void RowReader::ReadOffsets() {
@@ -30,10 +47,10 @@ void RowReader::ReadOffsets() {
            : width == 2 ? uint32_t(p[0] | p[1] << 8)
                         : uint32_t(p[0] | p[1] << 8 | p[2] << 16);
   };
-  const uint32_t start = offset(fFile->Payload(fPage, fCell, 4, width, fBuffer));
+  const uint32_t start = offset(Bytes(0, width));
   if (start % width != 0 || start < width || start > size)
     throw CorruptError();
-  const uint8_t* header = fFile->Payload(fPage, fCell, 4, start, fBuffer);
+  const uint8_t* header = Bytes(0, start);
   fOffsets.resize(start / width);
   uint32_t previous = start;
   for (size_t k = 0; k < fOffsets.size(); ++k) {
@@ -62,24 +79,27 @@ void RowReader::CheckTexts() {
   };
   uint32_t expected = nextEnd();
   uint32_t at = fOffsets[0];
-  fFile->VisitPayload(
-      fPage, fCell, 4 + at, fCell.dataSize - at, [&](const uint8_t* bytes, uint32_t length) {
-        const uint8_t* end = bytes + length;
-        for (const uint8_t* p = bytes;
-             (p = static_cast<const uint8_t*>(memchr(p, 0, size_t(end - p)))); ++p) {
-          if (at + uint32_t(p - bytes) != expected)
-            throw CorruptError();
-          ++column;
-          expected = nextEnd();
-        }
-        at += length;
-      });
+  auto visit = [&](const uint8_t* bytes, uint32_t length) {
+    const uint8_t* end = bytes + length;
+    for (const uint8_t* p = bytes; (p = static_cast<const uint8_t*>(memchr(p, 0, size_t(end - p))));
+         ++p) {
+      if (at + uint32_t(p - bytes) != expected)
+        throw CorruptError();
+      ++column;
+      expected = nextEnd();
+    }
+    at += length;
+  };
+  if (fCopy)
+    visit(fLocal + at, fCell.dataSize - at);
+  else
+    fFile->VisitPayload(fPage, fCell, 4 + at, fCell.dataSize - at, visit);
   if (expected != UINT32_MAX)
     throw CorruptError();
 }
 
 void RowReader::Fetch(uint32_t end) {
-  fData = fFile->Payload(fPage, fCell, 4, end, fBuffer);
+  fData = Bytes(0, end);
   fFetched = end;
 }
 

@@ -27,23 +27,29 @@ class RowReader {
 
   // Takes the row of a table cell; nothing is read until a column is asked.
   void Load(const uint8_t* page, const CellHeader& cell);
+  // Takes a row from a copy of its record's bytes (the cell's data, after
+  // its key), which must outlive the reader's use of it.
+  void LoadCopy(const uint8_t* record, uint32_t size);
   // Column k of the row (NULL past the stored ones). Throws CorruptError.
   Record::Field Column(uint32_t k);
   // Whether the texts Column returns lie in the file's pages rather than
   // in a buffer of this reader (valid until the next Load).
-  bool InPage() const { return fData == fLocal; }
+  bool InPage() const { return !fCopy && fData == fLocal; }
 
  private:
   void ReadOffsets();
   void CheckTexts();
   void Fetch(uint32_t end);
+  // count bytes of the record from offset `from` (past the key) on.
+  const uint8_t* Bytes(uint32_t from, uint32_t count);
 
   const PageFile* fFile;
   uint32_t fColumns = 0;
   uint32_t fUsed = UINT32_MAX;
   const uint8_t* fPage = nullptr;
   CellHeader fCell;
-  const uint8_t* fLocal = nullptr;  // the record's first byte in its page
+  const uint8_t* fLocal = nullptr;  // the record's first byte in its page, or in the copy
+  bool fCopy = false;
   bool fRead = false;
   std::vector<uint32_t> fOffsets;
   const uint8_t* fData = nullptr;

@@ -19,30 +19,66 @@ namespace {
 
 const char kCorruptText[] = "database disk image is malformed";
 
+// Thrown by a walk that finds its batch interrupted.
+struct Interrupted {};
+
+// Entries a walk passes over between two looks at the interrupt.
+constexpr uint32_t kEntriesPerCheck = 256;
+
+// Index entries whose rows an index walk over a file larger than its mapped
+// part finds together (see Chunk).
+constexpr size_t kChunkEntries = 8192;
+
 // A row of a run waiting to be delivered, with the values it is sorted by.
 // Its page is asked for again when it is delivered, so that the file's
-// mapping accounts for it (see PageFile::ReleaseMappingEvery).
+// mapping accounts for it (see PageFile::ReleaseMappingEvery); a row read
+// ahead (see Chunk) keeps a copy of its record instead.
 struct RunRow {
   uint32_t page = 0;
   CellHeader cell;
+  std::string record;
   int32_t number = 0;
   std::vector<std::optional<std::string>> keys;
+};
+
+// The next index entries of a walk over a file larger than its mapped part,
+// with copies of their rows. Finding each entry's row as the walk reaches it
+// would reach the table's pages in no order, so that nearly every row would
+// have its page mapped again; the rows of a chunk are found in the table's
+// order instead, each page of the table once for the chunk.
+struct Chunk {
+  struct Entry {
+    uint32_t key = 0;  // where its key lies in keys
+    uint32_t keySize = 0;
+    uint32_t record = 0;  // where its row's record lies in records
+    uint32_t recordSize = 0;
+    int32_t number = 0;  // the row's number
+  };
+  std::vector<Entry> entries;  // in the index's order
+  size_t next = 0;             // the entry the cursor is on
+  std::vector<uint8_t> keys;
+  std::vector<uint8_t> records;
 };
 
 struct Cursor : sqlite3_vtab_cursor {
   explicit Cursor(const PageFile& file) : walk(file), rows(file), reader(file) {}
 
   Plan plan;
-  BTreeCursor walk;                  // the table's tree, or the index's
-  BTreeCursor rows;                  // finds the rows of index entries
-  RowReader reader;                  // the current row
-  const uint8_t* rowPage = nullptr;  // the row delivered
-  CellHeader rowCell;
+  BTreeCursor walk;                    // the table's tree, or the index's
+  BTreeCursor rows;                    // finds the rows of index entries
+  RowReader reader;                    // the current row
+  int32_t rowNumber = 0;               // the row delivered
   const uint8_t* entryPage = nullptr;  // the row of the index entry the walk is on
   uint32_t entryPageNumber = 0;
   CellHeader entryCell;
+  int32_t entryNumber = 0;
   bool eof = true;
-  bool walkEnded = true;
+  bool walkEnded = true;  // the cursor has no index entry left
+
+  bool readAhead = false;   // an index walk reads its rows a chunk at a time
+  bool walkUnread = false;  // ...and the walk is on an entry not yet in a chunk
+  bool walkDone = false;    // ...or has passed the last one
+  Chunk chunk;
 
   std::vector<Condition> keyConditions;  // column: position in the index key
   std::vector<Condition> rowConditions;
@@ -57,6 +93,7 @@ struct Cursor : sqlite3_vtab_cursor {
 
   std::vector<RunRow> run;
   size_t runNext = 0;
+  uint32_t sinceCheck = 0;  // entries walked since the last look at the interrupt
 };
 
 Table* TableOf(sqlite3_vtab_cursor* cursor) { return static_cast<Table*>(cursor->pVtab); }
@@ -79,8 +116,22 @@ int Guarded(sqlite3_vtab* vtab, Step step) {
     return Corrupt(vtab);
   } catch (const std::bad_alloc&) {
     return SQLITE_NOMEM;
+  } catch (const Interrupted&) {
+    sqlite3_free(vtab->zErrMsg);
+    vtab->zErrMsg = sqlite3_mprintf("interrupted");
+    return SQLITE_INTERRUPT;
   }
   return SQLITE_OK;
+}
+
+// Counts one entry walked over; every kEntriesPerCheck of them, ends the walk
+// if the batch was interrupted.
+void CheckInterrupt(Cursor* cursor) {
+  if (++cursor->sinceCheck < kEntriesPerCheck)
+    return;
+  cursor->sinceCheck = 0;
+  if (TableOf(cursor)->connection->Interrupted())
+    throw Interrupted();
 }
 
 bool RowHolds(Cursor* cursor) {
@@ -93,22 +144,20 @@ bool RowHolds(Cursor* cursor) {
 }
 
 void TakeRow(Cursor* cursor, const uint8_t* page, const CellHeader& cell) {
-  cursor->rowPage = page;
-  cursor->rowCell = cell;
+  cursor->rowNumber = RowNumber(page + cell.offset + kCellHeaderSize);
   cursor->reader.Load(page, cell);
 }
 
-// Reads the index entry the walk is on into key and keyFields.
-void ReadEntry(Cursor* cursor, size_t columns) {
-  const CellHeader& cell = cursor->walk.Cell();
-  if (cell.keySize < 4 + 2 * columns)
+// Takes an index entry's key (its values, then its row's number) into key and
+// keyFields.
+void ParseKey(Cursor* cursor, const uint8_t* key, uint32_t size, size_t columns) {
+  if (size < 4 + 2 * columns)
     throw CorruptError();
-  cursor->key = TableOf(cursor)->connection->File().Payload(cursor->walk.Page(), cell, 0,
-                                                            cell.keySize, cursor->keyBuffer);
-  cursor->keySize = cell.keySize;
+  cursor->key = key;
+  cursor->keySize = size;
   cursor->keyFields.assign(columns, Record::Field());
   cursor->keyEnds.resize(columns);
-  uint32_t at = 0, end = cell.keySize - 4;
+  uint32_t at = 0, end = size - 4;
   for (size_t k = 0; k < columns; ++k) {
     if (at >= end)
       throw CorruptError();
@@ -127,6 +176,121 @@ void ReadEntry(Cursor* cursor, size_t columns) {
     throw CorruptError();
 }
 
+// Reads the index entry the walk is on into key and keyFields.
+void ReadEntry(Cursor* cursor, size_t columns) {
+  const CellHeader& cell = cursor->walk.Cell();
+  if (cell.keySize < 4 + 2 * columns)
+    throw CorruptError();
+  ParseKey(cursor,
+           TableOf(cursor)->connection->File().Payload(cursor->walk.Page(), cell, 0, cell.keySize,
+                                                       cursor->keyBuffer),
+           cell.keySize, columns);
+}
+
+// Whether the entry read lies past the walk's upper bound.
+bool PastBound(const Cursor* cursor) {
+  if (!cursor->bounded)
+    return false;
+  uint32_t common = std::min<uint32_t>(cursor->keySize, uint32_t(cursor->upper.size()));
+  int order = memcmp(cursor->key, cursor->upper.data(), common);
+  return order > 0 || (order == 0 && cursor->keySize >= cursor->upper.size());
+}
+
+// Whether the conditions on the index's values hold for the entry read.
+bool KeyHolds(const Cursor* cursor) {
+  for (const Condition& condition : cursor->keyConditions) {
+    const Record::Field& field = cursor->keyFields[size_t(condition.column)];
+    if (!condition.Holds(field.text, field.length))
+      return false;
+  }
+  return true;
+}
+
+// The next chunk, from the entry the walk is on or the one after it: up to
+// kChunkEntries entries within the bound whose key values hold, their rows
+// found in the table's order and their records copied.
+void FillChunk(Cursor* cursor) {
+  Table* table = TableOf(cursor);
+  const PageFile& file = table->connection->File();
+  const size_t columns = table->indexes[size_t(cursor->plan.index)].columns.size();
+  Chunk& chunk = cursor->chunk;
+  chunk.entries.clear();
+  chunk.keys.clear();
+  chunk.records.clear();
+  chunk.next = 0;
+  while (chunk.entries.size() < kChunkEntries && !cursor->walkDone) {
+    if (!cursor->walkUnread)
+      cursor->walk.Next();
+    cursor->walkUnread = false;
+    if (cursor->walk.Eof()) {
+      cursor->walkDone = true;
+      break;
+    }
+    CheckInterrupt(cursor);
+    ReadEntry(cursor, columns);
+    if (PastBound(cursor)) {
+      cursor->walkDone = true;
+      break;
+    }
+    if (!KeyHolds(cursor))
+      continue;
+    Chunk::Entry entry;
+    entry.key = uint32_t(chunk.keys.size());
+    entry.keySize = cursor->keySize;
+    chunk.keys.insert(chunk.keys.end(), cursor->key, cursor->key + cursor->keySize);
+    chunk.entries.push_back(entry);
+  }
+  // The rows, in the order of their numbers' keys.
+  auto rowKey = [&](const Chunk::Entry& entry) {
+    return chunk.keys.data() + entry.key + entry.keySize - 4;
+  };
+  std::vector<uint32_t> order(chunk.entries.size());
+  for (uint32_t k = 0; k < order.size(); ++k)
+    order[k] = k;
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    return memcmp(rowKey(chunk.entries[a]), rowKey(chunk.entries[b]), 4) < 0;
+  });
+  for (uint32_t k : order) {
+    CheckInterrupt(cursor);
+    Chunk::Entry& entry = chunk.entries[k];
+    if (!cursor->rows.Find(table->root, rowKey(entry), 4))
+      throw CorruptError();
+    const CellHeader& cell = cursor->rows.Cell();
+    if (cell.keySize != 4)
+      throw CorruptError();
+    const uint8_t* record =
+        file.Payload(cursor->rows.Page(), cell, 4, cell.dataSize, cursor->keyBuffer);
+    entry.number = RowNumber(cursor->rows.Page() + cell.offset + kCellHeaderSize);
+    entry.record = uint32_t(chunk.records.size());
+    entry.recordSize = cell.dataSize;
+    chunk.records.insert(chunk.records.end(), record, record + cell.dataSize);
+  }
+}
+
+// NextEntry for a walk that reads ahead.
+bool NextChunkEntry(Cursor* cursor, bool advance) {
+  Chunk& chunk = cursor->chunk;
+  const size_t columns = TableOf(cursor)->indexes[size_t(cursor->plan.index)].columns.size();
+  if (advance)
+    ++chunk.next;
+  for (;; ++chunk.next) {
+    if (chunk.next >= chunk.entries.size()) {
+      if (!cursor->walkDone)
+        FillChunk(cursor);
+      if (chunk.next >= chunk.entries.size()) {
+        cursor->walkEnded = true;
+        return false;
+      }
+    }
+    const Chunk::Entry& entry = chunk.entries[chunk.next];
+    ParseKey(cursor, chunk.keys.data() + entry.key, entry.keySize, columns);
+    cursor->entryNumber = entry.number;
+    cursor->reader.LoadCopy(chunk.records.data() + entry.record, entry.recordSize);
+    if (RowHolds(cursor))
+      return true;
+  }
+}
+
 // The bytes of the current entry's first `columns` values.
 std::string KeyPrefix(const Cursor* cursor, int columns) {
   return std::string(reinterpret_cast<const char*>(cursor->key),
@@ -136,6 +300,8 @@ std::string KeyPrefix(const Cursor* cursor, int columns) {
 // Moves the index walk to the next entry within the bounds whose key values
 // hold, with its row found and loaded; ends the walk at the bound.
 bool NextEntry(Cursor* cursor, bool advance) {
+  if (cursor->readAhead)
+    return NextChunkEntry(cursor, advance);
   Table* table = TableOf(cursor);
   const TableIndex& index = table->indexes[size_t(cursor->plan.index)];
   for (bool first = true;; first = false) {
@@ -145,30 +311,20 @@ bool NextEntry(Cursor* cursor, bool advance) {
       cursor->walkEnded = true;
       return false;
     }
+    CheckInterrupt(cursor);
     ReadEntry(cursor, index.columns.size());
-    if (cursor->bounded) {
-      uint32_t common = std::min<uint32_t>(cursor->keySize, uint32_t(cursor->upper.size()));
-      int order = memcmp(cursor->key, cursor->upper.data(), common);
-      if (order > 0 || (order == 0 && cursor->keySize >= cursor->upper.size())) {
-        cursor->walkEnded = true;
-        return false;
-      }
+    if (PastBound(cursor)) {
+      cursor->walkEnded = true;
+      return false;
     }
-    bool holds = true;
-    for (const Condition& condition : cursor->keyConditions) {
-      const Record::Field& field = cursor->keyFields[size_t(condition.column)];
-      if (!condition.Holds(field.text, field.length)) {
-        holds = false;
-        break;
-      }
-    }
-    if (!holds)
+    if (!KeyHolds(cursor))
       continue;
     if (!cursor->rows.Find(table->root, cursor->key + cursor->keySize - 4, 4))
       throw CorruptError();
     cursor->entryPage = cursor->rows.Page();
     cursor->entryPageNumber = cursor->rows.PageNumber();
     cursor->entryCell = cursor->rows.Cell();
+    cursor->entryNumber = RowNumber(cursor->entryPage + cursor->entryCell.offset + kCellHeaderSize);
     cursor->reader.Load(cursor->entryPage, cursor->entryCell);
     if (RowHolds(cursor))
       return true;
@@ -194,12 +350,24 @@ void FillRun(Cursor* cursor) {
   if (cursor->walkEnded)
     return;
   const std::string prefix = KeyPrefix(cursor, plan.runColumns);
-  cursor->reader.Load(cursor->entryPage, cursor->entryCell);
+  // The reader holds the last row delivered: the entry's row again.
+  if (cursor->readAhead) {
+    const Chunk::Entry& entry = cursor->chunk.entries[cursor->chunk.next];
+    cursor->reader.LoadCopy(cursor->chunk.records.data() + entry.record, entry.recordSize);
+  } else {
+    cursor->reader.Load(cursor->entryPage, cursor->entryCell);
+  }
   do {
     RunRow row;
-    row.page = cursor->entryPageNumber;
-    row.cell = cursor->entryCell;
-    row.number = RowNumber(cursor->entryPage + row.cell.offset + kCellHeaderSize);
+    if (cursor->readAhead) {
+      const Chunk::Entry& entry = cursor->chunk.entries[cursor->chunk.next];
+      row.record.assign(reinterpret_cast<const char*>(cursor->chunk.records.data() + entry.record),
+                        entry.recordSize);
+    } else {
+      row.page = cursor->entryPageNumber;
+      row.cell = cursor->entryCell;
+    }
+    row.number = cursor->entryNumber;
     for (const Plan::SortTerm& term : plan.sort) {
       if (term.column < 0) {
         row.keys.emplace_back();
@@ -236,6 +404,7 @@ void Step(Cursor* cursor, bool start) {
         cursor->eof = true;
         return;
       }
+      CheckInterrupt(cursor);
       TakeRow(cursor, cursor->walk.Page(), cursor->walk.Cell());
       if (RowHolds(cursor))
         return;
@@ -243,8 +412,7 @@ void Step(Cursor* cursor, bool start) {
   }
   if (plan.runColumns == 0) {
     cursor->eof = !NextEntry(cursor, !start);
-    cursor->rowPage = cursor->entryPage;
-    cursor->rowCell = cursor->entryCell;
+    cursor->rowNumber = cursor->entryNumber;
     return;
   }
   // A sorted run: the walk is on the entry after the run, or has ended.
@@ -262,7 +430,13 @@ void Step(Cursor* cursor, bool start) {
     return;
   }
   const RunRow& row = cursor->run[cursor->runNext++];
-  TakeRow(cursor, TableOf(cursor)->connection->File().Page(row.page), row.cell);
+  if (cursor->readAhead) {
+    cursor->rowNumber = row.number;
+    cursor->reader.LoadCopy(reinterpret_cast<const uint8_t*>(row.record.data()),
+                            uint32_t(row.record.size()));
+  } else {
+    TakeRow(cursor, TableOf(cursor)->connection->File().Page(row.page), row.cell);
+  }
 }
 
 // The index keys bounding the walk from the comparisons on the index's first
@@ -340,6 +514,11 @@ int Filter(sqlite3_vtab_cursor* base, int, const char* idxStr, int argc, sqlite3
     cursor->runNext = 0;
     cursor->eof = true;
     cursor->walkEnded = false;
+    cursor->readAhead = plan.index >= 0 && table->readAhead;
+    cursor->walkUnread = true;
+    cursor->walkDone = false;
+    cursor->chunk.entries.clear();
+    cursor->chunk.next = 0;
     if (plan.index >= int(table->indexes.size()) || size_t(argc) != plan.arguments.size())
       return;
 
@@ -431,7 +610,7 @@ int Column(sqlite3_vtab_cursor* base, sqlite3_context* context, int k) {
 
 int Rowid(sqlite3_vtab_cursor* base, sqlite3_int64* rowid) {
   Cursor* cursor = static_cast<Cursor*>(base);
-  *rowid = RowNumber(cursor->rowPage + cursor->rowCell.offset + kCellHeaderSize);
+  *rowid = cursor->rowNumber;
   return SQLITE_OK;
 }
 

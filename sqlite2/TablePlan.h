@@ -32,6 +32,7 @@ struct Table : sqlite3_vtab {
   uint32_t root = 0;
   double rows = 0;               // estimated
   double lookup = 0;             // cost of finding a row by its number
+  bool readAhead = false;        // index walks find their rows a chunk at a time
   std::vector<bool> comparable;  // text affinity, BINARY: =, <, ... checked here
   std::vector<bool> sortable;    // BINARY collation
   std::vector<TableIndex> indexes;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <optional>
 #include <sstream>
 
 namespace sqlite2 {
@@ -146,6 +147,31 @@ bool IndexGivesOrder(const Table* table, const TableIndex& index, const sqlite3_
 
 double SortCost(double rows) { return rows > 1 ? kCompare * rows * std::log2(rows) : 0; }
 
+// The rows the statement takes at most (its LIMIT and OFFSET together), when
+// SQLite 3 tells them; a plan that delivers the order stops there.
+std::optional<double> RowsTaken(sqlite3_index_info* info) {
+  std::optional<double> limit;
+  double offset = 0;
+  for (int i = 0; i < info->nConstraint; ++i) {
+    const auto& constraint = info->aConstraint[i];
+    if (constraint.op != SQLITE_INDEX_CONSTRAINT_LIMIT &&
+        constraint.op != SQLITE_INDEX_CONSTRAINT_OFFSET)
+      continue;
+    sqlite3_value* value = nullptr;
+    if (sqlite3_vtab_rhs_value(info, i, &value) != SQLITE_OK || value == nullptr ||
+        sqlite3_value_type(value) != SQLITE_INTEGER)
+      continue;
+    const double n = std::max<double>(0, double(sqlite3_value_int64(value)));
+    if (constraint.op == SQLITE_INDEX_CONSTRAINT_LIMIT)
+      limit = n;
+    else
+      offset = n;
+  }
+  if (limit)
+    *limit += offset;
+  return limit;
+}
+
 }  // namespace
 
 std::string Plan::Text() const {
@@ -179,7 +205,8 @@ Plan Plan::FromText(const char* text) {
 
 void EstimateCosts(Table* table, const PageFile& file, uint32_t root) {
   table->rows = EstimateEntries(file, root);
-  table->lookup = file.PageCount() > Connection::kMappedPages ? kFaultingLookup : kLookup;
+  table->readAhead = file.PageCount() > Connection::kMappedPages;
+  table->lookup = table->readAhead ? kFaultingLookup : kLookup;
 }
 
 int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
@@ -188,6 +215,7 @@ int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
     std::vector<Usable> usable = UsableConditions(table, info);
     const double n = std::max(table->rows, 1.0);
     const bool ordered = info->nOrderBy > 0;
+    const std::optional<double> taken = RowsTaken(info);
 
     // The table in row-number order.
     auto kept = [](const Usable& u) { return IsComparison(u.op) ? kCompared : kMatched; };
@@ -226,6 +254,13 @@ int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
       Plan plan;
       plan.index = int(i);
       bool orders = ordered && IndexGivesOrder(table, index, info, plan);
+      // Delivering the order, the walk ends with the last row taken.
+      if (orders && taken && rows > *taken) {
+        const double part = *taken / rows;
+        walked *= part;
+        looked *= part;
+        rows = *taken;
+      }
       double work = walked * kIndexStep + looked * table->lookup + (equal ? std::log2(n) : 0);
       double total = work + (ordered && !orders ? SortCost(std::max(rows, 1.0)) : 0);
       if (total < bestTotal) {

@@ -72,6 +72,12 @@ sqlite* sqlite_open_ex(const char* path, int mode, char** errmsg, int* code);
 int sqlite_exec_ex(sqlite* db, const char* sql, sqlite_callback callback, void* context,
                    char** errmsg, const char** failed);
 
+/* Ends the batch running on db at its earliest opportunity; callable from any
+ * thread while db is open. The batch delivers no further row and returns
+ * SQLITE_INTERRUPT ("interrupted"); when no batch runs, the next one to start
+ * is the one that ends so. db stays usable. */
+void sqlite_interrupt(sqlite* db);
+
 /* Releases a text handed out by this library. NULL is accepted. */
 void sqlite_freemem(void* p);
 

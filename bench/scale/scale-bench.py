@@ -9,14 +9,25 @@ yardstick, again and again):
   `morvane-catalogue query` on the version-2 file, against the `sqlite3` tool
   on a version-3 file of the same rows and index, made in the same run;
 - the listing's peak memory (the child's largest resident set), same pair;
-- the window's first frame on the X display (DISPLAY set; Xvfb will do):
-  from starting the program to its window showing, against a bare SDL2 window
-  of the same size (bench-bare-window), both timed by bench-first-frame; also
-  with the shipped catalogue.
+- on the X display (DISPLAY set; Xvfb without a window manager will do): the
+  window's first frame, from starting the program to its window showing, and
+  its first screenful, to its first record row, both against a bare SDL2
+  window of the same size (bench-bare-window), all timed by bench-first-frame;
+  the first frame also with the shipped catalogue.
 
-Every figure is a ratio to the yardstick of the same run; the medians of both
-sides are printed beside it. Usage: bench/scale/scale-bench.py [--build DIR]
-[--sizes 10,100000,1000000] [--runs 5]
+At the largest size, on the X display, the window in use (bench-window-use),
+over a catalogue of as many records with the extensions e0, e1, e2, ... so that
+"e1%" finds 111,111 of a million: the longest wait between an input and its
+echo on the screen while the start-up listing, "*", "e1%" and an export run,
+against the median echo of the idle window; the program's peak memory against
+the bare window's plus 120 bytes per record beyond the records' texts; and the
+peak after listing everything again against the peak after the start-up.
+
+With --baseline DIR, every figure is taken for that build too, in the same
+run (the tools that time come from --build): "after" is --build, "before" the
+baseline. Every figure is a ratio to the yardstick of the same run; the
+medians of both sides are printed beside it. Usage: bench/scale/scale-bench.py
+[--build DIR] [--baseline DIR] [--sizes 10,100000,1000000] [--runs 5]
 """
 
 import argparse
@@ -38,6 +49,8 @@ SCHEMA = ("CREATE TABLE FILE_EXTENSIONS (EXTENSION VARCHAR(10), DESCRIPTION VARC
           "MIME_TYPE VARCHAR(254), DATA_TYPE VARCHAR(2), APPLICATION VARCHAR(100), "
           "DEVELOPER VARCHAR(100), WEBSITE VARCHAR(230));\n"
           "CREATE INDEX IDX_EXTENSION ON FILE_EXTENSIONS (EXTENSION);\n")
+# What a record of the list may cost beside its texts.
+RECORD_BUDGET = 120
 
 
 def literal(value):
@@ -50,25 +63,38 @@ def shipped_rows(tool, catalogue):
     return [json.loads(line) for line in out.splitlines() if line]
 
 
-def make_catalogues(tool, rows, count, folder):
-    """A version-2 and a version-3 file of `count` rows drawn from `rows`."""
+def text_bytes(row):
+    """The bytes of a record's seven texts, each with its NUL."""
+    return sum(len((value or "").encode("utf-8")) + 1 for value in row)
+
+
+def make_catalogues(tool, rows, count, folder, numbered=False, v3=True):
+    """A version-2 (and a version-3) file of `count` rows drawn from `rows`,
+    with the extensions e0, e1, ... when numbered; and their texts' bytes."""
     draw = random.Random(count)
-    script = os.path.join(folder, f"rows{count}.sql")
+    name = f"{'numbered' if numbered else 'rows'}{count}"
+    script = os.path.join(folder, name + ".sql")
+    texts = 0
     with open(script, "w", encoding="utf-8") as out:
         out.write(SCHEMA + "BEGIN TRANSACTION;\n")
-        for _ in range(count):
-            row = draw.choice(rows)
+        for k in range(count):
+            row = list(draw.choice(rows))
+            if numbered:
+                row[0] = f"e{k}"
+            texts += text_bytes(row)
             out.write("INSERT INTO FILE_EXTENSIONS VALUES (" + ", ".join(map(literal, row))
                       + ");\n")
         out.write("COMMIT;\n")
-    v2 = os.path.join(folder, f"rows{count}.sdb")
-    v3 = os.path.join(folder, f"rows{count}.db")
+    v2 = os.path.join(folder, name + ".sdb")
     subprocess.run([tool, "build", script, v2, "--force"], check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    with open(script, encoding="utf-8") as source:
-        subprocess.run(["sqlite3", v3], stdin=source, check=True)
+    v3_path = None
+    if v3:
+        v3_path = os.path.join(folder, name + ".db")
+        with open(script, encoding="utf-8") as source:
+            subprocess.run(["sqlite3", v3_path], stdin=source, check=True)
     os.remove(script)
-    return v2, v3
+    return v2, v3_path, texts
 
 
 def run(argv):
@@ -87,13 +113,25 @@ def peak(peak_tool, argv):
     return int(report.rsplit("peak ", 1)[1])
 
 
-def first_frame(timer, name, program):
-    """Seconds from starting program to its window `name` showing."""
-    out = subprocess.run([timer, name, program], stdin=subprocess.DEVNULL,
-                         capture_output=True, text=True)
+def first_frame(timer, name, program, rows=False):
+    """Seconds from starting program to its window `name` showing (with rows,
+    to its first record row too), and its peak KiB then."""
+    out = subprocess.run([timer] + (["--rows"] if rows else []) + [name, program],
+                         stdin=subprocess.DEVNULL, capture_output=True, text=True)
     if out.returncode != 0:
         sys.exit(f"{program} showed no window: {out.stderr.strip()}")
-    return float(out.stdout) / 1000
+    ms, kib = out.stdout.split()
+    return float(ms) / 1000, int(kib)
+
+
+def window_use(tool, program, folder):
+    """bench-window-use's figures, by name."""
+    out = subprocess.run([tool, program, folder], stdin=subprocess.DEVNULL,
+                         capture_output=True, text=True, timeout=600)
+    if out.returncode != 0:
+        sys.exit(f"{program} could not be used: {out.stderr.strip()}")
+    figures = dict(line.split() for line in out.stdout.splitlines() if line)
+    return {name: float(value) for name, value in figures.items()}
 
 
 def paired(runs, ours, theirs):
@@ -112,19 +150,26 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", default=os.path.join(here, "..", "..", "build"))
+    parser.add_argument("--baseline", help="an older build, measured beside --build")
     parser.add_argument("--sizes", default="10,100000,1000000")
     parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
     build = os.path.abspath(args.build)
+    builds = [("after", build)]
+    if args.baseline:
+        builds.append(("before", os.path.abspath(args.baseline)))
     tool = os.path.join(build, "bin", "morvane-catalogue")
-    program = os.path.join(build, "bin", "morvane")
     shipped = os.path.join(build, "bin", "kadu.sdb")
     bare = os.path.join(build, "bench", "app", "bench-bare-window")
     timer = os.path.join(build, "bench", "app", "bench-first-frame")
+    user = os.path.join(build, "bench", "app", "bench-window-use")
     peak_tool = os.path.join(build, "bench", "scale", "bench-peak")
-    for needed in (tool, program, shipped, bare, timer, peak_tool):
-        if not os.path.exists(needed):
-            sys.exit(f"{needed} not found: build first (cmake --build {args.build})")
+    needed = [tool, shipped, bare, timer, user, peak_tool]
+    for _, folder in builds:
+        needed += [os.path.join(folder, "bin", name) for name in ("morvane", "morvane-catalogue")]
+    for path in needed:
+        if not os.path.exists(path):
+            sys.exit(f"{path} not found: build first (cmake --build {args.build})")
     if not shutil.which("sqlite3"):
         sys.exit("the sqlite3 tool is needed (Debian package sqlite3)")
 
@@ -133,41 +178,101 @@ def main():
         rows = shipped_rows(tool, shipped)
         on_x = bool(os.environ.get("DISPLAY"))
         if not on_x:
-            print("no X display (DISPLAY unset): the first frames are left out")
+            print("no X display (DISPLAY unset): the window's figures are left out")
 
-        def frame(catalogue, name):
+        def installed(program, catalogue, name):
+            """The program in a folder of its own, the catalogue beside it."""
             folder = os.path.join(work, name)
-            os.makedirs(folder)
+            os.makedirs(folder, exist_ok=True)
             shutil.copy(program, folder)
             shutil.copy(catalogue, os.path.join(folder, "kadu.sdb"))
-            ours = os.path.join(folder, "morvane")
-            return paired(args.runs, lambda: first_frame(timer, "Morvane", ours),
-                          lambda: first_frame(timer, "Bare SDL2 window", bare))
+            return os.path.join(folder, "morvane")
 
         print(f"{len(rows)} shipped records; medians of {args.runs} paired runs; "
-              "ratio = ours / yardstick, pair by pair")
-        print(f"{'records':>9}  {'what':<22} {'ours':>12} {'yardstick':>12} {'ratio':>8}")
+              "ratio = measured / yardstick, pair by pair")
+        print(f"{'records':>9}  {'what':<26} {'build':<6} {'measured':>12} {'yardstick':>12} "
+              f"{'ratio':>8}")
 
-        def show(count, what, figures, unit):
-            ours, theirs, ratio = figures
-            scale = 1000.0 if unit == "ms" else 1 / 1024.0
-            print(f"{count:>9}  {what:<22} {ours * scale:>9.1f} {unit:<2} "
-                  f"{theirs * scale:>9.1f} {unit:<2} {ratio:>7.2f}x", flush=True)
+        def show(count, what, label, figures, unit):
+            measured, yardstick, ratio = figures
+            scale = {"ms": 1000.0, "MiB": 1 / 1024.0}.get(unit, 1.0)
+            print(f"{count:>9}  {what:<26} {label:<6} {measured * scale:>9.1f} {unit:<3}"
+                  f"{yardstick * scale:>9.1f} {unit:<3}{ratio:>7.2f}x", flush=True)
 
-        for count in (int(s) for s in args.sizes.split(",")):
-            v2, v3 = make_catalogues(tool, rows, count, work)
-            for what, batch in (("start-up listing", LISTING), ("field search", SEARCH)):
-                show(count, what, paired(args.runs, lambda: run([tool, "query", v2, batch]),
-                                         lambda: run(["sqlite3", v3, batch])), "ms")
-            show(count, "listing peak memory",
-                 paired(args.runs, lambda: peak(peak_tool, [tool, "query", v2, LISTING]),
-                        lambda: peak(peak_tool, ["sqlite3", v3, LISTING])), "MiB")
+        def bare_frame():
+            return first_frame(timer, "Bare SDL2 window", bare)[0]
+
+        sizes = [int(s) for s in args.sizes.split(",")]
+        for count in sizes:
+            v2, v3, _ = make_catalogues(tool, rows, count, work)
+            for label, folder in builds:
+                ours = os.path.join(folder, "bin", "morvane-catalogue")
+                for what, batch in (("start-up listing", LISTING), ("field search", SEARCH)):
+                    show(count, what, label,
+                         paired(args.runs, lambda: run([ours, "query", v2, batch]),
+                                lambda: run(["sqlite3", v3, batch])), "ms")
+                show(count, "listing peak memory", label,
+                     paired(args.runs, lambda: peak(peak_tool, [ours, "query", v2, LISTING]),
+                            lambda: peak(peak_tool, ["sqlite3", v3, LISTING])), "MiB")
             if on_x:
-                show(count, "first frame", frame(v2, f"program{count}"), "ms")
+                for label, folder in builds:
+                    program = installed(os.path.join(folder, "bin", "morvane"), v2,
+                                        f"{label}{count}")
+                    show(count, "first frame", label,
+                         paired(args.runs, lambda: first_frame(timer, "Morvane", program)[0],
+                                bare_frame), "ms")
+                    show(count, "first screenful", label,
+                         paired(args.runs,
+                                lambda: first_frame(timer, "Morvane", program, rows=True)[0],
+                                bare_frame), "ms")
             os.remove(v2)
             os.remove(v3)
+
         if on_x:
-            show("shipped", "first frame", frame(shipped, "program-shipped"), "ms")
+            for label, folder in builds:
+                program = installed(os.path.join(folder, "bin", "morvane"), shipped,
+                                    f"{label}-shipped")
+                show("shipped", "first frame", label,
+                     paired(args.runs, lambda: first_frame(timer, "Morvane", program)[0],
+                            bare_frame), "ms")
+
+            count = max(sizes)
+            numbered, _, texts = make_catalogues(tool, rows, count, work, numbered=True, v3=False)
+            bare_peak = statistics.median(
+                first_frame(timer, "Bare SDL2 window", bare)[1] for _ in range(args.runs))
+            budget = bare_peak * 1024 + count * RECORD_BUDGET + texts
+            print(f"{count} numbered records, {texts / count:.1f} bytes of texts each; the bare "
+                  f"window's peak {bare_peak / 1024:.1f} MiB; the budget bare + "
+                  f"{RECORD_BUDGET} B per record + texts = {budget / 2**20:.1f} MiB")
+            for label, folder in builds:
+                program = installed(os.path.join(folder, "bin", "morvane"), numbered,
+                                    f"{label}-numbered")
+                out = os.path.join(work, f"out-{label}-numbered")
+                os.makedirs(out, exist_ok=True)
+                uses = [window_use(user, program, out) for _ in range(args.runs)]
+
+                def median(name):
+                    return statistics.median(use[name] for use in uses)
+
+                idle = median("wait-idle") / 1000
+                for what, name in (("wait: start-up listing", "wait-startup"),
+                                   ("wait: *", "wait-all"), ("wait: e1%", "wait-search"),
+                                   ("wait: export", "wait-export")):
+                    show(count, what, label, (median(name) / 1000, idle,
+                                              median(name) / 1000 / idle), "ms")
+                longest = statistics.median(
+                    max(use[name] for name in ("wait-startup", "wait-all", "wait-search",
+                                               "wait-export")) for use in uses) / 1000
+                show(count, "longest input wait", label, (longest, idle, longest / idle), "ms")
+                end = median("peak-end")
+                show(count, "window peak memory", label, (end, budget / 1024, end * 1024 / budget),
+                     "MiB")
+                beyond = (end * 1024 - bare_peak * 1024 - texts) / count
+                print(f"{count:>9}  {'bytes a record beyond texts':<26} {label:<6} "
+                      f"{beyond:>9.1f} B  {RECORD_BUDGET:>9} B  {beyond / RECORD_BUDGET:>6.2f}x")
+                show(count, "peak listing again", label,
+                     (median("peak-all"), median("peak-startup"),
+                      median("peak-all") / median("peak-startup")), "MiB")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -131,8 +131,10 @@ class DisplayBackend {
 
   virtual const char* Name() const = 0;
 
-  // Creates a hidden window; returns 0 when it cannot. The sink must outlive
-  // the window.
+  // Creates a hidden window; returns 0 when it cannot. A display may make the
+  // window after it returns, and then tells on standard error when it cannot:
+  // what is asked of a window that could not be made does nothing. The sink
+  // must outlive the window.
   virtual display_window_id CreateWindow(const WindowSpec& spec, EventSink* sink) = 0;
   virtual void DestroyWindow(display_window_id window) = 0;
 

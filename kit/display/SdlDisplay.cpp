@@ -246,6 +246,43 @@ struct SdlDisplay::Impl {
 
   // Display thread only.
   std::map<display_window_id, Window> windows;
+  // The screen's frame and the X resources' DPI, read on this thread at the
+  // start (and the frame again when the displays change), so that the program
+  // asks them without waiting for this thread.
+  std::mutex screenLock;  // guards screen and dpi
+  BRect screen = BRect(0, 0, 1023, 767);
+  float dpi = 0;
+
+  void ReadScreen() {
+    SDL_Rect r{0, 0, 1024, 768};
+    SDL_GetDisplayBounds(0, &r);
+    std::lock_guard<std::mutex> lock(screenLock);
+    screen = BRect(r.x, r.y, r.x + r.w - 1, r.y + r.h - 1);
+  }
+
+  // A hidden window made at the start, which the first titled window takes
+  // over: its renderer's libraries load and start, and it draws once (which
+  // builds what the renderer draws with), while the program builds that
+  // window's content. Let go when another window comes first.
+  Window warmUp;
+
+  void WarmUp() {
+    SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_NORMAL");
+    warmUp.window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    if (warmUp.window)
+      warmUp.renderer = SDL_CreateRenderer(warmUp.window, -1, 0);
+    if (!warmUp.renderer)
+      return;
+    if (SDL_Texture* texture = SDL_CreateTexture(warmUp.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                 SDL_TEXTUREACCESS_STREAMING, 1, 1)) {
+      const uint32 grey = 0xFFD8D8D8u;
+      SDL_UpdateTexture(texture, nullptr, &grey, 4);
+      SDL_RenderClear(warmUp.renderer);
+      SDL_RenderCopy(warmUp.renderer, texture, nullptr, nullptr);
+      SDL_RenderPresent(warmUp.renderer);
+      SDL_DestroyTexture(texture);
+    }
+  }
   std::map<Uint32, display_window_id> bySdlId;
   uint32 buttons = 0;
   std::map<Uint32, std::vector<std::string>> drops;  // by SDL window, until complete
@@ -310,7 +347,13 @@ struct SdlDisplay::Impl {
     wakeEvent = SDL_RegisterEvents(1);
     SDL_StartTextInput();
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+    ReadScreen();
+    {
+      std::lock_guard<std::mutex> lock(screenLock);
+      dpi = driver && std::strcmp(driver, "x11") == 0 ? X11ResourceDpi() : 0.0f;
+    }
     started->set_value(true);
+    WarmUp();
     SDL_Event e;
     while (!quit) {
       if (!SDL_WaitEvent(&e)) {
@@ -325,6 +368,7 @@ struct SdlDisplay::Impl {
     for (auto& [id, w] : windows)
       Close(w);
     windows.clear();
+    Close(warmUp);
     SDL_Quit();
   }
 
@@ -335,6 +379,9 @@ struct SdlDisplay::Impl {
       SDL_DestroyRenderer(w.renderer);
     if (w.window)
       SDL_DestroyWindow(w.window);
+    w.texture = nullptr;
+    w.renderer = nullptr;
+    w.window = nullptr;
   }
 
   // The SDL window if it is still one of ours, else null.
@@ -378,9 +425,21 @@ struct SdlDisplay::Impl {
     SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, spec.kind == WindowKind::kDialog
                                               ? "_NET_WM_WINDOW_TYPE_DIALOG"
                                               : "_NET_WM_WINDOW_TYPE_NORMAL");
-    w.window =
-        SDL_CreateWindow(spec.title.c_str(), static_cast<int>(std::lround(spec.frame.left)),
-                         static_cast<int>(std::lround(spec.frame.top)), width, height, flags);
+    const int x = static_cast<int>(std::lround(spec.frame.left));
+    const int y = static_cast<int>(std::lround(spec.frame.top));
+    if (spec.kind == WindowKind::kTitled && warmUp.renderer) {
+      w.window = warmUp.window;
+      w.renderer = warmUp.renderer;
+      warmUp = Window();
+      SDL_SetWindowTitle(w.window, spec.title.c_str());
+      SDL_SetWindowSize(w.window, width, height);
+      SDL_SetWindowPosition(w.window, x, y);
+      SDL_SetWindowResizable(w.window, resizable ? SDL_TRUE : SDL_FALSE);
+      if (resizable && spec.maximized)
+        SDL_MaximizeWindow(w.window);
+    } else {
+      w.window = SDL_CreateWindow(spec.title.c_str(), x, y, width, height, flags);
+    }
     if (Window* owner = Find(spec.owner))
       w.owner = owner->window;
     if (w.window) {
@@ -390,13 +449,15 @@ struct SdlDisplay::Impl {
       } else if (spec.minWidth > 0 && spec.minHeight > 0) {
         SDL_SetWindowMinimumSize(w.window, spec.minWidth, spec.minHeight);
       }
-      w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+      if (!w.renderer)
+        w.renderer = SDL_CreateRenderer(w.window, -1, 0);
       if (!w.renderer)
         w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (w.renderer)
       w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888,
                                     SDL_TEXTUREACCESS_STREAMING, width, height);
+    Close(warmUp);
     if (!w.texture) {
       std::fprintf(stderr, "cannot create a window: %s\n", SDL_GetError());
       Close(w);
@@ -479,6 +540,9 @@ struct SdlDisplay::Impl {
   void Handle(const SDL_Event& e) {
     DisplayEvent out;
     switch (e.type) {
+      case SDL_DISPLAYEVENT:
+        ReadScreen();
+        return;
       case SDL_WINDOWEVENT: {
         auto [id, w] = FindSdl(e.window.windowID);
         if (!w)
@@ -671,12 +735,15 @@ display_window_id SdlDisplay::CreateWindow(const WindowSpec& spec, EventSink* si
     s.height = Extent(spec.frame.top, spec.frame.bottom);
     s.pixels.assign(static_cast<size_t>(s.width) * s.height, 0xFF000000u);
   }
-  bool ok = impl->Call([impl, id, spec, sink] { return impl->Open(id, spec, sink); });
-  if (!ok) {
-    std::lock_guard<std::mutex> lock(impl->stagingLock);
-    impl->staging.erase(id);
-    return 0;
-  }
+  // Made on the display's thread without waiting for it: the caller draws the
+  // window's content meanwhile, and what it presents and asks of the window
+  // follows in order. A window that cannot be made takes nothing of that.
+  impl->Post([impl, id, spec, sink] {
+    if (!impl->Open(id, spec, sink)) {
+      std::lock_guard<std::mutex> lock(impl->stagingLock);
+      impl->staging.erase(id);
+    }
+  });
   return id;
 }
 
@@ -837,18 +904,13 @@ void SdlDisplay::SetTitle(display_window_id window, const char* title) {
 }
 
 float SdlDisplay::ResourceDpi() {
-  return fImpl->Call([] {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    return driver && std::strcmp(driver, "x11") == 0 ? X11ResourceDpi() : 0.0f;
-  });
+  std::lock_guard<std::mutex> lock(fImpl->screenLock);
+  return fImpl->dpi;
 }
 
 BRect SdlDisplay::ScreenFrame() {
-  return fImpl->Call([] {
-    SDL_Rect r{0, 0, 1024, 768};
-    SDL_GetDisplayBounds(0, &r);
-    return BRect(r.x, r.y, r.x + r.w - 1, r.y + r.h - 1);
-  });
+  std::lock_guard<std::mutex> lock(fImpl->screenLock);
+  return fImpl->screen;
 }
 
 std::string SdlDisplay::ClipboardText() {

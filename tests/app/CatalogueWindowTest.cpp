@@ -261,6 +261,18 @@ void PutExactMatchesFirst(const std::string& text, std::vector<Row>& rows) {
     std::stable_partition(rows.begin(), rows.end(), same);
 }
 
+// The count line once a search has shown `shown` of the catalogue's `total`
+// records (fewer than a million).
+std::string CountLine(size_t total, size_t shown) {
+  auto grouped = [](size_t number) {
+    return number < 1000 ? std::to_string(number)
+                         : std::to_string(number / 1000) + "," +
+                               std::to_string(number % 1000 + 1000).substr(1);
+  };
+  return "Total records in database: " + std::to_string(total) + " \xC2\xB7 Showing " +
+         grouped(shown) + " of " + grouped(total) + (total == 1 ? " record" : " records");
+}
+
 uint32 Code(const std::string& text) {
   uint32 code = 0;
   for (char c : text)
@@ -277,7 +289,7 @@ TEST(CatalogueWindow, StartUpListsEveryRecordInOrderAndCountsThem) {
 
   CatalogueWindow window("edge.sdb");
   Results results = window.Read();
-  EXPECT_EQ(results.countLine, "Total records in database: 37");
+  EXPECT_EQ(results.countLine, CountLine(37, 37));
   // Delivered in the start-up order: extension, then description.
   EXPECT_EQ(results.records, records);
   EXPECT_EQ(results.rows, 37);
@@ -296,7 +308,6 @@ TEST(CatalogueWindow, EveryGoldenSearchShowsTheLibrarysRowsOrThePlaceholder) {
       records.push_back(ToRow(record));
 
     CatalogueWindow window((std::string(name) + ".sdb").c_str());
-    const std::string countLine = window.Read().countLine;
     int searches = 0;
     // In the fixture's order, so that searches finding rows follow ones that
     // found none and the other way round.
@@ -329,8 +340,9 @@ TEST(CatalogueWindow, EveryGoldenSearchShowsTheLibrarysRowsOrThePlaceholder) {
         EXPECT_TRUE(results.exportButton);
         EXPECT_TRUE(results.exportParams);
       }
-      // The count line keeps the whole catalogue's size.
-      EXPECT_EQ(results.countLine, countLine);
+      // The count line keeps the whole catalogue's size and says how many
+      // records the search found of it.
+      EXPECT_EQ(results.countLine, CountLine(records.size(), expected.size()));
     }
     EXPECT_GT(searches, 11) << "the quick filters and field searches were run";
   }
@@ -340,7 +352,7 @@ TEST(CatalogueWindow, AnEmptyCatalogueCountsNoneAndShowsNothing) {
   SKIP_WITHOUT_FIXTURES();
   CatalogueWindow window("empty-table.sdb");
   Results results = window.Read();
-  EXPECT_EQ(results.countLine, "Total records in database: 0");
+  EXPECT_EQ(results.countLine, CountLine(0, 0));
   EXPECT_EQ(results.rows, 0) << "no placeholder at start-up";
   EXPECT_TRUE(results.exportButton);
   EXPECT_TRUE(results.exportParams);
@@ -421,16 +433,23 @@ TEST(CatalogueWindow, ARowOfFewerColumnsReadsTheMissingValuesAsEmpty) {
   MainWindow* w = window.get();
   ASSERT_TRUE(w->Lock());
   w->CleanSearchResults();
-  // Through the library: a query of another shape.
+  // Through the library, on the worker: a query of another shape.
   w->sqlfunc("SELECT 'one', 'two';");
-  // And straight to the handler with the list's sink, with values held in a
-  // block of exactly that size, so a read past them shows under the address
-  // sanitizer.
+  w->Unlock();
+  ASSERT_TRUE(kit::testing::WaitForIdle());
+  // And straight to the handler with a sink into the list, with values held
+  // in a block of exactly that size, so a read past them shows under the
+  // address sanitizer.
+  ASSERT_TRUE(w->Lock());
+  RecordsTo list([w](const RecordTexts& record) {
+    w->AddToSearchResults(record);
+    return true;
+  });
   std::vector<char*> values(1);
   char only[] = "alone";
   values[0] = only;
   values.shrink_to_fit();
-  EXPECT_EQ(MainWindow::callback(&w->ResultSink(), 1, values.data(), nullptr), 0);
+  EXPECT_EQ(MainWindow::callback(&list, 1, values.data(), nullptr), 0);
   w->Unlock();
   Results results = window.Read();
   EXPECT_EQ(results.records, (std::vector<Row>{{"one", "two", "", "", "", "", ""},
@@ -574,7 +593,7 @@ TEST(CatalogueWindow, TheCountFollowsTheCatalogueWhenItChangesOnDisk) {
     window.Search('FExt', "*");
     Results results = window.Read();
     EXPECT_EQ(results.records.size(), records);
-    EXPECT_EQ(results.countLine, "Total records in database: " + std::to_string(records));
+    EXPECT_EQ(results.countLine, CountLine(records, records));
   };
   auto refused = [&](const std::string& text) {
     {
@@ -585,7 +604,7 @@ TEST(CatalogueWindow, TheCountFollowsTheCatalogueWhenItChangesOnDisk) {
     Results results = window.Read();
     EXPECT_TRUE(results.placeholder);
     EXPECT_FALSE(results.exportButton);
-    EXPECT_EQ(results.countLine, "Total records in database: 0");
+    EXPECT_EQ(results.countLine, CountLine(0, 0));
   };
 
   rewrite("large.sdb");

@@ -207,7 +207,7 @@ class ExportWindow : public ::testing::Test {
     for (int32 i = 0; i < window->SearchResults->CountItems(); i++) {
       const auto* item = dynamic_cast<const kaduItem*>(window->SearchResults->ItemAt(i));
       if (item != nullptr)
-        AppendExportRecord(format, item->Record().Texts(), bytes);
+        AppendExportRecord(format, item->Texts(), bytes);
     }
     window->Unlock();
     AppendExportFooter(format, bytes);
@@ -547,8 +547,10 @@ TEST_F(ExportWindow, AWriteFailingPartWayKeepsTheOldFileAndSaysWhy) {
   window->Unlock();
 }
 
-// Held at its first draw part way through the records, the run shows on the
-// screen the records written so far; let go, it ends with the whole file.
+// Held at its first draw part way through the records, the window shows on
+// the screen the records the run has written so far (the run goes on on its
+// own thread, so the file may be whole by then); let go, it ends with the
+// whole file.
 TEST_F(ExportWindow, TheBarAdvancesOnTheScreenWhileTheRecordsAreWritten) {
   MemoryDisplay* display = UseMemoryDisplay();
   std::mutex mutex;
@@ -594,7 +596,6 @@ TEST_F(ExportWindow, TheBarAdvancesOnTheScreenWhileTheRecordsAreWritten) {
   EXPECT_TRUE(isBar(static_cast<int32>(inside.left) + filled - 1));
   EXPECT_FALSE(isBar(static_cast<int32>(inside.left) + filled));
   EXPECT_FALSE(isBar(static_cast<int32>(inside.right)));
-  EXPECT_FALSE(fs::exists(out / "held.html")) << "named only once whole";
   {
     std::lock_guard<std::mutex> lock(mutex);
     released = true;

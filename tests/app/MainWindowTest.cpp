@@ -126,7 +126,7 @@ constexpr uint32 LT = B_FOLLOW_LEFT | B_FOLLOW_TOP;
 constexpr uint32 LRT = B_FOLLOW_LEFT | B_FOLLOW_RIGHT | B_FOLLOW_TOP;
 constexpr uint32 RT = B_FOLLOW_RIGHT | B_FOLLOW_TOP;
 constexpr uint32 RB = B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM;
-constexpr uint32 LB = B_FOLLOW_LEFT | B_FOLLOW_BOTTOM;
+constexpr uint32 LRB = B_FOLLOW_LEFT | B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM;
 constexpr uint32 ALL = B_FOLLOW_ALL_SIDES;
 constexpr uint32 D = B_WILL_DRAW;
 constexpr uint32 DF = B_WILL_DRAW | B_FRAME_EVENTS;
@@ -149,7 +149,7 @@ const ViewRow kViews[] = {
     {"ExportButton", "Export", BRect(506, 11, 578, 0), true, RT, DN},
     {"AboutButton", "MainWindow::MainView", BRect(435, 320, 507, 0), true, RB, DN},
     {"QuitButton", "MainWindow::MainView", BRect(513, 320, 585, 0), true, RB, DN},
-    {"RecCountStringView", "MainWindow::MainView", BRect(11, 320, 260, 339), false, LB, D},
+    {"RecCountStringView", "MainWindow::MainView", BRect(11, 320, 430, 339), false, LRB, D},
 };
 
 // A box is known by its label, every other view by its name.
@@ -369,7 +369,8 @@ TEST(MainWindowState, FirstShownWithTheDefaultsAndTheTextFocused) {
     EXPECT_STREQ(window->FindText->Text(), "*");
     EXPECT_EQ(window->CurrentFocus(), window->FindText);
     // edge.sdb holds 37 records.
-    EXPECT_STREQ(window->RecCountStringView->Text(), "Total records in database: 37");
+    EXPECT_STREQ(window->RecCountStringView->Text(),
+                 "Total records in database: 37 \xC2\xB7 Showing 37 of 37 records");
     EXPECT_EQ(window->SearchResults->CountItems(), 37);
     EXPECT_EQ(window->ExportStatus->CurrentValue(), 0);
     EXPECT_STREQ(window->ExportStatus->Text(), "");
@@ -580,9 +581,9 @@ TEST(MainWindowPlace, TheListTakesWhatTheWindowGainsAndTheControlsKeepToTheirEdg
   const float dw = 599, dh = 449;
   // The export box keeps to the bottom, its children with it.
   enum Follow { kStretch, kStretchBoth, kStretchBottom, kRight, kLeft, kRightBottom, kLeftBottom };
-  const Follow follows[] = {kStretchBoth, kStretch,       kRight,       kRight,
-                            kLeft,        kStretchBottom, kRightBottom, kLeftBottom,
-                            kRightBottom, kRightBottom,   kLeftBottom,  kRight};
+  const Follow follows[] = {kStretchBoth, kStretch,       kRight,         kRight,
+                            kLeft,        kStretchBottom, kRightBottom,   kLeftBottom,
+                            kRightBottom, kRightBottom,   kStretchBottom, kRight};
   window.Locked([&] {
     EXPECT_EQ(window->Bounds(), BRect(0, 0, 1199, 799));
     for (size_t i = 0; i < views.size(); i++) {

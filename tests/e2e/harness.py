@@ -30,7 +30,7 @@ FORMAT_MENU = (186, 276)
 EXPORT_BUTTON = (548, 277)
 ABOUT_BUTTON = (471, 331)
 QUIT_BUTTON = (549, 331)
-COUNT_LINE = (11, 320, 250, 20)  # x, y, width, height
+COUNT_LINE = (11, 320, 420, 20)  # x, y, width, height
 # The close and maximise boxes of the window manager's title bar, from the
 # window's top right.
 CLOSE_BOX_FROM_RIGHT = (11, -11)
@@ -294,6 +294,18 @@ class Desktop:
         self.run(["import", "-window", "root", path])
         return path
 
+    def wait_still(self, window_id, box, timeout=30.0):
+        """Waits until a rectangle of the window looks the same twice in a row."""
+        end = time.monotonic() + timeout
+        before = self.region(window_id, box)
+        while time.monotonic() < end:
+            time.sleep(0.15)
+            now = self.region(window_id, box)
+            if now == before:
+                return True
+            before = now
+        return False
+
     def region(self, window_id, box):
         """The raw pixels of a rectangle of the window (x, y, width, height)."""
         x, y, _, _ = self.origin(window_id)
@@ -337,6 +349,8 @@ class DesktopTest(unittest.TestCase):
         main = self.desk.window("Morvane")
         self.assertIsNotNone(main, "no main window on the screen")
         self.assertTrue(self.desk.focused(main), "the main window did not get the focus")
+        # The window shows first and the listing fills it after.
+        self.desk.wait_still(main, COUNT_LINE)
         return process, main
 
     def search(self, main, field, text, by_button=False):
@@ -348,6 +362,9 @@ class DesktopTest(unittest.TestCase):
             self.desk.click(main, FIND_BUTTON)
         else:
             self.desk.key("Return")
+        # The search runs in the background; the count line says how many
+        # records it shows, and stops changing at its end.
+        self.desk.wait_still(main, COUNT_LINE)
 
     def export(self, main, path, shot=None):
         """Export button, the path typed in the save panel, Enter, Enter on the alert."""

@@ -76,9 +76,11 @@ class RoughUse(DesktopTest):
         self.desk.screenshot("after-storm")
         self.assertIsNone(process.poll(), "the program ended during the storm")
         self.assertTrue(self.settle(main), "windows stayed open after the storm")
+        self.desk.screenshot("settled")
+        # Listing everything again shows every record of the same total.
+        self.search(main, "extension", "*")
         self.assertEqual(self.desk.region(main, harness.COUNT_LINE), count_line,
                          "the count line changed")
-        self.desk.screenshot("settled")
 
         # It still answers: a search and an export write the expected file.
         # The format menu is enabled only while the list holds records.
@@ -99,6 +101,9 @@ class RoughUse(DesktopTest):
         self.desk.screenshot("nothing-found")
         self.desk.click_close_box(about)
         self.assertTrue(self.desk.gone("About"))
+        self.assertNotEqual(self.desk.region(main, harness.COUNT_LINE), count_line,
+                            "the count line says that none is shown")
+        self.search(main, "extension", "*")
         self.assertEqual(self.desk.region(main, harness.COUNT_LINE), count_line)
         self.desk.click(main, harness.QUIT_BUTTON)
         self.assertEqual(harness.wait_exit(process), 0)

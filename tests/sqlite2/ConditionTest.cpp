@@ -246,12 +246,14 @@ TEST_F(Conditions, OtherQueriesShapesAgree) {
 }
 
 TEST_F(Conditions, AFileLargerThanItsMappedPartGivesTheSameRows) {
-  // About 7 MiB: reading it lets its mapping go several times, while texts
-  // handed to SQLite 3 without a copy must stay readable.
+  // About 11 MiB: reading it lets its mapping go several times, while texts
+  // handed to SQLite 3 without a copy must stay readable; its index walks
+  // find their rows a chunk of entries at a time, runs of one extension
+  // reaching from one chunk into the next.
   std::vector<Row> rows;
   for (int k = 0; k < 40000; ++k)
     rows.push_back(Row{"e" + std::to_string(k % 997),
-                       "Description " + std::to_string(k) + std::string(80, 'd'),
+                       "Description " + std::to_string(k) + std::string(160, 'd'),
                        "type/" + std::to_string(k % 13), "B", "Application", std::nullopt,
                        "www.example.org/" + std::to_string(k)});
   Load(rows);
@@ -264,6 +266,13 @@ TEST_F(Conditions, AFileLargerThanItsMappedPartGivesTheSameRows) {
       "SELECT * FROM FILE_EXTENSIONS WHERE EXTENSION = 'e5' ORDER BY EXTENSION, "
       "DESCRIPTION DESC",
       {0, 1});
+  for (const char* walk : {"WHERE EXTENSION LIKE 'e%' ORDER BY EXTENSION, DESCRIPTION",
+                           "WHERE EXTENSION LIKE 'e1%' AND DESCRIPTION LIKE '%7%' "
+                           "ORDER BY EXTENSION"}) {
+    const std::string select = std::string("SELECT * FROM FILE_EXTENSIONS ") + walk;
+    EXPECT_EQ(Plan(select).find("TEMP B-TREE"), std::string::npos) << "an index walk";
+    ExpectSQLite3s(select, {0, 1});
+  }
   ExpectSQLite3s("SELECT max(WEBSITE), max(DESCRIPTION) FROM FILE_EXTENSIONS", {});
 }
 
