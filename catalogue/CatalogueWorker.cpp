@@ -203,9 +203,8 @@ void CatalogueWorker::Run() {
       return;
     const auto [number, job] = std::move(*fWaiting);
     fWaiting.reset();
-    fRunning = true;
     lock.unlock();
-    RunJob(number, job);
+    const auto [error, cancelled] = RunJob(number, job);
     lock.lock();
     // An interrupt the job ended before noticing would end the next batch
     // at its start: a statement of no work takes it.
@@ -216,11 +215,14 @@ void CatalogueWorker::Run() {
       lock.lock();
     }
     fRunsOn = nullptr;
-    fRunning = false;
+    // Told only now: whoever waits for the end may use the connection.
+    lock.unlock();
+    fListener.Ended(number, error, cancelled);
+    lock.lock();
   }
 }
 
-void CatalogueWorker::RunJob(uint32_t number, const Job& job) {
+std::pair<CatalogueError, bool> CatalogueWorker::RunJob(uint32_t number, const Job& job) {
   // The catalogue may have changed on disk since the last job: opened again
   // here, before the job's batches may be interrupted, since that replaces db.
   const CatalogueRefresh refresh = RefreshCatalogue();
@@ -267,5 +269,5 @@ void CatalogueWorker::RunJob(uint32_t number, const Job& job) {
   if (job.after && IsLatest(number))
     job.after();
   const bool cancelled = !IsLatest(number);
-  fListener.Ended(number, cancelled ? CatalogueError() : error, cancelled);
+  return {cancelled ? CatalogueError() : error, cancelled};
 }

@@ -21,8 +21,9 @@
 // first records (ties ordered otherwise, a file changed between the two), the
 // records taken from the first that differs on are taken back (Rows::keep).
 //
-// Every job started is told Ended exactly once: on the worker's thread, or,
-// for a job ended before it began, on the thread that ended it. A job ended
+// Every job started is told Ended exactly once: on the worker's thread once
+// it has let go of the connection, or, for a job ended before it began, on
+// the thread that ended it. A job ended
 // by a newer one, by Cancel or by the worker's end is cancelled: its error is
 // none, whatever the engine said. A job whose catalogue changed and cannot be
 // used any more ends with that error (RefreshCatalogue), nothing run.
@@ -100,7 +101,9 @@ class CatalogueWorker {
   class RecordsSink;
 
   void Run();
-  void RunJob(uint32_t number, const Job& job);
+  // Runs the job; its end, to be told once the connection is free: its error,
+  // and whether a newer job ended it.
+  std::pair<CatalogueError, bool> RunJob(uint32_t number, const Job& job);
   bool IsLatest(uint32_t number) const { return fLatest.load(std::memory_order_acquire) == number; }
   // Passes the batch on to the outbox if the job is the latest.
   void HandOver(uint32_t number, RecordBatch& batch);
@@ -116,8 +119,7 @@ class CatalogueWorker {
   std::condition_variable fWake;
   uint32_t fNext = 0;  // the last number given
   std::optional<std::pair<uint32_t, Job>> fWaiting;
-  bool fRunning = false;      // a job runs on the thread
-  sqlite* fRunsOn = nullptr;  // ...and its batches on this connection
+  sqlite* fRunsOn = nullptr;  // the running job's batches run on this connection
   bool fInterrupted = false;  // ...which was interrupted since
   bool fQuit = false;
   std::vector<RecordBatch> fOutbox;  // batches of job fLatest not yet taken

@@ -13,15 +13,18 @@ yardstick, again and again):
   window's first frame, from starting the program to its window showing, and
   its first screenful, to its first record row, both against a bare SDL2
   window of the same size (bench-bare-window), all timed by bench-first-frame;
-  the first frame also with the shipped catalogue.
+  the first frame also with the shipped catalogue. Two bare windows: one with
+  SDL's defaults (OpenGL), and one drawn as the kit's display draws, through
+  the window's framebuffer without OpenGL (the rows marked fb).
 
 At the largest size, on the X display, the window in use (bench-window-use),
 over a catalogue of as many records with the extensions e0, e1, e2, ... so that
 "e1%" finds 111,111 of a million: the longest wait between an input and its
 echo on the screen while the start-up listing, "*", "e1%" and an export run,
 against the median echo of the idle window; the program's peak memory against
-the bare window's plus 120 bytes per record beyond the records' texts; and the
-peak after listing everything again against the peak after the start-up.
+the bare window's (fb) plus 120 bytes per record beyond the records' texts;
+and the peak after listing everything again against the peak after the
+start-up.
 
 With --baseline DIR, every figure is taken for that build too, in the same
 run (the tools that time come from --build): "after" is --build, "before" the
@@ -113,11 +116,16 @@ def peak(peak_tool, argv):
     return int(report.rsplit("peak ", 1)[1])
 
 
-def first_frame(timer, name, program, rows=False):
+# The environment of a bare window drawn as the kit's display draws: through
+# the window's framebuffer, without OpenGL.
+FRAMEBUFFER = dict(os.environ, SDL_FRAMEBUFFER_ACCELERATION="0")
+
+
+def first_frame(timer, name, program, rows=False, env=None):
     """Seconds from starting program to its window `name` showing (with rows,
     to its first record row too), and its peak KiB then."""
     out = subprocess.run([timer] + (["--rows"] if rows else []) + [name, program],
-                         stdin=subprocess.DEVNULL, capture_output=True, text=True)
+                         stdin=subprocess.DEVNULL, capture_output=True, text=True, env=env)
     if out.returncode != 0:
         sys.exit(f"{program} showed no window: {out.stderr.strip()}")
     ms, kib = out.stdout.split()
@@ -202,6 +210,14 @@ def main():
         def bare_frame():
             return first_frame(timer, "Bare SDL2 window", bare)[0]
 
+        def bare_framebuffer_frame():
+            return first_frame(timer, "Bare SDL2 window", bare, env=FRAMEBUFFER)[0]
+
+        if on_x:
+            print("the window's yardstick: a bare SDL2 window of the same size with SDL's "
+                  "defaults (OpenGL); in the rows marked fb, one drawn as the kit draws, through "
+                  "its framebuffer without OpenGL")
+
         sizes = [int(s) for s in args.sizes.split(",")]
         for count in sizes:
             v2, v3, _ = make_catalogues(tool, rows, count, work)
@@ -218,13 +234,14 @@ def main():
                 for label, folder in builds:
                     program = installed(os.path.join(folder, "bin", "morvane"), v2,
                                         f"{label}{count}")
-                    show(count, "first frame", label,
-                         paired(args.runs, lambda: first_frame(timer, "Morvane", program)[0],
-                                bare_frame), "ms")
-                    show(count, "first screenful", label,
-                         paired(args.runs,
-                                lambda: first_frame(timer, "Morvane", program, rows=True)[0],
-                                bare_frame), "ms")
+                    for what, yardstick in (("", bare_frame), (" fb", bare_framebuffer_frame)):
+                        show(count, "first frame" + what, label,
+                             paired(args.runs, lambda: first_frame(timer, "Morvane", program)[0],
+                                    yardstick), "ms")
+                        show(count, "first screenful" + what, label,
+                             paired(args.runs,
+                                    lambda: first_frame(timer, "Morvane", program, rows=True)[0],
+                                    yardstick), "ms")
             os.remove(v2)
             os.remove(v3)
 
@@ -232,17 +249,21 @@ def main():
             for label, folder in builds:
                 program = installed(os.path.join(folder, "bin", "morvane"), shipped,
                                     f"{label}-shipped")
-                show("shipped", "first frame", label,
-                     paired(args.runs, lambda: first_frame(timer, "Morvane", program)[0],
-                            bare_frame), "ms")
+                for what, yardstick in (("", bare_frame), (" fb", bare_framebuffer_frame)):
+                    show("shipped", "first frame" + what, label,
+                         paired(args.runs, lambda: first_frame(timer, "Morvane", program)[0],
+                                yardstick), "ms")
 
             count = max(sizes)
             numbered, _, texts = make_catalogues(tool, rows, count, work, numbered=True, v3=False)
+            # The smaller of the two bare windows' peaks: the one drawn as the kit
+            # draws, without OpenGL's libraries.
             bare_peak = statistics.median(
-                first_frame(timer, "Bare SDL2 window", bare)[1] for _ in range(args.runs))
+                first_frame(timer, "Bare SDL2 window", bare, env=FRAMEBUFFER)[1]
+                for _ in range(args.runs))
             budget = bare_peak * 1024 + count * RECORD_BUDGET + texts
             print(f"{count} numbered records, {texts / count:.1f} bytes of texts each; the bare "
-                  f"window's peak {bare_peak / 1024:.1f} MiB; the budget bare + "
+                  f"window's peak (fb) {bare_peak / 1024:.1f} MiB; the budget bare + "
                   f"{RECORD_BUDGET} B per record + texts = {budget / 2**20:.1f} MiB")
             for label, folder in builds:
                 program = installed(os.path.join(folder, "bin", "morvane"), numbered,

@@ -260,29 +260,6 @@ struct SdlDisplay::Impl {
     screen = BRect(r.x, r.y, r.x + r.w - 1, r.y + r.h - 1);
   }
 
-  // A hidden window made at the start, which the first titled window takes
-  // over: its renderer's libraries load and start, and it draws once (which
-  // builds what the renderer draws with), while the program builds that
-  // window's content. Let go when another window comes first.
-  Window warmUp;
-
-  void WarmUp() {
-    SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_NORMAL");
-    warmUp.window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-    if (warmUp.window)
-      warmUp.renderer = SDL_CreateRenderer(warmUp.window, -1, 0);
-    if (!warmUp.renderer)
-      return;
-    if (SDL_Texture* texture = SDL_CreateTexture(warmUp.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                 SDL_TEXTUREACCESS_STREAMING, 1, 1)) {
-      const uint32 grey = 0xFFD8D8D8u;
-      SDL_UpdateTexture(texture, nullptr, &grey, 4);
-      SDL_RenderClear(warmUp.renderer);
-      SDL_RenderCopy(warmUp.renderer, texture, nullptr, nullptr);
-      SDL_RenderPresent(warmUp.renderer);
-      SDL_DestroyTexture(texture);
-    }
-  }
   std::map<Uint32, display_window_id> bySdlId;
   uint32 buttons = 0;
   std::map<Uint32, std::vector<std::string>> drops;  // by SDL window, until complete
@@ -327,6 +304,11 @@ struct SdlDisplay::Impl {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The window's content is drawn whole by the kit and only copied to the
+    // screen: through the window's framebuffer (shared memory on X11), not
+    // through OpenGL, whose start is most of a bare window's first frame (on
+    // Xvfb's software OpenGL about 80 ms, and 88 MiB).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       std::fprintf(stderr, "cannot open the display: %s\n", SDL_GetError());
       started->set_value(false);
@@ -353,7 +335,6 @@ struct SdlDisplay::Impl {
       dpi = driver && std::strcmp(driver, "x11") == 0 ? X11ResourceDpi() : 0.0f;
     }
     started->set_value(true);
-    WarmUp();
     SDL_Event e;
     while (!quit) {
       if (!SDL_WaitEvent(&e)) {
@@ -368,7 +349,6 @@ struct SdlDisplay::Impl {
     for (auto& [id, w] : windows)
       Close(w);
     windows.clear();
-    Close(warmUp);
     SDL_Quit();
   }
 
@@ -425,21 +405,9 @@ struct SdlDisplay::Impl {
     SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, spec.kind == WindowKind::kDialog
                                               ? "_NET_WM_WINDOW_TYPE_DIALOG"
                                               : "_NET_WM_WINDOW_TYPE_NORMAL");
-    const int x = static_cast<int>(std::lround(spec.frame.left));
-    const int y = static_cast<int>(std::lround(spec.frame.top));
-    if (spec.kind == WindowKind::kTitled && warmUp.renderer) {
-      w.window = warmUp.window;
-      w.renderer = warmUp.renderer;
-      warmUp = Window();
-      SDL_SetWindowTitle(w.window, spec.title.c_str());
-      SDL_SetWindowSize(w.window, width, height);
-      SDL_SetWindowPosition(w.window, x, y);
-      SDL_SetWindowResizable(w.window, resizable ? SDL_TRUE : SDL_FALSE);
-      if (resizable && spec.maximized)
-        SDL_MaximizeWindow(w.window);
-    } else {
-      w.window = SDL_CreateWindow(spec.title.c_str(), x, y, width, height, flags);
-    }
+    w.window =
+        SDL_CreateWindow(spec.title.c_str(), static_cast<int>(std::lround(spec.frame.left)),
+                         static_cast<int>(std::lround(spec.frame.top)), width, height, flags);
     if (Window* owner = Find(spec.owner))
       w.owner = owner->window;
     if (w.window) {
@@ -449,15 +417,16 @@ struct SdlDisplay::Impl {
       } else if (spec.minWidth > 0 && spec.minHeight > 0) {
         SDL_SetWindowMinimumSize(w.window, spec.minWidth, spec.minHeight);
       }
+      // The kit draws every pixel itself: the window's own framebuffer takes
+      // them (see Run), and a renderer of the graphics card's only where that
+      // cannot be had.
+      w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
       if (!w.renderer)
         w.renderer = SDL_CreateRenderer(w.window, -1, 0);
-      if (!w.renderer)
-        w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (w.renderer)
       w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888,
                                     SDL_TEXTUREACCESS_STREAMING, width, height);
-    Close(warmUp);
     if (!w.texture) {
       std::fprintf(stderr, "cannot create a window: %s\n", SDL_GetError());
       Close(w);
