@@ -95,6 +95,10 @@ inline pid_t StartOnX(const std::string& program) {
   if (pid == 0) {
     setenv("MORVANE_DISPLAY", "sdl", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
+    // The window opens where it was designed to, whatever the user's own
+    // runs left (a saved place, a maximised window).
+    const std::string folder = program.substr(0, program.rfind('/') + 1);
+    setenv("XDG_CONFIG_HOME", (folder + "config").c_str(), 1);
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -164,6 +164,9 @@ pid_t Launch(const std::string& program, const std::string& firstOnPath = "") {
     }
     setenv("MORVANE_DISPLAY", "sdl", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
+    // The window's place of the user's own runs is neither read nor written.
+    const std::string folder = program.substr(0, program.rfind('/'));
+    setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
