@@ -122,6 +122,12 @@ double MicrosPerRun(int runs, F&& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // One argument, the picture to write: an option is none (this is no Google
+  // Benchmark program), and would otherwise become a file's name.
+  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+    std::fprintf(stderr, "usage: bench-window [PICTURE.png]\n");
+    return 2;
+  }
   kit::testing::UseMemoryDisplay();
   BWindow* window = new BWindow(BRect(0, 0, 600, 350), "Bench", B_TITLED_WINDOW,
                                 B_NOT_RESIZABLE | B_NOT_ZOOMABLE);

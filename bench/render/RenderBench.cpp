@@ -155,6 +155,12 @@ double MedianMicros(F f, int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // One argument, the picture to write: an option is none (this is no Google
+  // Benchmark program), and would otherwise become a file's name.
+  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+    std::fprintf(stderr, "usage: bench-render [PICTURE.png]\n");
+    return 2;
+  }
   Fonts fonts;
   if (!fonts.plain || !fonts.bold) {
     std::fprintf(stderr, "bench-render: no fonts found\n");
