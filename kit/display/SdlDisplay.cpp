@@ -359,9 +359,6 @@ struct SdlDisplay::Impl {
       SDL_DestroyRenderer(w.renderer);
     if (w.window)
       SDL_DestroyWindow(w.window);
-    w.texture = nullptr;
-    w.renderer = nullptr;
-    w.window = nullptr;
   }
 
   // The SDL window if it is still one of ours, else null.
